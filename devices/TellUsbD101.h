@@ -1,0 +1,52 @@
+/*
+ * The contract of a Brisolva device library.
+ *
+ * A device library knows a set of named devices and switches each of them on or off on request.
+ * The program loads it at start-up by its file name, libTellUsbD101.so on Linux (TellUsbD101.dll
+ * on Windows), and resolves all five functions below at once.
+ *
+ * All calls come from the program's user-interface thread, one at a time. The switching calls run
+ * inside the once-a-second tick, so they must return quickly and never wait for a device.
+ */
+#pragma once
+
+#include <stdint.h>
+
+#if defined(_WIN32)
+#define TELLUSB_CALL __stdcall
+#define TELLUSB_EXPORT __declspec(dllexport)
+#else
+#define TELLUSB_CALL
+#define TELLUSB_EXPORT __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Number of devices, addressed by index 0 .. count - 1. A count of 0 or below means none. The
+ * program refuses a count above 32767. */
+TELLUSB_EXPORT int32_t TELLUSB_CALL devGetNumberOfDevices(void);
+
+/* The device id at an index. Ids are any 32-bit values; they need not be unique or sorted. */
+TELLUSB_EXPORT int32_t TELLUSB_CALL devGetDeviceId(int32_t index);
+
+/* The name to show for a device id, as NUL-terminated text in the system's 8-bit encoding
+ * (UTF-8 on Linux). The string is allocated with malloc(); the caller takes it over and frees it
+ * with free(). NULL is shown as an empty name.
+ * On Windows the result is instead a BSTR holding ANSI bytes, freed by the caller with
+ * SysFreeString(). */
+#if defined(_WIN32)
+TELLUSB_EXPORT wchar_t *TELLUSB_CALL devGetName(int32_t id);
+#else
+TELLUSB_EXPORT char *TELLUSB_CALL devGetName(int32_t id);
+#endif
+
+/* Switch a device on or off. The result is the library's own (nonzero: accepted, 0: unknown id);
+ * the program does not depend on it. */
+TELLUSB_EXPORT int32_t TELLUSB_CALL devTurnOn(int32_t id);
+TELLUSB_EXPORT int32_t TELLUSB_CALL devTurnOff(int32_t id);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,339 @@
+#include "channel.h"
+#include "devicelibrary.h"
+#include "fakeclock.h"
+#include "fakedevices.h"
+#include "triggertest.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+// What one tick left on the status label and what it called.
+struct Tick
+{
+    QString status;
+    QStringList calls;
+};
+} // namespace
+
+class TestChannel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { m_devices.load({FakeDevices::libraryPath()}); }
+    void init()
+    {
+        m_fake.set({{7, "Pump"}, {3, "Fläkt"}});
+        m_clock.setTime(14, 4, 58);
+    }
+
+    void triggerTest_data()
+    {
+        QTest::addColumn<QString>("minuteText");
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<bool>("matches");
+
+        QTest::newRow("second 00 of the minute") << "05" << QTime(14, 5, 0) << true;
+        QTest::newRow("milliseconds do not matter") << "05" << QTime(14, 5, 0, 999) << true;
+        QTest::newRow("before ten o'clock") << "05" << QTime(9, 5, 0) << true;
+        QTest::newRow("midnight") << "00" << QTime(0, 0, 0) << true;
+        QTest::newRow("last minute") << "59" << QTime(23, 59, 0) << true;
+        QTest::newRow("second 01") << "05" << QTime(14, 5, 1) << false;
+        QTest::newRow("second 59 before") << "05" << QTime(14, 4, 59) << false;
+        QTest::newRow("other minute") << "06" << QTime(14, 5, 0) << false;
+        QTest::newRow("one digit") << "5" << QTime(14, 5, 0) << false;
+        QTest::newRow("blank before") << " 05" << QTime(14, 5, 0) << false;
+        QTest::newRow("blank after") << "05 " << QTime(14, 5, 0) << false;
+        QTest::newRow("empty") << "" << QTime(14, 0, 0) << false;
+        QTest::newRow("above 59") << "75" << QTime(14, 15, 0) << false;
+        QTest::newRow("text with seconds") << "05:00" << QTime(14, 5, 0) << false;
+    }
+
+    void triggerTest()
+    {
+        QFETCH(QString, minuteText);
+        QFETCH(QTime, time);
+        QFETCH(bool, matches);
+        QCOMPARE(triggerMatches(minuteText, time), matches);
+    }
+
+    void switchesOnCountsDownAndSwitchesOffEveryHour()
+    {
+        Channel channel(m_devices, m_clock);
+        channel.setMinuteText("05");
+        channel.setDuration(20);
+        channel.setSelectedDevice(7);
+
+        for (int hour : {14, 15}) {
+            m_clock.setTime(hour, 4, 58);
+            QCOMPARE(tick(channel).status, "AV");
+            QCOMPARE(tick(channel).status, "AV");
+
+            const Tick on = tick(channel); // hh:05:00
+            QCOMPARE(on.status, "20");
+            QCOMPARE(on.calls, QStringList{"on 7"});
+            QCOMPARE(channel.state(), ChannelState::Counting);
+            for (int count = 19; count >= 0; --count) {
+                const Tick down = tick(channel);
+                QCOMPARE(down.status, QString::number(count));
+                QVERIFY(down.calls.isEmpty());
+            }
+            QCOMPARE(channel.state(), ChannelState::Expired);
+
+            const Tick off = tick(channel); // the 21st tick after switch-on
+            QCOMPARE(off.status, "AV");
+            QCOMPARE(off.calls, QStringList{"off 7"});
+            QCOMPARE(channel.state(), ChannelState::Idle);
+            QCOMPARE(channel.deviceOn(), std::nullopt);
+        }
+    }
+
+    void shortDurations_data()
+    {
+        QTest::addColumn<int>("duration");
+        QTest::addColumn<QStringList>("statuses");
+        QTest::newRow("1") << 1 << QStringList{"1", "0", "AV", "AV"};
+        QTest::newRow("0") << 0 << QStringList{"0", "AV", "AV", "AV"};
+        // Not reachable through the sliders, but a count below 0 must not run forever.
+        QTest::newRow("negative") << -3 << QStringList{"0", "AV", "AV", "AV"};
+    }
+
+    void shortDurations()
+    {
+        QFETCH(int, duration);
+        QFETCH(QStringList, statuses);
+        Channel channel(m_devices, m_clock);
+        channel.setMinuteText("05");
+        channel.setDuration(duration);
+        channel.setSelectedDevice(3);
+        m_clock.setTime(14, 5, 0);
+
+        QStringList seen;
+        QStringList calls;
+        for (int i = 0; i < statuses.size(); ++i) {
+            const Tick t = tick(channel);
+            seen << t.status;
+            calls << t.calls;
+        }
+        QCOMPARE(seen, statuses);
+        QCOMPARE(calls, QStringList({"on 3", "off 3"}));
+    }
+
+    void statusChangesAreSignalledOncePerChange()
+    {
+        Channel channel(m_devices, m_clock);
+        channel.setMinuteText("05");
+        channel.setDuration(2);
+        QSignalSpy changes(&channel, &Channel::statusChanged);
+        m_clock.setTime(14, 4, 59);
+
+        for (int i = 0; i < 6; ++i)
+            tick(channel); // AV, 2, 1, 0, AV, AV
+
+        QCOMPARE(changes.count(), 4);
+    }
+
+    void minuteTextsThatNeverMatch_data()
+    {
+        QTest::addColumn<QString>("minuteText");
+        QTest::newRow("one digit") << "5";
+        QTest::newRow("empty") << "";
+        QTest::newRow("blank before") << " 05";
+        QTest::newRow("blank after") << "05 ";
+        QTest::newRow("above 59") << "75";
+        QTest::newRow("letters") << "ab";
+    }
+
+    void minuteTextsThatNeverMatch()
+    {
+        QFETCH(QString, minuteText);
+        Channel channel(m_devices, m_clock);
+        channel.setMinuteText(minuteText);
+        channel.setDuration(20);
+        channel.setSelectedDevice(7);
+        m_clock.setTime(14, 0, 0);
+
+        for (int second = 0; second < 3600; ++second) {
+            channel.runTickStep();
+            m_clock.advance(1000);
+        }
+        QCOMPARE(channel.statusText(), "AV");
+        QVERIFY(m_fake.calls().isEmpty());
+    }
+
+    void switchOffGoesToTheDeviceSwitchedOn()
+    {
+        Channel channel(m_devices, m_clock);
+        channel.setMinuteText("05");
+        channel.setDuration(3);
+        channel.setSelectedDevice(7);
+        m_clock.setTime(14, 5, 0);
+
+        QCOMPARE(tick(channel).calls, QStringList{"on 7"});
+        channel.setSelectedDevice(3);
+        channel.setDuration(30); // a new duration waits for the next switch-on
+        QCOMPARE(tick(channel).status, "2");
+        tick(channel);
+        channel.setSelectedDevice(std::nullopt);
+        QCOMPARE(tick(channel).status, "0");
+        QCOMPARE(tick(channel).calls, QStringList{"off 7"});
+
+        channel.setSelectedDevice(3);
+        m_clock.setTime(15, 5, 0);
+        const Tick next = tick(channel);
+        QCOMPARE(next.calls, QStringList{"on 3"});
+        QCOMPARE(next.status, "30");
+    }
+
+    void withNothingSelectedTheCountRunsAndNothingIsCalled()
+    {
+        Channel channel(m_devices, m_clock);
+        channel.setMinuteText("05");
+        channel.setDuration(1);
+        m_clock.setTime(14, 5, 0);
+
+        QStringList seen;
+        for (int i = 0; i < 3; ++i)
+            seen << tick(channel).status;
+
+        QCOMPARE(seen, QStringList({"1", "0", "AV"}));
+        QVERIFY(m_fake.calls().isEmpty());
+    }
+
+    void twoChannelsOnOneDevice()
+    {
+        Channel first(m_devices, m_clock);
+        Channel second(m_devices, m_clock);
+        for (Channel *channel : {&first, &second}) {
+            channel->setMinuteText("05");
+            channel->setSelectedDevice(7);
+        }
+        first.setDuration(10);
+        second.setDuration(30);
+        m_clock.setTime(14, 5, 0);
+
+        QMap<int, QStringList> callsAtTick;
+        for (int t = 0; t <= 32; ++t) {
+            m_fake.clearCalls();
+            first.runTickStep();
+            second.runTickStep();
+            if (!m_fake.calls().isEmpty())
+                callsAtTick[t] = m_fake.calls();
+            m_clock.advance(1000);
+        }
+
+        const QMap<int, QStringList> expected{
+            {0, {"on 7", "on 7"}}, {11, {"off 7"}}, {31, {"off 7"}}};
+        QCOMPARE(callsAtTick, expected);
+    }
+
+    void switchOffAtTheEndOnlyWhenOn()
+    {
+        Channel channel(m_devices, m_clock);
+        channel.setMinuteText("05");
+        channel.setDuration(20);
+        channel.setSelectedDevice(7);
+
+        channel.switchOff();
+        QVERIFY(m_fake.calls().isEmpty());
+
+        m_clock.setTime(14, 5, 0);
+        tick(channel);
+        tick(channel);
+        m_fake.clearCalls();
+        channel.switchOff();
+        QCOMPARE(m_fake.calls(), QStringList{"off 7"});
+        QCOMPARE(channel.statusText(), "AV");
+        channel.switchOff();
+        QCOMPARE(m_fake.calls(), QStringList{"off 7"});
+    }
+
+    void aClockSetBackSwitchesAgain()
+    {
+        Channel channel(m_devices, m_clock);
+        channel.setMinuteText("05");
+        channel.setDuration(1);
+        channel.setSelectedDevice(7);
+        m_clock.setTime(14, 5, 0);
+        for (int i = 0; i < 3; ++i)
+            tick(channel);
+
+        m_clock.setTime(14, 4, 59);
+        QStringList calls;
+        for (int i = 0; i < 4; ++i)
+            calls << tick(channel).calls;
+        QCOMPARE(calls, QStringList({"on 7", "off 7"}));
+    }
+
+    void aWeekOfTicksSwitchesEveryHourOncePerChannel()
+    {
+        Channel first(m_devices, m_clock);
+        first.setMinuteText("00");
+        first.setDuration(60);
+        first.setSelectedDevice(7);
+        Channel second(m_devices, m_clock);
+        second.setMinuteText("59");
+        second.setDuration(59);
+        second.setSelectedDevice(3);
+
+        // When each channel switched on and off, as seconds since the start of the week.
+        QList<qint64> firstOn, firstOff, secondOn, secondOff;
+        const QDateTime start(QDate(2026, 3, 23), QTime(0, 0, 0), Qt::UTC);
+        m_clock.set(start);
+        const auto record = [&](const Channel &channel, QList<qint64> &on, QList<qint64> &off) {
+            const qint64 at = start.secsTo(m_clock.now());
+            (channel.state() == ChannelState::Idle ? off : on) << at;
+        };
+        connect(&first, &Channel::statusChanged, this, [&] {
+            if (first.statusText() == "60" || first.state() == ChannelState::Idle)
+                record(first, firstOn, firstOff);
+        });
+        connect(&second, &Channel::statusChanged, this, [&] {
+            if (second.statusText() == "59" || second.state() == ChannelState::Idle)
+                record(second, secondOn, secondOff);
+        });
+
+        constexpr int kHours = 7 * 24;
+        for (qint64 s = 0; s < kHours * 3600LL; ++s) {
+            first.runTickStep();
+            second.runTickStep();
+            m_clock.advance(1000);
+        }
+
+        QCOMPARE(firstOn.size(), kHours);
+        QCOMPARE(secondOn.size(), kHours);
+        // The second channel's last switch-on runs past the end of the week.
+        QCOMPARE(firstOff.size(), kHours);
+        QCOMPARE(secondOff.size(), kHours - 1);
+        for (int h = 0; h < kHours; ++h) {
+            QCOMPARE(firstOn[h], h * 3600LL);
+            QCOMPARE(firstOff[h], h * 3600LL + 61);
+            QCOMPARE(secondOn[h], h * 3600LL + 59 * 60);
+            if (h < kHours - 1)
+                QCOMPARE(secondOff[h], h * 3600LL + 59 * 60 + 60);
+        }
+        const QStringList calls = m_fake.calls();
+        QCOMPARE(calls.count("on 7"), kHours);
+        QCOMPARE(calls.count("off 7"), kHours);
+        QCOMPARE(calls.count("on 3"), kHours);
+        QCOMPARE(calls.count("off 3"), kHours - 1);
+    }
+
+private:
+    // Runs one tick at the clock's time, then moves the clock on by a second.
+    Tick tick(Channel &channel)
+    {
+        m_fake.clearCalls();
+        channel.runTickStep();
+        m_clock.advance(1000);
+        return {channel.statusText(), m_fake.calls()};
+    }
+
+    FakeDevices m_fake;
+    DeviceLibrary m_devices;
+    FakeClock m_clock;
+};
+
+QTEST_GUILESS_MAIN(TestChannel)
+#include "tst_channel.moc"

@@ -1,0 +1,165 @@
+/*
+ * A device library for the tests. A test in the same process sets the devices with
+ * fakeSetDevices() and reads back every call in order with fakeCalls(). A test that starts the
+ * program sets BRISOLVA_FAKE_DEVICES ("7=Pump;3=Fläkt") and BRISOLVA_FAKE_LOG (a file that each
+ * call is appended to) instead.
+ */
+#include "TellUsbD101.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#define MAX_FAKE_DEVICES 40000
+
+static int32_t reported_count;
+static int32_t device_count;
+static int32_t *ids;
+static char **names;
+static char *calls;
+static size_t calls_length;
+static int configured;
+
+static void clear_devices(void)
+{
+    for (int32_t i = 0; i < device_count; ++i)
+        free(names[i]);
+    free(names);
+    free(ids);
+    names = NULL;
+    ids = NULL;
+    device_count = 0;
+    reported_count = 0;
+}
+
+static void log_call(const char *format, ...)
+{
+    char line[64];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+
+    const size_t length = strlen(line);
+    char *grown = realloc(calls, calls_length + length + 2);
+    if (!grown)
+        abort();
+    calls = grown;
+    memcpy(calls + calls_length, line, length);
+    calls_length += length;
+    calls[calls_length++] = '\n';
+    calls[calls_length] = '\0';
+
+    const char *log_path = getenv("BRISOLVA_FAKE_LOG");
+    if (log_path) {
+        FILE *log = fopen(log_path, "a");
+        if (log) {
+            fprintf(log, "%s\n", line);
+            fclose(log);
+        }
+    }
+}
+
+TELLUSB_EXPORT void fakeSetDevices(int32_t count, const int32_t *new_ids,
+                                   const char *const *new_names)
+{
+    clear_devices();
+    configured = 1;
+    if (count > MAX_FAKE_DEVICES)
+        abort();
+    ids = calloc((size_t)(count > 0 ? count : 1), sizeof *ids);
+    names = calloc((size_t)(count > 0 ? count : 1), sizeof *names);
+    for (int32_t i = 0; i < count; ++i) {
+        ids[i] = new_ids[i];
+        names[i] = new_names[i] ? strdup(new_names[i]) : NULL;
+    }
+    device_count = reported_count = count > 0 ? count : 0;
+}
+
+/* What devGetNumberOfDevices says, independent of the devices set: for counts such as -1 or
+ * 32768. */
+TELLUSB_EXPORT void fakeSetReportedCount(int32_t count)
+{
+    reported_count = count;
+}
+
+TELLUSB_EXPORT const char *fakeCalls(void)
+{
+    return calls ? calls : "";
+}
+
+TELLUSB_EXPORT void fakeClearCalls(void)
+{
+    free(calls);
+    calls = NULL;
+    calls_length = 0;
+}
+
+static void configure_from_environment(void)
+{
+    if (configured)
+        return;
+    configured = 1;
+    const char *spec = getenv("BRISOLVA_FAKE_DEVICES");
+    if (!spec)
+        return;
+    int32_t new_ids[256];
+    const char *new_names[256];
+    char *copy = strdup(spec);
+    int32_t count = 0;
+    for (char *item = strtok(copy, ";"); item && count < 256; item = strtok(NULL, ";")) {
+        char *equals = strchr(item, '=');
+        if (!equals)
+            continue;
+        *equals = '\0';
+        new_ids[count] = (int32_t)strtol(item, NULL, 10);
+        new_names[count] = equals + 1;
+        ++count;
+    }
+    fakeSetDevices(count, new_ids, new_names);
+    free(copy);
+}
+
+static int32_t index_of(int32_t id)
+{
+    for (int32_t i = 0; i < device_count; ++i) {
+        if (ids[i] == id)
+            return i;
+    }
+    return -1;
+}
+
+int32_t devGetNumberOfDevices(void)
+{
+    configure_from_environment();
+    log_call("count");
+    return reported_count;
+}
+
+int32_t devGetDeviceId(int32_t index)
+{
+    log_call("id %d", (int)index);
+    return index >= 0 && index < device_count ? ids[index] : 0;
+}
+
+char *devGetName(int32_t id)
+{
+    log_call("name %d", (int)id);
+    const int32_t i = index_of(id);
+    return i >= 0 && names[i] ? strdup(names[i]) : NULL;
+}
+
+int32_t devTurnOn(int32_t id)
+{
+    log_call("on %d", (int)id);
+    return index_of(id) >= 0;
+}
+
+#ifndef FAKE_WITHOUT_TURN_OFF
+int32_t devTurnOff(int32_t id)
+{
+    log_call("off %d", (int)id);
+    return index_of(id) >= 0;
+}
+#endif
