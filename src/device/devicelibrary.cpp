@@ -45,8 +45,9 @@ const QString kFileName = QStringLiteral("libTellUsbD101.so");
 
 QStringList platformCandidates(const QString &programDir)
 {
+    // Beside the program when run from the build tree, in the library folder when installed.
     return {QDir(programDir).filePath(kFileName),
-            QDir(programDir).filePath(QStringLiteral("../lib/brisolva/") + kFileName),
+            QDir(programDir).filePath(QStringLiteral(BRISOLVA_DEVICE_LIBRARY_DIR "/") + kFileName),
             // A name without a slash goes to the system's library search, which never looks in
             // the current directory.
             kFileName};

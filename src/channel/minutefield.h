@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QStringView>
+
+// The highest minute past the hour; a minute field holding more is set to this.
+inline constexpr int kLastMinute = 59;
+
+// The decimal number at the start of a text: an optional sign, digits and an optional "."
+// followed by digits. A text that does not start with a number reads as 0.
+double leadingNumber(QStringView text);
+
+// True when the minute field must be set to "59": its leading number is above 59, so 59.5 is.
+bool minuteExceedsLast(QStringView text);

@@ -1,0 +1,66 @@
+#include "durationlabel.h"
+#include "minutefield.h"
+
+#include <QTest>
+
+class TestInputRules : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void leadingNumber_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("number");
+        QTest::addColumn<bool>("exceedsLastMinute");
+
+        QTest::newRow("59") << "59" << 59.0 << false;
+        QTest::newRow("60") << "60" << 60.0 << true;
+        QTest::newRow("6") << "6" << 6.0 << false;
+        QTest::newRow("5") << "5" << 5.0 << false;
+        QTest::newRow("05") << "05" << 5.0 << false;
+        QTest::newRow("-5") << "-5" << -5.0 << false;
+        QTest::newRow("+75") << "+75" << 75.0 << true;
+        QTest::newRow("ab") << "ab" << 0.0 << false;
+        QTest::newRow("7x") << "7x" << 7.0 << false;
+        QTest::newRow("empty") << "" << 0.0 << false;
+        QTest::newRow("59.5") << "59.5" << 59.5 << true;
+        QTest::newRow("59.") << "59." << 59.0 << false;
+        QTest::newRow("sign alone") << "-" << 0.0 << false;
+        QTest::newRow("point first") << ".7" << 0.0 << false;
+        QTest::newRow("blank first") << " 75" << 0.0 << false;
+        QTest::newRow("digits then blank") << "75 " << 75.0 << true;
+        QTest::newRow("non-ASCII digits") << QStringLiteral("٧٥") << 0.0 << false;
+    }
+
+    void leadingNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, number);
+        QFETCH(bool, exceedsLastMinute);
+        QCOMPARE(::leadingNumber(text), number);
+        QCOMPARE(minuteExceedsLast(text), exceedsLastMinute);
+    }
+
+    void durationLabelText_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("1") << 1 << "1 sekund";
+        QTest::newRow("2") << 2 << "2 sekunder";
+        QTest::newRow("0") << 0 << "0 sekunder";
+        QTest::newRow("20") << 20 << "20 sekunder";
+        QTest::newRow("60") << 60 << "60 sekunder";
+        QTest::newRow("-1") << -1 << "-1 sekunder";
+    }
+
+    void durationLabelText()
+    {
+        QFETCH(int, seconds);
+        QFETCH(QString, text);
+        QCOMPARE(::durationLabelText(seconds), text);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestInputRules)
+#include "tst_inputrules.moc"
