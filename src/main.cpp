@@ -1,3 +1,4 @@
+#include "devicelibrary.h"
 #include "startup.h"
 
 #include <QApplication>
@@ -5,5 +6,5 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    return runBrisolva(app);
+    return runBrisolva(app, DeviceLibrary::defaultCandidates(app.applicationDirPath()));
 }

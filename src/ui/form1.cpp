@@ -9,6 +9,7 @@
 
 #include <QCloseEvent>
 #include <QCompleter>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QSignalBlocker>
 
@@ -17,6 +18,20 @@
 namespace {
 const QColor kOffColour(255, 0, 0);
 const QColor kOnColour(0, 255, 0);
+
+// The classic dialog font where it exists. A wider substitute is made smaller until the fixed
+// caption box of channel 2 holds its text, so that no caption is cut off.
+QFont windowFont(const QString &caption, int boxWidth)
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    for (double size = 8.0; size >= 7.0; size -= 0.5) {
+        font.setPointSizeF(size);
+        if (QFontMetrics(font).horizontalAdvance(caption) <= boxWidth)
+            break;
+    }
+    return font;
+}
 
 QFont statusFont()
 {
@@ -35,6 +50,7 @@ Form1::Form1(const DeviceLibrary &devices, SettingsStore &settings, const Clock 
       m_timer1(clock), m_timer2(clock)
 {
     m_ui->setupUi(this);
+    setFont(windowFont(m_ui->Label4->text(), m_ui->Label4->width()));
     m_ui->Label2->adjustSize();
 
     m_views[0] = {0,           m_ui->Combo1, m_ui->Text1, m_ui->Slider1, m_ui->Label1,
@@ -99,13 +115,12 @@ void Form1::fillDeviceLists()
         items.append(item);
     }
     // Filling selects no entry: the lists keep showing "Välj enhet".
-    for (const ChannelView &view : m_views)
-        view.list->blockSignals(true);
+    const QSignalBlocker blockList1(m_ui->Combo1);
+    const QSignalBlocker blockList2(m_ui->Combo2);
     m_deviceModel.invisibleRootItem()->appendRows(items);
     for (ChannelView &view : m_views) {
         view.list->setCurrentIndex(-1);
         view.list->clearEditText();
-        view.list->blockSignals(false);
     }
 }
 

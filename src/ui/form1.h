@@ -39,6 +39,8 @@ public:
     void load();
 
     const Channel &channel(int index) const { return *m_views.at(index).channel; }
+    // The tick timer of a channel; tests drive the ticks through it.
+    SecondTicker &timer(int index) { return *m_views.at(index).timer; }
 
 signals:
     // After the six values are saved and the devices switched off, just before the window closes.

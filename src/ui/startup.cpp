@@ -23,7 +23,7 @@ void reportStartupError(const QString &message)
 }
 } // namespace
 
-int runBrisolva(QApplication &app)
+int runBrisolva(QApplication &app, const QStringList &libraryCandidates)
 {
     app.setApplicationName(kApplicationName);
     app.setApplicationVersion(QStringLiteral(BRISOLVA_VERSION));
@@ -38,7 +38,7 @@ int runBrisolva(QApplication &app)
     SettingsStore settings;
     Form1 window(devices, settings, clock);
     try {
-        devices.load(DeviceLibrary::defaultCandidates(QCoreApplication::applicationDirPath()));
+        devices.load(libraryCandidates);
         window.load();
     } catch (const DeviceError &error) {
         reportStartupError(error.message());

@@ -1,7 +1,9 @@
 #pragma once
 
-class QApplication;
+#include <QStringList>
 
-// Creates the window, prepares both channels, shows the window and runs until it is closed.
-// A start-up error is shown to the user and printed; the window then never opens.
-int runBrisolva(QApplication &app);
+class QApplication;
+// Creates the window, loads the device library from the first of the candidates that exists,
+// prepares both channels, shows the window and runs until it is closed. A start-up error is
+// shown to the user and printed, and gives exit status 1; the window then never opens.
+int runBrisolva(QApplication &app, const QStringList &libraryCandidates);
