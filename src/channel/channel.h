@@ -8,7 +8,12 @@
 class Clock;
 class DeviceLibrary;
 
-enum class ChannelState { Idle, Counting, Expired };
+enum class ChannelState
+{
+    Idle,
+    Counting,
+    Expired
+};
 
 // One hourly switching schedule. On second 00 of its minute it switches its device on, counts the
 // on-time down once a tick and switches the device off on the tick after the count reached 0.

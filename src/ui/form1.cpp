@@ -46,17 +46,17 @@ QFont statusFont()
 Form1::Form1(const DeviceLibrary &devices, SettingsStore &settings, const Clock &clock,
              QWidget *parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::Form1>()), m_devices(devices),
-      m_settings(settings), m_channel1(devices, clock), m_channel2(devices, clock),
-      m_timer1(clock), m_timer2(clock)
+      m_settings(settings), m_channel1(devices, clock), m_channel2(devices, clock), m_timer1(clock),
+      m_timer2(clock)
 {
     m_ui->setupUi(this);
     setFont(windowFont(m_ui->Label4->text(), m_ui->Label4->width()));
     m_ui->Label2->adjustSize();
 
-    m_views[0] = {0,           m_ui->Combo1, m_ui->Text1, m_ui->Slider1, m_ui->Label1,
-                  m_ui->Label3, &m_channel1, &m_timer1};
-    m_views[1] = {1,           m_ui->Combo2, m_ui->Text2, m_ui->Slider2, m_ui->Label5,
-                  m_ui->Label6, &m_channel2, &m_timer2};
+    m_views[0] = {0,           m_ui->Combo1, m_ui->Text1, m_ui->Slider1, m_ui->Label1, m_ui->Label3,
+                  &m_channel1, &m_timer1};
+    m_views[1] = {1,           m_ui->Combo2, m_ui->Text2, m_ui->Slider2, m_ui->Label5, m_ui->Label6,
+                  &m_channel2, &m_timer2};
     for (ChannelView &view : m_views)
         setUpChannel(view);
     m_ui->Combo1->setFocus();
@@ -136,9 +136,8 @@ void Form1::restoreSettings()
     for (ChannelView &view : m_views)
         view.minutes->setText(stored.at(view.index).minutes);
     for (ChannelView &view : m_views) {
-        view.duration->setValue(restoredSeconds(stored.at(view.index).seconds,
-                                                view.duration->minimum(),
-                                                view.duration->maximum()));
+        view.duration->setValue(restoredSeconds(
+            stored.at(view.index).seconds, view.duration->minimum(), view.duration->maximum()));
     }
 }
 
@@ -148,8 +147,7 @@ std::optional<QString> Form1::saveSettings()
         const std::optional<QString> device =
             view.selectedEntry >= 0 ? std::optional(view.list->itemText(view.selectedEntry))
                                     : std::nullopt;
-        writeChannel(m_settings, view.index, device, view.minutes->text(),
-                     view.duration->value());
+        writeChannel(m_settings, view.index, device, view.minutes->text(), view.duration->value());
     }
     return m_settings.save();
 }

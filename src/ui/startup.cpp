@@ -44,7 +44,8 @@ int runBrisolva(QApplication &app, const QStringList &libraryCandidates)
         reportStartupError(error.message());
         return 1;
     } catch (const std::exception &error) {
-        reportStartupError(QStringLiteral("Oväntat fel: %1").arg(QString::fromLocal8Bit(error.what())));
+        reportStartupError(
+            QStringLiteral("Oväntat fel: %1").arg(QString::fromLocal8Bit(error.what())));
         return 1;
     }
     closeOnTerminationSignals(window);

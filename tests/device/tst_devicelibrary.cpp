@@ -25,8 +25,8 @@ private slots:
 
         const QList<DeviceEntry> expected{{7, "Pump"}, {3, QStringLiteral("Fläkt")}, {12, "Pump"}};
         QCOMPARE(devices, expected);
-        QCOMPARE(m_fake.calls(), QStringList({"count", "id 0", "name 7", "id 1", "name 3", "id 2",
-                                              "name 12"}));
+        QCOMPARE(m_fake.calls(),
+                 QStringList({"count", "id 0", "name 7", "id 1", "name 3", "id 2", "name 12"}));
     }
 
     void keepsIdsAndNamesAsTheyCome_data()

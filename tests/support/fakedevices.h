@@ -20,7 +20,10 @@ public:
     };
 
     static QString libraryPath() { return QStringLiteral(FAKE_DEVICE_LIBRARY); }
-    static QString incompleteLibraryPath() { return QStringLiteral(FAKE_DEVICE_LIBRARY_INCOMPLETE); }
+    static QString incompleteLibraryPath()
+    {
+        return QStringLiteral(FAKE_DEVICE_LIBRARY_INCOMPLETE);
+    }
 
     FakeDevices() : m_library(libraryPath())
     {

@@ -170,7 +170,8 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             forwards << focusName();
         }
-        QCOMPARE(forwards, QStringList({"Slider1", "Text1", "Combo2", "Text2", "Slider2", "Combo1"}));
+        QCOMPARE(forwards,
+                 QStringList({"Slider1", "Text1", "Combo2", "Text2", "Slider2", "Combo1"}));
 
         QStringList backwards;
         for (int i = 0; i < 6; ++i) {
@@ -294,23 +295,27 @@ private slots:
         QTest::addColumn<QList<int>>("sliders");
         QTest::addColumn<QStringList>("labels");
 
-        QTest::newRow("one second")
-            << "05" << "1" << QStringList{"05", "05"} << QList<int>{1, 1}
-            << QStringList{"1 sekund", "1 sekund"};
-        QTest::newRow("5 stored as 5")
-            << "5" << "5" << QStringList{"5", "5"} << QList<int>{5, 5}
-            << QStringList{"5 sekunder", "5 sekunder"};
+        QTest::newRow("one second") << "05"
+                                    << "1" << QStringList{"05", "05"} << QList<int>{1, 1}
+                                    << QStringList{"1 sekund", "1 sekund"};
+        QTest::newRow("5 stored as 5") << "5"
+                                       << "5" << QStringList{"5", "5"} << QList<int>{5, 5}
+                                       << QStringList{"5 sekunder", "5 sekunder"};
         QTest::newRow("minute 75 clamped in both fields")
-            << "75" << "20" << QStringList{"59", "59"} << QList<int>{20, 20}
+            << "75"
+            << "20" << QStringList{"59", "59"} << QList<int>{20, 20}
             << QStringList{"20 sekunder", "20 sekunder"};
         QTest::newRow("seconds 0 within channel 2's range only")
-            << "01" << "0" << QStringList{"01", "01"} << QList<int>{1, 0}
+            << "01"
+            << "0" << QStringList{"01", "01"} << QList<int>{1, 0}
             << QStringList{"1 sekund", "0 sekunder"};
         QTest::newRow("seconds above the range")
-            << "01" << "600" << QStringList{"01", "01"} << QList<int>{60, 60}
+            << "01"
+            << "600" << QStringList{"01", "01"} << QList<int>{60, 60}
             << QStringList{"60 sekunder", "60 sekunder"};
         QTest::newRow("seconds not a number")
-            << "01" << "tjugo" << QStringList{"01", "01"} << QList<int>{20, 20}
+            << "01"
+            << "tjugo" << QStringList{"01", "01"} << QList<int>{20, 20}
             << QStringList{"20 sekunder", "20 sekunder"};
     }
 
@@ -326,10 +331,12 @@ private slots:
                      .arg(minutes, seconds));
         createWindow();
 
-        QCOMPARE((QStringList{child<QLineEdit>("Text1")->text(), child<QLineEdit>("Text2")->text()}),
-                 minuteFields);
-        QCOMPARE((QList<int>{child<QSlider>("Slider1")->value(), child<QSlider>("Slider2")->value()}),
-                 sliders);
+        QCOMPARE(
+            (QStringList{child<QLineEdit>("Text1")->text(), child<QLineEdit>("Text2")->text()}),
+            minuteFields);
+        QCOMPARE(
+            (QList<int>{child<QSlider>("Slider1")->value(), child<QSlider>("Slider2")->value()}),
+            sliders);
         QCOMPARE((QStringList{child<QLabel>("Label1")->text(), child<QLabel>("Label5")->text()}),
                  labels);
     }
@@ -487,9 +494,8 @@ private slots:
 
         // The file must already hold the values when the device is switched off.
         QStringList storedAtSwitchOff;
-        connect(&window.channel(0), &Channel::statusChanged, this, [&] {
-            storedAtSwitchOff << readChannel(SettingsStore(iniPath()), 0).device;
-        });
+        connect(&window.channel(0), &Channel::statusChanged, this,
+                [&] { storedAtSwitchOff << readChannel(SettingsStore(iniPath()), 0).device; });
         m_fake.clearCalls();
         window.close();
 
