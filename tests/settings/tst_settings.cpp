@@ -100,6 +100,15 @@ private slots:
         QCOMPARE(stored.seconds, "30");
     }
 
+    void anUnreadableStoreGivesTheDefaults()
+    {
+        QVERIFY(QDir(m_dir->path()).mkdir("Brisolva.ini"));
+        const StoredChannel stored = readChannel(SettingsStore(iniPath()), 0);
+        QCOMPARE(stored.device, "");
+        QCOMPARE(stored.minutes, "01");
+        QCOMPARE(stored.seconds, "20");
+    }
+
     void handEditedCommaIsReadAsText()
     {
         writeFile("[Settings1]\nDevice=Lampa, hall\n");

@@ -11,10 +11,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -505,11 +507,45 @@ private slots:
         QCOMPARE(window.channel(1).state(), ChannelState::Idle);
     }
 
+    void aFailedSaveAtCloseIsShownAndTheDeviceStillGoesOff()
+    {
+        // Root ignores permissions, so the settings folder is made impossible instead: a file.
+        const QString blocker = QDir(m_dir->path()).filePath("blocked");
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const QString path = QDir(blocker).filePath("Brisolva.ini");
+        m_fake.set({{7, "Pump"}});
+        Form1 &window = createWindow(true, path);
+        child<QComboBox>("Combo1")->setCurrentIndex(0);
+        child<QLineEdit>("Text1")->setText("05");
+        m_clock.setTime(14, 5, 0);
+        emit window.timer(0).tick();
+
+        QString shown;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&shown] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                shown = box->text();
+                box->accept();
+            }
+        });
+        answer.start(10);
+        QSignalSpy unloaded(&window, &Form1::unloaded);
+        m_fake.clearCalls();
+        window.close();
+
+        QCOMPARE(unloaded.count(), 1);
+        QVERIFY2(shown.contains(path) && shown.contains("Orsak: "), qPrintable(shown));
+        QCOMPARE(m_fake.calls(), QStringList{"off 7"});
+    }
+
 private:
-    Form1 &createWindow(bool load = true)
+    Form1 &createWindow(bool load = true, const QString &settingsFile = {})
     {
         m_window.reset();
-        m_store = std::make_unique<SettingsStore>(iniPath());
+        m_store =
+            std::make_unique<SettingsStore>(settingsFile.isEmpty() ? iniPath() : settingsFile);
         m_window = std::make_unique<Form1>(m_devices, *m_store, m_clock);
         // The tests tick by hand.
         m_window->timer(0).stop();
