@@ -3,8 +3,11 @@
 #include "settingskeys.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <cstdio>
 
 namespace {
 #ifdef Q_OS_WIN
@@ -18,24 +21,38 @@ QString settingPath(QLatin1String section, QLatin1String key)
 {
     return section + QLatin1Char('/') + key;
 }
+
+std::unique_ptr<QSettings> configured(std::unique_ptr<QSettings> settings)
+{
+    // Never pick up values from a system-wide file: the store is the user's alone.
+    settings->setFallbacksEnabled(false);
+    return settings;
+}
 } // namespace
 
 SettingsStore::SettingsStore()
-    : m_settings(kUserFormat, QSettings::UserScope, kApplicationName, kApplicationName)
+    : m_open([] {
+          return configured(std::make_unique<QSettings>(kUserFormat, QSettings::UserScope,
+                                                        kApplicationName, kApplicationName));
+      }),
+      m_settings(m_open())
 {
-    // Never pick up values from a system-wide file: the store is the user's alone.
-    m_settings.setFallbacksEnabled(false);
 }
 
-SettingsStore::SettingsStore(const QString &iniFile) : m_settings(iniFile, QSettings::IniFormat)
+SettingsStore::SettingsStore(const QString &iniFile)
+    : m_open([iniFile] {
+          return configured(std::make_unique<QSettings>(iniFile, QSettings::IniFormat));
+      }),
+      m_settings(m_open())
 {
-    m_settings.setFallbacksEnabled(false);
 }
+
+SettingsStore::~SettingsStore() = default;
 
 QString SettingsStore::readSetting(QLatin1String section, QLatin1String key,
                                    const QString &defaultText) const
 {
-    const QVariant value = m_settings.value(settingPath(section, key));
+    const QVariant value = m_settings->value(settingPath(section, key));
     if (!value.isValid())
         return defaultText;
     // A hand-edited value with an unquoted comma reads back as a list.
@@ -46,22 +63,66 @@ QString SettingsStore::readSetting(QLatin1String section, QLatin1String key,
 
 void SettingsStore::writeSetting(QLatin1String section, QLatin1String key, const QString &text)
 {
-    m_settings.setValue(settingPath(section, key), text);
+    m_settings->setValue(settingPath(section, key), text);
+    m_written.insert(settingPath(section, key), text);
 }
 
 std::optional<QString> SettingsStore::save()
 {
-    m_settings.sync();
-    if (m_settings.status() == QSettings::NoError)
+    QByteArray before;
+    if (m_settings->format() == QSettings::IniFormat) {
+        QFile file(location());
+        if (file.open(QIODevice::ReadOnly))
+            before = file.readAll();
+    }
+    m_settings->sync();
+    switch (m_settings->status()) {
+    case QSettings::NoError:
         return std::nullopt;
+    case QSettings::FormatError:
+        return rewriteUnreadableFile(before);
+    case QSettings::AccessError:
+        break;
+    }
+    return failure(writeFailureReason());
+}
+
+// QSettings still writes a file it could not parse, but reports that as an error from then on,
+// which would hide a real write failure. The file's old bytes are kept for the user and a clean
+// file is written with this run's values.
+std::optional<QString> SettingsStore::rewriteUnreadableFile(const QByteArray &unreadable)
+{
+    const QString path = location();
+    const QString kept = path + QStringLiteral(".bad");
+    QSaveFile copy(kept);
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(unreadable) != unreadable.size() ||
+        !copy.commit()) {
+        return failure(
+            QStringLiteral("filen går inte att tolka och kunde inte sparas undan som %1: %2")
+                .arg(QDir::toNativeSeparators(kept), copy.errorString()));
+    }
+    m_settings.reset();
+    QFile::remove(path);
+    m_settings = m_open();
+    for (auto it = m_written.cbegin(); it != m_written.cend(); ++it)
+        m_settings->setValue(it.key(), it.value());
+    m_settings->sync();
+    if (m_settings->status() != QSettings::NoError)
+        return failure(writeFailureReason());
+    std::fprintf(stderr, "brisolva: %s gick inte att tolka; den gamla filen finns kvar som %s\n",
+                 qPrintable(QDir::toNativeSeparators(path)),
+                 qPrintable(QDir::toNativeSeparators(kept)));
+    return std::nullopt;
+}
+
+QString SettingsStore::failure(const QString &reason) const
+{
     return QStringLiteral("Inställningarna kunde inte sparas.\nFil: %1\nOrsak: %2")
-        .arg(QDir::toNativeSeparators(location()), writeFailureReason());
+        .arg(QDir::toNativeSeparators(location()), reason);
 }
 
 QString SettingsStore::writeFailureReason() const
 {
-    if (m_settings.status() == QSettings::FormatError)
-        return QStringLiteral("filen går inte att tolka");
     // QSettings only says that access failed; trying the same write again tells why.
     const QFileInfo file(location());
     if (!QDir().mkpath(file.absolutePath()))

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QMap>
 #include <QSettings>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 // The per-user store of texts addressed by section and key, under the application name.
@@ -17,18 +20,25 @@ public:
     SettingsStore();
     // An INI file of the caller's choosing.
     explicit SettingsStore(const QString &iniFile);
+    ~SettingsStore();
 
     QString readSetting(QLatin1String section, QLatin1String key, const QString &defaultText) const;
     void writeSetting(QLatin1String section, QLatin1String key, const QString &text);
 
     // Writes what has changed. On failure, the message names the file and the reason; the file
-    // on disk is then still the one before.
+    // on disk is then still the one before. A file that proves not to be INI is kept beside the
+    // new one as "<name>.bad", and the message says so.
     std::optional<QString> save();
 
-    QString location() const { return m_settings.fileName(); }
+    QString location() const { return m_settings->fileName(); }
 
 private:
+    std::optional<QString> rewriteUnreadableFile(const QByteArray &unreadable);
+    QString failure(const QString &reason) const;
     QString writeFailureReason() const;
 
-    QSettings m_settings;
+    std::function<std::unique_ptr<QSettings>()> m_open;
+    std::unique_ptr<QSettings> m_settings;
+    // Everything written in this run, for a clean rewrite of a file that is not INI.
+    QMap<QString, QString> m_written;
 };

@@ -102,6 +102,7 @@ void Form1::load()
     restoreSettings();
     for (ChannelView &view : m_views)
         updateDurationLabel(view);
+    m_loaded = true;
 }
 
 void Form1::fillDeviceLists()
@@ -160,7 +161,9 @@ void Form1::closeEvent(QCloseEvent *event)
 
 void Form1::unload()
 {
-    if (m_unloaded)
+    // A window whose load failed holds no values of the user's: saving them would overwrite the
+    // stored ones.
+    if (m_unloaded || !m_loaded)
         return;
     m_unloaded = true;
     for (ChannelView &view : m_views)

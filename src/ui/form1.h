@@ -86,5 +86,6 @@ private:
     SecondTicker m_timer1;
     SecondTicker m_timer2;
     std::array<ChannelView, 2> m_views;
+    bool m_loaded = false;
     bool m_unloaded = false;
 };

@@ -37,6 +37,8 @@ int runBrisolva(QApplication &app, const QStringList &libraryCandidates)
     DeviceLibrary devices;
     SettingsStore settings;
     Form1 window(devices, settings, clock);
+    // Before anything slow: a signal during start-up then closes the window once it is up.
+    closeOnTerminationSignals(window);
     try {
         devices.load(libraryCandidates);
         window.load();
@@ -48,7 +50,6 @@ int runBrisolva(QApplication &app, const QStringList &libraryCandidates)
             QStringLiteral("Oväntat fel: %1").arg(QString::fromLocal8Bit(error.what())));
         return 1;
     }
-    closeOnTerminationSignals(window);
     window.show();
     return app.exec();
 }
