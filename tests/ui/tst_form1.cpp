@@ -507,6 +507,15 @@ private slots:
         QCOMPARE(window.channel(1).state(), ChannelState::Idle);
     }
 
+    void aCloseBeforeTheLoadFinishedSavesNothing()
+    {
+        // As when a start-up error is on screen and a shutdown closes the window.
+        writeIni("[Settings1]\nMinutes=33\n");
+        Form1 &window = createWindow(false);
+        QVERIFY(window.close());
+        QCOMPARE(readChannel(SettingsStore(iniPath()), 0).minutes, "33");
+    }
+
     void aFailedSaveAtCloseIsShownAndTheDeviceStillGoesOff()
     {
         // Root ignores permissions, so the settings folder is made impossible instead: a file.
