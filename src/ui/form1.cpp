@@ -53,10 +53,22 @@ Form1::Form1(const DeviceLibrary &devices, SettingsStore &settings, const Clock 
     setFont(windowFont(m_ui->Label4->text(), m_ui->Label4->width()));
     m_ui->Label2->adjustSize();
 
-    m_views[0] = {0,           m_ui->Combo1, m_ui->Text1, m_ui->Slider1, m_ui->Label1, m_ui->Label3,
-                  &m_channel1, &m_timer1};
-    m_views[1] = {1,           m_ui->Combo2, m_ui->Text2, m_ui->Slider2, m_ui->Label5, m_ui->Label6,
-                  &m_channel2, &m_timer2};
+    m_views[0] = {.index = 0,
+                  .list = m_ui->Combo1,
+                  .minutes = m_ui->Text1,
+                  .duration = m_ui->Slider1,
+                  .durationLabel = m_ui->Label1,
+                  .status = m_ui->Label3,
+                  .channel = &m_channel1,
+                  .timer = &m_timer1};
+    m_views[1] = {.index = 1,
+                  .list = m_ui->Combo2,
+                  .minutes = m_ui->Text2,
+                  .duration = m_ui->Slider2,
+                  .durationLabel = m_ui->Label5,
+                  .status = m_ui->Label6,
+                  .channel = &m_channel2,
+                  .timer = &m_timer2};
     for (ChannelView &view : m_views)
         setUpChannel(view);
     m_ui->Combo1->setFocus();
