@@ -1,6 +1,7 @@
 #include "channelsettings.h"
 #include "settingskeys.h"
 #include "settingsstore.h"
+#include "unwritablepath.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,12 +118,7 @@ private slots:
 
     void aFailedSaveNamesTheFileAndWhy()
     {
-        // Root ignores permissions, so the folder is made impossible instead: a file.
-        const QString blocker = QDir(m_dir->path()).filePath("blocked");
-        QFile file(blocker);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.close();
-        const QString path = QDir(blocker).filePath("Brisolva.ini");
+        const QString path = unwritableSettingsPath(m_dir->path());
 
         SettingsStore store(path);
         writeChannel(store, 0, QString("Pump"), "05", 20);

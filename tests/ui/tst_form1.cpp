@@ -4,6 +4,7 @@
 #include "fakedevices.h"
 #include "form1.h"
 #include "settingsstore.h"
+#include "unwritablepath.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -518,12 +519,7 @@ private slots:
 
     void aFailedSaveAtCloseIsShownAndTheDeviceStillGoesOff()
     {
-        // Root ignores permissions, so the settings folder is made impossible instead: a file.
-        const QString blocker = QDir(m_dir->path()).filePath("blocked");
-        QFile file(blocker);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.close();
-        const QString path = QDir(blocker).filePath("Brisolva.ini");
+        const QString path = unwritableSettingsPath(m_dir->path());
         m_fake.set({{7, "Pump"}});
         Form1 &window = createWindow(true, path);
         child<QComboBox>("Combo1")->setCurrentIndex(0);
