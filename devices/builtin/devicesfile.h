@@ -1,0 +1,53 @@
+/*
+ * The devices file, $XDG_CONFIG_HOME/Brisolva/devices.ini: which devices the library offers and
+ * the broker that reaches them. Read once, with inih. Every problem becomes one message naming
+ * the file and, where there is one, the line; what is wrong is left out, the rest is kept.
+ */
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace builtin {
+
+// What one device is sent on the broker.
+struct MqttCommand
+{
+    std::string topic;
+    std::string payloadOn;
+    std::string payloadOff;
+};
+
+struct ConfiguredDevice
+{
+    std::int32_t id = 0;
+    std::string name;
+    std::optional<MqttCommand> mqtt; // none: simulated
+};
+
+struct BrokerSettings
+{
+    std::string host;
+    int port = 0;
+    std::string username; // empty: no login
+    std::string password; // never printed
+    std::string cafile;   // empty: no TLS
+    std::string clientId; // empty: the library makes up one per running program
+};
+
+struct DevicesFile
+{
+    std::vector<ConfiguredDevice> devices; // in file order
+    BrokerSettings broker;
+    std::vector<std::string> errors; // in line order, ready to print
+};
+
+// $XDG_CONFIG_HOME/Brisolva/devices.ini, else under $HOME/.config; empty when neither is set.
+std::string devicesFilePath();
+
+// Nothing when there is no file at the path: the library offers its demo devices then.
+std::optional<DevicesFile> readDevicesFile(const std::string &path);
+
+} // namespace builtin

@@ -1,0 +1,136 @@
+/*
+ * The built-in device library: the devices of the devices file, switched over MQTT or
+ * simulated, or the simulated demo devices when there is no devices file.
+ */
+#include "TellUsbD101.h"
+
+#include "devicesfile.h"
+#include "mqttlink.h"
+#include "simulated.h"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using namespace builtin;
+
+struct Device
+{
+    std::int32_t id;
+    std::string name;
+    std::optional<std::size_t> command; // index into the MQTT link's commands; none: simulated
+};
+
+class Library
+{
+public:
+    // The devices file is read once, at the first call; its errors are told then.
+    Library()
+    {
+        const std::string path = devicesFilePath();
+        std::optional<DevicesFile> file = path.empty() ? std::nullopt : readDevicesFile(path);
+        if (!file) {
+            for (DemoDevice &demo : demoDevices())
+                m_devices.push_back({demo.id, std::move(demo.name), std::nullopt});
+            return;
+        }
+        for (const std::string &error : file->errors)
+            std::fprintf(stderr, "%s\n", error.c_str());
+        std::vector<MqttCommand> commands;
+        for (ConfiguredDevice &device : file->devices) {
+            std::optional<std::size_t> command;
+            if (device.mqtt) {
+                command = commands.size();
+                commands.push_back(std::move(*device.mqtt));
+            }
+            m_devices.push_back({device.id, std::move(device.name), command});
+        }
+        if (!commands.empty())
+            m_link = std::make_unique<MqttLink>(std::move(file->broker), std::move(commands));
+    }
+
+    std::int32_t count() const { return std::int32_t(m_devices.size()); }
+
+    std::int32_t idAt(std::int32_t index) const
+    {
+        return index >= 0 && index < count() ? m_devices[std::size_t(index)].id : 0;
+    }
+
+    const Device *find(std::int32_t id) const
+    {
+        for (const Device &device : m_devices) {
+            if (device.id == id)
+                return &device;
+        }
+        return nullptr;
+    }
+
+    std::int32_t turn(std::int32_t id, bool on)
+    {
+        const Device *device = find(id);
+        if (device && device->command)
+            m_link->request(*device->command, on);
+        else
+            printSwitching(id, device ? &device->name : nullptr, on);
+        return device != nullptr;
+    }
+
+private:
+    std::vector<Device> m_devices;
+    std::unique_ptr<MqttLink> m_link;
+};
+
+Library &library()
+{
+    static Library instance;
+    return instance;
+}
+
+// No exception may cross into the C caller.
+template <typename Call, typename Result> Result guarded(Call call, Result failed) noexcept
+{
+    try {
+        return call();
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "TellUsbD101: %s\n", error.what());
+    } catch (...) {
+        std::fprintf(stderr, "TellUsbD101: okänt fel\n");
+    }
+    return failed;
+}
+
+} // namespace
+
+int32_t devGetNumberOfDevices(void)
+{
+    return guarded([] { return library().count(); }, 0);
+}
+
+int32_t devGetDeviceId(int32_t index)
+{
+    return guarded([index] { return library().idAt(index); }, 0);
+}
+
+char *devGetName(int32_t id)
+{
+    return guarded(
+        [id]() -> char * {
+            const Device *device = library().find(id);
+            return device ? strdup(device->name.c_str()) : nullptr;
+        },
+        static_cast<char *>(nullptr));
+}
+
+int32_t devTurnOn(int32_t id)
+{
+    return guarded([id] { return library().turn(id, true); }, 0);
+}
+
+int32_t devTurnOff(int32_t id)
+{
+    return guarded([id] { return library().turn(id, false); }, 0);
+}

@@ -1,0 +1,93 @@
+#include "presets.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace builtin {
+namespace {
+
+// The failsafe rides only on the on command: an off needs no time limit.
+std::string failsafeField(std::string_view key, bool on, std::optional<int> seconds)
+{
+    return on && seconds ? ",\"" + std::string(key) + "\":" + std::to_string(*seconds) : "";
+}
+
+std::string tasmotaTopic(std::string_view topic)
+{
+    return "cmnd/" + std::string(topic) + "/POWER";
+}
+
+std::string tasmotaPayload(bool on, std::optional<int>)
+{
+    return on ? "ON" : "OFF";
+}
+
+std::string shellyTopic(std::string_view topic)
+{
+    return std::string(topic) + "/rpc";
+}
+
+std::string shellyPayload(bool on, std::optional<int> failsafe)
+{
+    return std::string(R"({"id":1,"src":"brisolva","method":"Switch.Set","params":{"id":0,"on":)") +
+           (on ? "true" : "false") + failsafeField("toggle_after", on, failsafe) + "}}";
+}
+
+std::string zigbee2mqttTopic(std::string_view topic)
+{
+    return "zigbee2mqtt/" + std::string(topic) + "/set";
+}
+
+std::string zigbee2mqttPayload(bool on, std::optional<int> failsafe)
+{
+    return std::string(R"({"state":)") + (on ? R"("ON")" : R"("OFF")") +
+           failsafeField("on_time", on, failsafe) + "}";
+}
+
+constexpr Preset kPresets[] = {
+    {"tasmota", tasmotaTopic, tasmotaPayload, false},
+    {"shelly", shellyTopic, shellyPayload, true},
+    {"zigbee2mqtt", zigbee2mqttTopic, zigbee2mqttPayload, true},
+    {"simulated", nullptr, nullptr, false},
+};
+
+template <typename Keep> std::string joinNames(Keep keep, std::string_view last)
+{
+    std::vector<std::string_view> kept;
+    for (const Preset &preset : kPresets) {
+        if (keep(preset))
+            kept.push_back(preset.name);
+    }
+    std::string names;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (i > 0)
+            names += i + 1 == kept.size() ? last : ", ";
+        names += kept[i];
+    }
+    return names;
+}
+
+} // namespace
+
+std::span<const Preset> presets()
+{
+    return kPresets;
+}
+
+const Preset *findPreset(std::string_view name)
+{
+    const auto found = std::ranges::find(kPresets, name, &Preset::name);
+    return found == std::end(kPresets) ? nullptr : found;
+}
+
+std::string presetNames()
+{
+    return joinNames([](const Preset &) { return true; }, " eller ");
+}
+
+std::string failsafePresetNames()
+{
+    return joinNames([](const Preset &preset) { return preset.failsafe; }, " och ");
+}
+
+} // namespace builtin

@@ -1,0 +1,24 @@
+/*
+ * Simulated devices: the demo devices offered when there is no devices file, and the one line
+ * on standard error that stands in for each switching of a simulated device.
+ */
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace builtin {
+
+struct DemoDevice
+{
+    std::int32_t id;
+    std::string name;
+};
+
+std::vector<DemoDevice> demoDevices();
+
+// "2026-05-01 14:00:00 id 3 Lampa på"; a null name prints as an unknown device.
+void printSwitching(std::int32_t id, const std::string *name, bool on);
+
+} // namespace builtin

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "deviceentry.h"
+
+#include <QList>
+#include <QProcess>
+#include <QString>
+
+// Drives a devicesprobe process: the built-in library with the devices file under configHome.
+class Probe
+{
+public:
+    struct Switched
+    {
+        qint32 result = -1;
+        qint64 nanoseconds = -1;
+    };
+
+    // XDG_CONFIG_HOME for the library; an empty one leaves it unset, with HOME set to home.
+    explicit Probe(const QString &configHome, const QString &home = {});
+    ~Probe();
+    Q_DISABLE_COPY_MOVE(Probe)
+
+    QList<DeviceEntry> list();
+    Switched turnOn(qint32 id) { return turn("on", id); }
+    Switched turnOff(qint32 id) { return turn("off", id); }
+
+    // Everything the library wrote on standard error so far.
+    QString errors();
+    // Ends the probe, and so the library; everything it wrote on standard error.
+    QString finish();
+
+private:
+    Switched turn(const char *command, qint32 id);
+    QByteArray ask(const QByteArray &command);
+    QByteArray readLine();
+
+    QProcess m_process;
+    QString m_errors;
+};
+
+// Writes a file with the given permissions, creating its folder; false when that fails.
+bool writeFile(const QString &path, const QByteArray &text, int mode = 0600);
+
+// Writes configHome/Brisolva/devices.ini; its path, or an empty one when that fails.
+QString writeDevicesFile(const QString &configHome, const QByteArray &text, int mode = 0600);

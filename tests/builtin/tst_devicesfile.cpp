@@ -1,0 +1,284 @@
+// The built-in library's devices file: where it is looked for, what it lists, and how each
+// problem in it is told. Every case runs the library in a probe of its own.
+#include "probe.h"
+#include "testbroker.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+QStringList names(const QList<DeviceEntry> &devices)
+{
+    QStringList names;
+    for (const DeviceEntry &device : devices)
+        names << device.name;
+    return names;
+}
+
+QStringList linesWith(const QString &text, const QString &words)
+{
+    return text.split(QLatin1Char('\n')).filter(words);
+}
+
+// A simulated device that stands ahead of the problem in each file: the rest of the file must
+// still be listed, or, where the file is not used at all, must not.
+const QByteArray kGoodDevice = "[device Bra]\npreset = simulated\n";
+
+} // namespace
+
+class TestDevicesFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+    }
+
+    void withoutAFileOffersTheDemoDevicesAndPrintsEachSwitching()
+    {
+        Probe probe(m_dir->path());
+
+        const QList<DeviceEntry> demo{
+            {1, "Akvariepump"}, {2, "Fläkt"}, {3, "Lampa"}, {4, "Lampa"}, {5, "Växthusbelysning"}};
+        QCOMPARE(probe.list(), demo);
+        QCOMPARE(probe.turnOn(3).result, 1);
+        QCOMPARE(probe.turnOff(9).result, 0);
+
+        const QString errors = probe.finish();
+        const QString stamp = QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d )");
+        QVERIFY2(errors.contains(QRegularExpression(stamp + "id 3 Lampa på$",
+                                                    QRegularExpression::MultilineOption)),
+                 qPrintable(errors));
+        QVERIFY2(errors.contains(QRegularExpression(stamp + R"(id 9 \(okänd\) av$)",
+                                                    QRegularExpression::MultilineOption)),
+                 qPrintable(errors));
+    }
+
+    void looksInXdgConfigHomeThenInHome_data()
+    {
+        QTest::addColumn<QString>("xdgConfigHome"); // %1: the test's folder; empty: unset
+        QTest::addColumn<QString>("listed");
+
+        QTest::newRow("XDG_CONFIG_HOME") << "%1/xdg"
+                                         << "Från XDG";
+        QTest::newRow("unset") << ""
+                               << "Från HOME";
+        QTest::newRow("relative, which the XDG rules ignore") << "xdg"
+                                                              << "Från HOME";
+    }
+
+    void looksInXdgConfigHomeThenInHome()
+    {
+        QFETCH(QString, xdgConfigHome);
+        QFETCH(QString, listed);
+        const QString folder = m_dir->path();
+        QVERIFY(!writeDevicesFile(folder + "/xdg", "[device Från XDG]\npreset = simulated\n")
+                     .isEmpty());
+        QVERIFY(
+            !writeDevicesFile(folder + "/home/.config", "[device Från HOME]\npreset = simulated\n")
+                 .isEmpty());
+
+        Probe probe(xdgConfigHome.contains("%1") ? xdgConfigHome.arg(folder) : xdgConfigHome,
+                    folder + "/home");
+
+        QCOMPARE(names(probe.list()), QStringList{listed});
+    }
+
+    void givesIdsInFileOrderSkippingThoseInUse()
+    {
+        // Trasig is broken and not listed, but keeps its id so that mending it renumbers nothing.
+        QVERIFY(!writeDevicesFile(m_dir->path(),
+                                  "[device Akvariepump]\npreset = simulated\n"
+                                  "[device Fläkt]\nid = 1\npreset = simulated\n"
+                                  "[device Växthusbelysning]\npreset = simulated\n"
+                                  "[device Trasig]\npreset = gurka\n"
+                                  "[device Ölkyl på altanen]\npreset = simulated\n"
+                                  "[device Åskvakt]\nid = 3\npreset = simulated\n"
+                                  "[device Längst bort]\nid = -7\npreset = simulated\n")
+                     .isEmpty());
+        Probe probe(m_dir->path());
+
+        const QList<DeviceEntry> expected{{2, "Akvariepump"},      {1, "Fläkt"},
+                                          {4, "Växthusbelysning"}, {6, "Ölkyl på altanen"},
+                                          {3, "Åskvakt"},          {-7, "Längst bort"}};
+        QCOMPARE(probe.list(), expected);
+    }
+
+    void tellsEachProblemOnceWithItsLine_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("line"); // 0: the message names no line
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QStringList>("listed");
+
+        const QStringList good{"Bra"};
+        const QStringList none;
+        QTest::newRow("unknown preset")
+            << kGoodDevice + "[device Pump]\npreset = gurka\ntopic = p\n"
+            << 4
+            << R"(okänd preset "gurka" i [device Pump]; välj tasmota, shelly, zigbee2mqtt eller simulated)"
+            << good;
+        QTest::newRow("no topic") << kGoodDevice + "[device Pump]\npreset = tasmota\n"
+                                  << 4 << "[device Pump] saknar topic" << good;
+        QTest::newRow("unknown setting")
+            << kGoodDevice + "[device Pump]\npreset = tasmota\ntopic = p\ntopix = q\n"
+            << 6 << R"(okänd inställning "topix" i [device Pump])" << good;
+        QTest::newRow("setting given twice")
+            << kGoodDevice + "[device Pump]\npreset = tasmota\ntopic = p\ntopic = q\n"
+            << 6 << R"("topic" står redan på rad 5)" << good;
+        QTest::newRow("id not a number")
+            << kGoodDevice + "[device Pump]\nid = sju\npreset = simulated\n"
+            << 4 << R"(id "sju" i [device Pump] är inget heltal)" << good;
+        QTest::newRow("id in use")
+            << QByteArray("[device Bra]\nid = 4\npreset = simulated\n"
+                          "[device Pump]\nid = 4\npreset = simulated\n")
+            << 5 << "id 4 i [device Pump] används redan av [device Bra]" << good;
+        QTest::newRow("failsafe where the firmware has none")
+            << kGoodDevice + "[device Pump]\npreset = tasmota\ntopic = p\nfailsafe_off = 60\n"
+            << 6 << "failsafe_off fungerar bara med preset shelly och zigbee2mqtt" << good;
+        QTest::newRow("failsafe of no seconds")
+            << kGoodDevice + "[device Pump]\npreset = shelly\ntopic = p\nfailsafe_off = 0\n"
+            << 6 << R"(failsafe_off "0" i [device Pump] är inget antal sekunder)" << good;
+        QTest::newRow("preset and command_topic")
+            << kGoodDevice + "[device Pump]\npreset = tasmota\ncommand_topic = a/b\n"
+            << 5 << "[device Pump] har både preset och command_topic" << good;
+        QTest::newRow("command_topic without payload_off")
+            << kGoodDevice + "[device Fläkt]\ncommand_topic = home/fan/set\npayload_on = 1\n"
+            << 4 << "[device Fläkt] saknar payload_off" << good;
+        QTest::newRow("wildcard in a topic")
+            << kGoodDevice + "[device Fläkt]\ncommand_topic = home/+/set\npayload_on = 1\n"
+                             "payload_off = 0\n"
+            << 4 << R"(command_topic "home/+/set" i [device Fläkt] går inte att skicka till)"
+            << good;
+        QTest::newRow("name too long for inih")
+            << kGoodDevice + "[device " + QByteArray(42, 'x') + "]\npreset = simulated\n"
+            << 4 << "enhetsnamnet i [device " + QString(42, 'x') + "] är för långt; högst 41 byte"
+            << good;
+        QTest::newRow("unknown section") << kGoodDevice + "[devcie Pump]\npreset = tasmota\n"
+                                         << 4 << "okänt avsnitt [devcie Pump]" << good;
+        QTest::newRow("setting before any section")
+            << "preset = tasmota\n" + kGoodDevice << 1 << R"("preset" står före första [avsnitt])"
+            << good;
+        QTest::newRow("bad port")
+            << kGoodDevice + "[broker]\nport = 99999\n[device Pump]\npreset = tasmota\ntopic = p\n"
+            << 4 << R"(port "99999" i [broker] är inget portnummer)" << good;
+        QTest::newRow("broker error, told without a line")
+            << kGoodDevice + "[broker]\nport = 99999\n[device Pump]\npreset = tasmota\ntopic = p\n"
+            << 0 << "[broker] har fel, så inga MQTT-enheter listas" << good;
+        QTest::newRow("password without username")
+            << kGoodDevice + "[broker]\npassword = x\n[device Pump]\npreset = tasmota\ntopic = p\n"
+            << 4 << "password i [broker] kräver username" << good;
+        // After a bad line inih may put what follows in the wrong section: nothing is listed.
+        QTest::newRow("line without =")
+            << kGoodDevice + "[device Pump]\npreset tasmota\n"
+            << 4 << "raden är varken [avsnitt] eller namn = värde" << none;
+        QTest::newRow("header without ]")
+            << kGoodDevice + "[device Pump\npreset = tasmota\n"
+            << 3 << "raden är varken [avsnitt] eller namn = värde" << none;
+        QTest::newRow("second bad line")
+            << kGoodDevice + "[device Pump\npreset = tasmota\nx\n"
+            << 5 << "raden är varken [avsnitt] eller namn = värde" << none;
+        QTest::newRow("line too long for inih")
+            << kGoodDevice + "[device Pump]\npreset = tasmota\ntopic = " + QByteArray(300, 'x') +
+                   "\n"
+            << 5 << "raden är längre än 197 byte" << none;
+        QTest::newRow("file not used, told without a line")
+            << kGoodDevice + "[device Pump]\npreset tasmota\n"
+            << 0 << "filen används inte förrän raderna är rättade; inga enheter listas" << none;
+    }
+
+    void tellsEachProblemOnceWithItsLine()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, line);
+        QFETCH(QString, words);
+        QFETCH(QStringList, listed);
+        const QString path = writeDevicesFile(m_dir->path(), file);
+        QVERIFY(!path.isEmpty());
+        Probe probe(m_dir->path());
+
+        QCOMPARE(names(probe.list()), listed);
+        probe.list(); // a second look tells nothing again
+
+        const QString where =
+            line > 0 ? QStringLiteral("%1:%2: ").arg(path).arg(line) : path + ": ";
+        const QString errors = probe.finish();
+        const QStringList told = linesWith(errors, where + words);
+        QVERIFY2(told.size() == 1, qPrintable(errors));
+    }
+
+    void aFileThatCannotBeReadListsNothing()
+    {
+        const QString path = QDir(m_dir->path()).filePath("Brisolva/devices.ini");
+        QVERIFY(QDir().mkpath(path));
+        Probe probe(m_dir->path());
+
+        QCOMPARE(probe.list(), QList<DeviceEntry>());
+        const QString errors = probe.finish();
+        QVERIFY2(linesWith(errors, path + ": är ingen vanlig fil; inga enheter listas").size() == 1,
+                 qPrintable(errors));
+    }
+
+    void refusesAPasswordOthersCanRead_data()
+    {
+        QTest::addColumn<bool>("inDevicesFile"); // else in a password file
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("refused");
+
+        QTest::newRow("devices file, readable by all") << true << 0644 << true;
+        QTest::newRow("devices file, readable by the group") << true << 0640 << true;
+        QTest::newRow("devices file, private") << true << 0600 << false;
+        QTest::newRow("password file, readable by all") << false << 0604 << true;
+        QTest::newRow("password file, private") << false << 0600 << false;
+    }
+
+    void refusesAPasswordOthersCanRead()
+    {
+        QFETCH(bool, inDevicesFile);
+        QFETCH(int, mode);
+        QFETCH(bool, refused);
+        const QByteArray password = "hemligt-lösen-42";
+        const QString passwordFile = QDir(m_dir->path()).filePath("mqtt password");
+        const QByteArray login = inDevicesFile ? "password = " + password + "\n"
+                                               : "password_file = " + passwordFile.toUtf8() + "\n";
+        // Nothing listens on the port: an accepted login is only tried, in vain.
+        const QByteArray file = "[broker]\nport = " + QByteArray::number(TestBroker::freePort()) +
+                                "\nusername = brisolva\n" + login +
+                                "[device Pump]\npreset = tasmota\ntopic = pump\n";
+        const QString path = writeDevicesFile(m_dir->path(), file, inDevicesFile ? mode : 0644);
+        QVERIFY(!path.isEmpty());
+        QVERIFY(writeFile(passwordFile, password + "\n", inDevicesFile ? 0600 : mode));
+        Probe probe(m_dir->path());
+
+        const QStringList pump{"Pump"};
+        QCOMPARE(names(probe.list()), refused ? QStringList() : pump);
+        const QString errors = probe.finish();
+        const QString refusedFile = inDevicesFile ? path : passwordFile;
+        const QString shellWord = refusedFile.contains(' ') ? "'" + refusedFile + "'" : refusedFile;
+        const QString advice = "Gör den privat: chmod 600 " + shellWord;
+        const QString shownMode = QString::asprintf("(rättigheter %04o)", mode);
+        const QStringList told = linesWith(errors, advice);
+        if (refused) {
+            QVERIFY2(told.size() == 1 && told.first().contains(shownMode) &&
+                         told.first().contains("kan läsas av andra användare"),
+                     qPrintable(errors));
+        } else {
+            QVERIFY2(told.isEmpty(), qPrintable(errors));
+        }
+        QVERIFY2(!errors.contains(QString::fromUtf8(password)), qPrintable(errors));
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+QTEST_GUILESS_MAIN(TestDevicesFile)
+#include "tst_devicesfile.moc"
