@@ -1,0 +1,78 @@
+#include "analysis.h"
+
+#include "wallclock.h"
+
+#include <QHash>
+
+TickFigures tickFigures(const QList<const QList<qint64> *> &tickers, Phase phase)
+{
+    TickFigures figures;
+    // Only seconds wholly inside the phase: the ones at its edges are cut.
+    const qint64 firstSecond = (phase.startNs + kNsPerSecond - 1) / kNsPerSecond;
+    const qint64 endSecond = phase.endNs / kNsPerSecond;
+    QList<double> offsets;
+    for (const QList<qint64> *ticks : tickers) {
+        QHash<qint64, int> ticksInSecond;
+        for (const qint64 tick : *ticks) {
+            const qint64 second = tick / kNsPerSecond;
+            if (second < firstSecond || second >= endSecond)
+                continue;
+            ++ticksInSecond[second];
+            offsets.append(double(tick % kNsPerSecond) / kNsPerMs);
+        }
+        for (qint64 second = firstSecond; second < endSecond; ++second) {
+            const int count = ticksInSecond.value(second);
+            ++figures.seconds;
+            if (count == 0)
+                ++figures.secondsWithoutTick;
+            else if (count > 1)
+                ++figures.secondsWithTwoTicks;
+        }
+    }
+    figures.offsetMs = summarize(offsets);
+    return figures;
+}
+
+void SwitchFigures::add(const SwitchFigures &other)
+{
+    due += other.due;
+    missed += other.missed;
+    latencyMs += other.latencyMs;
+    onTimeErrorMs += other.onTimeErrorMs;
+}
+
+SwitchFigures switchFigures(const QList<TickBench::DeviceCall> &calls,
+                            const QList<qint64> &dueSwitchOns, qint32 id, int onTimeSeconds,
+                            Phase phase)
+{
+    SwitchFigures figures;
+    for (const qint64 due : dueSwitchOns) {
+        if (due < phase.startNs || due >= phase.endNs)
+            continue;
+        ++figures.due;
+        // Only a call within second 00 itself is the switching that was due.
+        qsizetype on = -1;
+        for (qsizetype i = 0; i < calls.size(); ++i) {
+            const TickBench::DeviceCall &call = calls.at(i);
+            if (call.on && call.id == id && call.ns >= due && call.ns < due + kNsPerSecond) {
+                on = i;
+                break;
+            }
+        }
+        if (on < 0) {
+            ++figures.missed;
+            continue;
+        }
+        const qint64 onNs = calls.at(on).ns;
+        figures.latencyMs.append(double(onNs - due) / kNsPerMs);
+        for (qsizetype i = on + 1; i < calls.size(); ++i) {
+            const TickBench::DeviceCall &call = calls.at(i);
+            if (!call.on && call.id == id) {
+                figures.onTimeErrorMs.append(
+                    double(call.ns - onNs - qint64(onTimeSeconds + 1) * kNsPerSecond) / kNsPerMs);
+                break;
+            }
+        }
+    }
+    return figures;
+}

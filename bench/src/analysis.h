@@ -1,0 +1,43 @@
+#pragma once
+
+#include "statistics.h"
+#include "tickbench.h"
+
+#include <QList>
+
+// A stretch of the run, as CLOCK_REALTIME nanoseconds [start, end).
+struct Phase
+{
+    qint64 startNs = 0;
+    qint64 endNs = 0;
+};
+
+struct TickFigures
+{
+    // Milliseconds from the start of the wall-clock second to each tick.
+    Summary offsetMs;
+    // Whole seconds inside the phase, counted once per ticker.
+    qint64 seconds = 0;
+    qint64 secondsWithoutTick = 0;
+    qint64 secondsWithTwoTicks = 0;
+};
+
+// The ticks of one or more tickers that fall in the phase, taken together.
+TickFigures tickFigures(const QList<const QList<qint64> *> &tickers, Phase phase);
+
+struct SwitchFigures
+{
+    qsizetype due = 0;
+    qsizetype missed = 0;
+    // From the start of the minute's second 00 to devTurnOn.
+    QList<double> latencyMs;
+    // devTurnOn to devTurnOff, less the N + 1 seconds it should be.
+    QList<double> onTimeErrorMs;
+
+    void add(const SwitchFigures &other);
+};
+
+// The switchings of one device whose minute began in the phase.
+SwitchFigures switchFigures(const QList<TickBench::DeviceCall> &calls,
+                            const QList<qint64> &dueSwitchOns, qint32 id, int onTimeSeconds,
+                            Phase phase);

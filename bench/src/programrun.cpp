@@ -1,0 +1,99 @@
+#include "programrun.h"
+
+#include "mapwatch.h"
+#include "wallclock.h"
+
+#include <QFile>
+#include <QTextStream>
+
+namespace {
+// Start-up of the program with 32767 devices is well under this; a program past it is broken.
+constexpr int kWindowTimeoutMs = 30'000;
+constexpr int kStopTimeoutMs = 10'000;
+} // namespace
+
+ProgramRun::ProgramRun(Launch launch) : m_launch(std::move(launch))
+{
+    m_process.setProgram(m_launch.program);
+    m_process.setArguments(m_launch.arguments);
+    m_process.setProcessEnvironment(m_launch.environment);
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.setStandardOutputFile(m_launch.outputFile.isEmpty() ? QProcess::nullDevice()
+                                                                  : m_launch.outputFile);
+}
+
+ProgramRun::~ProgramRun()
+{
+    stop();
+}
+
+bool ProgramRun::start(MapWatch &watch)
+{
+    if (!m_launch.deviceLog.isEmpty())
+        QFile::remove(m_launch.deviceLog);
+    m_startedNs = realtimeNs();
+    m_process.start();
+    if (!m_process.waitForStarted()) {
+        m_failure =
+            QStringLiteral("%1 did not start: %2").arg(m_launch.program, m_process.errorString());
+        return false;
+    }
+    const std::optional<qint64> shown = watch.waitForMap(pid(), kWindowTimeoutMs);
+    if (!shown) {
+        m_failure = QStringLiteral("%1 showed no window within %2 s")
+                        .arg(m_launch.program)
+                        .arg(kWindowTimeoutMs / 1000);
+        return false;
+    }
+    m_shownNs = *shown;
+    return true;
+}
+
+void ProgramRun::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    // The program closes its window on SIGTERM, as on logout, and so switches its devices off.
+    m_process.terminate();
+    if (!m_process.waitForFinished(kStopTimeoutMs)) {
+        m_process.kill();
+        m_process.waitForFinished(kStopTimeoutMs);
+    }
+}
+
+double ProgramRun::startupMs() const
+{
+    return double(m_shownNs - m_startedNs) / kNsPerMs;
+}
+
+QString ProgramRun::output() const
+{
+    QFile file(m_launch.outputFile);
+    if (m_launch.outputFile.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLocal8Bit(file.readAll());
+}
+
+QList<LoggedCall> readDeviceLog(const QString &path)
+{
+    QList<LoggedCall> calls;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return calls;
+    QTextStream lines(&file);
+    while (!lines.atEnd()) {
+        const QStringList fields = lines.readLine().split(QLatin1Char(' '));
+        if (fields.size() == 3)
+            calls.append({fields.at(0), fields.at(1).toInt(), fields.at(2).toLongLong()});
+    }
+    return calls;
+}
+
+std::optional<LoggedCall> firstLogged(const QList<LoggedCall> &calls, const QString &what)
+{
+    for (const LoggedCall &call : calls) {
+        if (call.what == what)
+            return call;
+    }
+    return std::nullopt;
+}

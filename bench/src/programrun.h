@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <optional>
+
+class MapWatch;
+
+// How a program is started for a measurement.
+struct Launch
+{
+    QString program;
+    QStringList arguments;
+    QProcessEnvironment environment;
+    // Where the timing device library appends its calls; empty for other libraries.
+    QString deviceLog;
+    // Where its standard output and error go; empty to drop them.
+    QString outputFile;
+};
+
+// One start of a program on the benchmark's display, from process start to its window shown.
+class ProgramRun
+{
+    Q_DISABLE_COPY_MOVE(ProgramRun)
+
+public:
+    explicit ProgramRun(Launch launch);
+    // Ends a program still running, as a logout would.
+    ~ProgramRun();
+
+    // Starts the program and waits until its window is mapped. False, with failure() saying
+    // why, when it did not start or showed no window in time.
+    bool start(MapWatch &watch);
+    void stop();
+
+    qint64 pid() const { return m_process.processId(); }
+    double startupMs() const;
+    qint64 shownNs() const { return m_shownNs; }
+    QString failure() const { return m_failure; }
+    // What the program printed.
+    QString output() const;
+
+private:
+    Launch m_launch;
+    QProcess m_process;
+    qint64 m_startedNs = 0;
+    qint64 m_shownNs = 0;
+    QString m_failure;
+};
+
+// One line of the timing library's log.
+struct LoggedCall
+{
+    QString what;
+    qint32 id = 0;
+    qint64 ns = 0;
+};
+
+QList<LoggedCall> readDeviceLog(const QString &path);
+std::optional<LoggedCall> firstLogged(const QList<LoggedCall> &calls, const QString &what);
