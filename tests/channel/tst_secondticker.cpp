@@ -9,22 +9,21 @@ class TestSecondTicker : public QObject
     Q_OBJECT
 
 private slots:
-    void aimsJustPastTheStartOfTheNextSecond_data()
+    void aimsAtTheStartOfTheNextSecond_data()
     {
         QTest::addColumn<int>("ms");
         QTest::addColumn<int>("expected");
-        QTest::newRow("on the second") << 0 << 1005;
-        QTest::newRow("on time") << 5 << 1000;
-        QTest::newRow("late") << 480 << 525;
-        QTest::newRow("just before the second") << 998 << 7;
+        QTest::newRow("on the second") << 0 << 1000;
+        QTest::newRow("late") << 480 << 520;
+        QTest::newRow("just before the second") << 999 << 1;
     }
 
-    void aimsJustPastTheStartOfTheNextSecond()
+    void aimsAtTheStartOfTheNextSecond()
     {
         QFETCH(int, ms);
         QFETCH(int, expected);
         const QDateTime now(QDate(2026, 12, 18), QTime(14, 4, 59, ms), Qt::UTC);
-        QCOMPARE(SecondTicker::msUntilNextTick(now), expected);
+        QCOMPARE(SecondTicker::msUntilNextTick(now.toMSecsSinceEpoch()), expected);
     }
 
     void ticksOncePerSecondOfTheClock()
