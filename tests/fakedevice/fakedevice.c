@@ -101,12 +101,12 @@ static void configure_from_environment(void)
     if (configured)
         return;
     configured = 1;
-    const char *spec = getenv("BRISOLVA_FAKE_DEVICES");
-    if (!spec)
+    const char *list = getenv("BRISOLVA_FAKE_DEVICES");
+    if (!list)
         return;
     int32_t new_ids[256];
     const char *new_names[256];
-    char *copy = strdup(spec);
+    char *copy = strdup(list);
     int32_t count = 0;
     for (char *item = strtok(copy, ";"); item && count < 256; item = strtok(NULL, ";")) {
         char *equals = strchr(item, '=');
