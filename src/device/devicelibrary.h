@@ -29,7 +29,6 @@ public:
     // and resolves every function. Throws DeviceError naming the file, function and reason.
     void load(const QStringList &candidates);
     bool isLoaded() const { return m_turnOff != nullptr; }
-    QString fileName() const { return m_library.fileName(); }
 
     // Every device in the library's order. Throws DeviceError for a count above kMaxDevices.
     QList<DeviceEntry> readDevices() const;

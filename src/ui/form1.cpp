@@ -8,6 +8,7 @@
 #include "ui_form1.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCompleter>
 #include <QFontMetrics>
 #include <QMessageBox>
@@ -31,6 +32,12 @@ QFont windowFont(const QString &caption, int boxWidth)
             break;
     }
     return font;
+}
+
+// Device names are compared exactly: case and blanks count, and the first of equal names wins.
+int firstEntryNamed(const QComboBox &list, const QString &name)
+{
+    return list.findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive);
 }
 
 QFont statusFont()
@@ -141,8 +148,7 @@ void Form1::restoreSettings()
 {
     const std::array stored{readChannel(m_settings, 0), readChannel(m_settings, 1)};
     for (ChannelView &view : m_views) {
-        const int entry = view.list->findText(stored.at(view.index).device,
-                                              Qt::MatchFixedString | Qt::MatchCaseSensitive);
+        const int entry = firstEntryNamed(*view.list, stored.at(view.index).device);
         if (entry >= 0)
             view.list->setCurrentIndex(entry);
     }
@@ -223,7 +229,7 @@ void Form1::followEditText(ChannelView &view, const QString &text)
     // first entry of that name, any other text none.
     if (view.selectedEntry >= 0 && view.list->itemText(view.selectedEntry) == text)
         return;
-    selectEntry(view, view.list->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive));
+    selectEntry(view, firstEntryNamed(*view.list, text));
 }
 
 void Form1::showStatus(ChannelView &view)
