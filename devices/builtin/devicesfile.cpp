@@ -27,10 +27,11 @@ namespace {
 constexpr std::string_view kBrokerSection = "broker";
 constexpr std::string_view kDeviceSection = "device";
 constexpr std::string_view kDevicePrefix = "device ";
-constexpr std::string_view kBrokerKeys[] = {"host",          "port",   "username", "password",
-                                            "password_file", "cafile", "client_id"};
+constexpr std::string_view kBrokerKeys[] = {"host",          "port",   "username",  "password",
+                                            "password_file", "cafile", "client_id", "exit_wait"};
 constexpr std::string_view kDeviceKeys[] = {
-    "id", "preset", "topic", "command_topic", "payload_on", "payload_off", "failsafe_off"};
+    "id",           "preset",         "topic",       "command_topic", "payload_on", "payload_off",
+    "failsafe_off", "confirm_within", "state_topic", "state_on",      "state_off"};
 constexpr const char *kDefaultHost = "127.0.0.1";
 constexpr int kDefaultPort = 1883;
 constexpr int kDefaultTlsPort = 8883;
@@ -183,7 +184,7 @@ std::optional<BrokerSettings> readBroker(const Section *section, const std::stri
         broken = true;
     };
     for (const auto &[key, setting] : values) {
-        if (setting->value.empty() && key != "port")
+        if (setting->value.empty() && key != "port" && key != "exit_wait")
             fail(setting->line, std::string(key) + " i [broker] är tom");
     }
     if (broken)
@@ -230,6 +231,14 @@ std::optional<BrokerSettings> readBroker(const Section *section, const std::stri
         else
             fail(port->line,
                  "port " + quoted(port->value) + " i [broker] är inget portnummer 1-65535");
+    }
+    if (const Setting *exitWait = lookUp(values, "exit_wait")) {
+        const auto seconds = parseInteger<int>(exitWait->value);
+        if (seconds && *seconds >= 0)
+            broker.exitWait = std::chrono::seconds(*seconds);
+        else
+            fail(exitWait->line, "exit_wait " + quoted(exitWait->value) +
+                                     " i [broker] är inget antal sekunder (0 eller fler)");
     }
     return broken ? std::nullopt : std::optional(broker);
 }
@@ -320,6 +329,9 @@ private:
             if (key == "failsafe_off") {
                 fail(setting->line, "failsafe_off fungerar bara med preset " +
                                         failsafePresetNames() + ", inte med " + kind);
+            } else if (key == "confirm_within") {
+                fail(setting->line, "confirm_within fungerar bara med MQTT-enheter, inte med " +
+                                        kind + " i " + label());
             } else {
                 fail(setting->line, quoted(key) + " hör inte till " + kind + " i " + label());
             }
@@ -354,30 +366,38 @@ private:
             return;
         }
         if (preset->failsafe)
-            refuseOthers({"id", "preset", "topic", "failsafe_off"}, kind);
+            refuseOthers({"id", "preset", "topic", "confirm_within", "failsafe_off"}, kind);
         else
-            refuseOthers({"id", "preset", "topic"}, kind);
+            refuseOthers({"id", "preset", "topic", "confirm_within"}, kind);
         const std::optional<int> failsafe = preset->failsafe ? readFailsafe() : std::nullopt;
         const Setting *topic = value("topic");
         if (!topic) {
             fail(m_section.firstLine, label() + " saknar topic (" + kind + ")");
             return;
         }
-        MqttCommand command{preset->commandTopic(topic->value), preset->payload(true, failsafe),
-                            preset->payload(false, failsafe)};
+        MqttCommand command;
+        command.topic = preset->commandTopic(topic->value);
+        command.payloadOn = preset->payload(true, failsafe);
+        command.payloadOff = preset->payload(false, failsafe);
+        command.preset = preset->name;
+        command.deviceTopic = topic->value;
         if (topic->value.empty() || !validTopic(command.topic)) {
-            failTopic(*topic);
+            failTopic(*topic, "skicka till");
             return;
         }
+        readConfirmWithin(command);
         m_draft.device.mqtt = std::move(command);
     }
 
     void readCommandTopic(const Setting &topic)
     {
-        refuseOthers({"id", "command_topic", "payload_on", "payload_off"}, "command_topic");
+        refuseOthers({"id", "command_topic", "payload_on", "payload_off", "confirm_within",
+                      "state_topic", "state_on", "state_off"},
+                     "command_topic");
         if (!validTopic(topic.value))
-            failTopic(topic);
-        MqttCommand command{topic.value, {}, {}};
+            failTopic(topic, "skicka till");
+        MqttCommand command;
+        command.topic = topic.value;
         for (auto [key, payload] : {std::pair{"payload_on", &command.payloadOn},
                                     std::pair{"payload_off", &command.payloadOff}}) {
             const Setting *given = value(key);
@@ -388,14 +408,79 @@ private:
             else
                 *payload = given->value;
         }
+        readState(command);
+        readConfirmWithin(command);
         m_draft.device.mqtt = std::move(command);
     }
 
-    void failTopic(const Setting &topic)
+    // A state check needs the topic and both reports; half of it would check nothing.
+    void readState(MqttCommand &command)
     {
-        fail(topic.line,
-             topic.key + " " + quoted(topic.value) + " i " + label() +
-                 " går inte att skicka till: tom, inte giltig UTF-8 eller med + eller #");
+        const std::pair<const char *, std::string *> keys[] = {{"state_topic", &command.stateTopic},
+                                                               {"state_on", &command.stateOn},
+                                                               {"state_off", &command.stateOff}};
+        std::vector<std::string> given;
+        std::vector<std::string> missing;
+        int line = 0;
+        for (const auto &[key, field] : keys) {
+            const Setting *setting = value(key);
+            if (!setting) {
+                missing.push_back(key);
+                continue;
+            }
+            given.push_back(key);
+            line = line == 0 ? setting->line : std::min(line, setting->line);
+        }
+        if (given.empty())
+            return;
+        if (!missing.empty()) {
+            fail(line,
+                 label() + " har " + joined(given) + " men saknar " + joined(missing) +
+                     "; ange state_topic, state_on och state_off tillsammans eller ingen av dem");
+            return;
+        }
+        const Setting &topic = *value("state_topic");
+        if (!validTopic(topic.value)) {
+            failTopic(topic, "lyssna på");
+            return;
+        }
+        for (const auto &[key, field] : keys) {
+            const Setting &setting = *value(key);
+            if (setting.value.empty())
+                fail(setting.line, std::string(key) + " i " + label() + " är tom");
+            *field = setting.value;
+        }
+        if (!command.stateOn.empty() && command.stateOn == command.stateOff)
+            fail(value("state_off")->line,
+                 "state_on och state_off i " + label() + " är lika; de måste skilja sig åt");
+    }
+
+    void readConfirmWithin(MqttCommand &command)
+    {
+        const Setting *confirm = value("confirm_within");
+        if (!confirm)
+            return;
+        const auto seconds = parseInteger<int>(confirm->value);
+        if (seconds && *seconds >= 0)
+            command.confirmWithinSeconds = *seconds;
+        else
+            fail(confirm->line, "confirm_within " + quoted(confirm->value) + " i " + label() +
+                                    " är inget antal sekunder (0 eller fler)");
+    }
+
+    static std::string joined(const std::vector<std::string> &keys)
+    {
+        std::string text;
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            text += (i == 0 ? "" : i + 1 == keys.size() ? " och " : ", ") + keys[i];
+        return text;
+    }
+
+    void failTopic(const Setting &topic, const std::string &use)
+    {
+        fail(topic.line, topic.key + " " + quoted(topic.value) + " i " + label() +
+                             " går inte att " + use +
+                             ": tom, inte giltig UTF-8 eller med + eller #");
     }
 
     const Section &m_section;

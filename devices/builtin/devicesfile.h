@@ -5,6 +5,7 @@
  */
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,6 +19,14 @@ struct MqttCommand
     std::string topic;
     std::string payloadOn;
     std::string payloadOff;
+    // For the device's own reports of its state.
+    std::string preset;      // "tasmota", "shelly", "zigbee2mqtt"; empty for a command_topic
+    std::string deviceTopic; // a preset device's TOPIC
+    // A command_topic device's reports: all three or none; none means it is not checked.
+    std::string stateTopic;
+    std::string stateOn;
+    std::string stateOff;
+    int confirmWithinSeconds = 5; // 0: the state is not checked
 };
 
 struct ConfiguredDevice
@@ -35,6 +44,8 @@ struct BrokerSettings
     std::string password; // never printed
     std::string cafile;   // empty: no TLS
     std::string clientId; // empty: the library makes up one per running program
+    // How long commands still owed are tried at exit.
+    std::chrono::milliseconds exitWait{5000};
 };
 
 struct DevicesFile

@@ -1,5 +1,6 @@
 // The built-in library's devices file: where it is looked for, what it lists, and how each
 // problem in it is told. Every case runs the library in a probe of its own.
+#include "devicesfile.h"
 #include "probe.h"
 #include "testbroker.h"
 
@@ -8,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -18,6 +20,14 @@ QStringList names(const QList<DeviceEntry> &devices)
     for (const DeviceEntry &device : devices)
         names << device.name;
     return names;
+}
+
+QString joined(const std::vector<std::string> &lines)
+{
+    QString text;
+    for (const std::string &line : lines)
+        text += QString::fromStdString(line) + '\n';
+    return text;
 }
 
 QStringList linesWith(const QString &text, const QString &words)
@@ -173,6 +183,52 @@ private slots:
         QTest::newRow("broker error, told without a line")
             << kGoodDevice + "[broker]\nport = 99999\n[device Pump]\npreset = tasmota\ntopic = p\n"
             << 0 << "[broker] har fel, så inga MQTT-enheter listas" << good;
+        QTest::newRow("exit wait below zero")
+            << kGoodDevice +
+                   "[broker]\nexit_wait = -1\n[device Pump]\npreset = tasmota\ntopic = p\n"
+            << 4 << R"(exit_wait "-1" i [broker] är inget antal sekunder (0 eller fler))" << good;
+        QTest::newRow("exit wait not whole seconds")
+            << kGoodDevice +
+                   "[broker]\nexit_wait = 2.5\n[device Pump]\npreset = tasmota\ntopic = p\n"
+            << 4 << R"(exit_wait "2.5" i [broker] är inget antal sekunder)" << good;
+        QTest::newRow("confirm_within on a simulated device")
+            << kGoodDevice + "[device Pump]\npreset = simulated\nconfirm_within = 5\n"
+            << 5
+            << "confirm_within fungerar bara med MQTT-enheter, inte med preset simulated i [device "
+               "Pump]"
+            << good;
+        QTest::newRow("confirm_within below zero")
+            << kGoodDevice + "[device Pump]\npreset = shelly\ntopic = p\nconfirm_within = -3\n"
+            << 6 << R"(confirm_within "-3" i [device Pump] är inget antal sekunder (0 eller fler))"
+            << good;
+        QTest::newRow("state topic without its reports")
+            << kGoodDevice + "[device Fläkt]\ncommand_topic = home/fan/set\npayload_on = 1\n"
+                             "payload_off = 0\nstate_topic = home/fan/state\n"
+            << 7
+            << "[device Fläkt] har state_topic men saknar state_on och state_off; ange "
+               "state_topic, "
+               "state_on och state_off tillsammans eller ingen av dem"
+            << good;
+        QTest::newRow("reports without a state topic")
+            << kGoodDevice + "[device Fläkt]\ncommand_topic = home/fan/set\npayload_on = 1\n"
+                             "payload_off = 0\nstate_off = av\nstate_on = på\n"
+            << 7 << "[device Fläkt] har state_on och state_off men saknar state_topic" << good;
+        QTest::newRow("wildcard in a state topic")
+            << kGoodDevice + "[device Fläkt]\ncommand_topic = home/fan/set\npayload_on = 1\n"
+                             "payload_off = 0\nstate_topic = home/#\nstate_on = 1\nstate_off = 0\n"
+            << 7 << R"(state_topic "home/#" i [device Fläkt] går inte att lyssna på)" << good;
+        QTest::newRow("the same report for on and off")
+            << kGoodDevice +
+                   "[device Fläkt]\ncommand_topic = home/fan/set\npayload_on = 1\n"
+                   "payload_off = 0\nstate_topic = home/fan\nstate_on = 1\nstate_off = 1\n"
+            << 9 << "state_on och state_off i [device Fläkt] är lika" << good;
+        QTest::newRow("empty report")
+            << kGoodDevice + "[device Fläkt]\ncommand_topic = home/fan/set\npayload_on = 1\n"
+                             "payload_off = 0\nstate_topic = home/fan\nstate_on = 1\nstate_off =\n"
+            << 9 << "state_off i [device Fläkt] är tom" << good;
+        QTest::newRow("state topic on a preset")
+            << kGoodDevice + "[device Pump]\npreset = tasmota\ntopic = p\nstate_topic = q\n"
+            << 6 << R"("state_topic" hör inte till preset tasmota i [device Pump])" << good;
         QTest::newRow("password without username")
             << kGoodDevice + "[broker]\npassword = x\n[device Pump]\npreset = tasmota\ntopic = p\n"
             << 4 << "password i [broker] kräver username" << good;
@@ -274,6 +330,70 @@ private slots:
             QVERIFY2(told.isEmpty(), qPrintable(errors));
         }
         QVERIFY2(!errors.contains(QString::fromUtf8(password)), qPrintable(errors));
+    }
+
+    void readsTheSettingsForStateReportsAndTheExitWait()
+    {
+        const QString path =
+            writeDevicesFile(m_dir->path(), "[broker]\nexit_wait = 12\n"
+                                            "[device Pump]\npreset = shelly\ntopic = pump-1\n"
+                                            "[device Lampa]\npreset = zigbee2mqtt\ntopic = lampa\n"
+                                            "confirm_within = 0\n"
+                                            "[device Fläkt]\ncommand_topic = home/fan/set\n"
+                                            "payload_on = 1\npayload_off = 0\n"
+                                            "state_topic = home/fan/state\nstate_on = på\n"
+                                            "state_off = av\nconfirm_within = 30\n"
+                                            "[device Kran]\npreset = tasmota\ntopic = kran\n");
+        QVERIFY(!path.isEmpty());
+
+        const auto file = builtin::readDevicesFile(path.toStdString());
+
+        QVERIFY(file);
+        QVERIFY2(file->errors.empty(), qPrintable(joined(file->errors)));
+        QCOMPARE(file->broker.exitWait, std::chrono::seconds(12));
+        QCOMPARE(file->devices.size(), 4u);
+        struct Expected
+        {
+            const char *preset, *deviceTopic, *stateTopic, *stateOn, *stateOff;
+            int confirmWithin;
+        };
+        const Expected expected[] = {{"shelly", "pump-1", "", "", "", 5},
+                                     {"zigbee2mqtt", "lampa", "", "", "", 0},
+                                     {"", "", "home/fan/state", "på", "av", 30},
+                                     {"tasmota", "kran", "", "", "", 5}};
+        for (std::size_t i = 0; i < file->devices.size(); ++i) {
+            const builtin::ConfiguredDevice &device = file->devices[i];
+            QVERIFY2(device.mqtt, device.name.c_str());
+            QCOMPARE(device.mqtt->preset, expected[i].preset);
+            QCOMPARE(device.mqtt->deviceTopic, expected[i].deviceTopic);
+            QCOMPARE(device.mqtt->stateTopic, expected[i].stateTopic);
+            QCOMPARE(device.mqtt->stateOn, expected[i].stateOn);
+            QCOMPARE(device.mqtt->stateOff, expected[i].stateOff);
+            QCOMPARE(device.mqtt->confirmWithinSeconds, expected[i].confirmWithin);
+        }
+    }
+
+    void waitsFiveSecondsAtExitUnlessTold_data()
+    {
+        QTest::addColumn<QByteArray>("broker");
+        QTest::addColumn<int>("seconds");
+
+        QTest::newRow("no [broker]") << QByteArray() << 5;
+        QTest::newRow("[broker] without exit_wait") << QByteArray("[broker]\nport = 1884\n") << 5;
+        QTest::newRow("no wait") << QByteArray("[broker]\nexit_wait = 0\n") << 0;
+    }
+
+    void waitsFiveSecondsAtExitUnlessTold()
+    {
+        QFETCH(QByteArray, broker);
+        QFETCH(int, seconds);
+        const QString path = writeDevicesFile(m_dir->path(), broker + kGoodDevice);
+
+        const auto file = builtin::readDevicesFile(path.toStdString());
+
+        QVERIFY(file);
+        QVERIFY2(file->errors.empty(), qPrintable(joined(file->errors)));
+        QCOMPARE(file->broker.exitWait, std::chrono::seconds(seconds));
     }
 
 private:
