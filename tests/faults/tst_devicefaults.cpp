@@ -3,6 +3,7 @@
 #include "fakedevices.h"
 #include "form1.h"
 #include "settingsstore.h"
+#include "testmain.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -136,5 +137,5 @@ private:
     std::unique_ptr<Form1> m_window;
 };
 
-QTEST_MAIN(TestDeviceFaults)
+BRISOLVA_TEST_MAIN(TestDeviceFaults)
 #include "tst_devicefaults.moc"

@@ -2,6 +2,7 @@
 #include "devicelibrary.h"
 #include "fakeclock.h"
 #include "fakedevices.h"
+#include "testmain.h"
 
 #include <QTest>
 #include <QTimeZone>
@@ -150,5 +151,5 @@ private:
     FakeClock m_clock;
 };
 
-QTEST_GUILESS_MAIN(TestMonth)
+BRISOLVA_TEST_GUILESS_MAIN(TestMonth)
 #include "tst_month.moc"

@@ -2,6 +2,7 @@
 #include "fakedevices.h"
 #include "programrun.h"
 #include "settingsstore.h"
+#include "testmain.h"
 
 #include <QRandomGenerator>
 #include <QSettings>
@@ -197,5 +198,5 @@ private:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSettingsFaults)
+BRISOLVA_TEST_GUILESS_MAIN(TestSettingsFaults)
 #include "tst_settingsfaults.moc"

@@ -1,6 +1,7 @@
 #include "channelsettings.h"
 #include "settingskeys.h"
 #include "settingsstore.h"
+#include "testmain.h"
 #include "unwritablepath.h"
 
 #include <QDir>
@@ -149,10 +150,9 @@ private slots:
     void theUsersStoreIsInTheConfigFolder()
     {
         // QSettings works out its folders once per process, from the environment at start.
-        const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-        QVERIFY2(!config.isEmpty(), "the test sets XDG_CONFIG_HOME");
         const SettingsStore store;
-        QCOMPARE(store.location(), QDir(config).filePath("Brisolva/Brisolva.ini"));
+        QCOMPARE(store.location(),
+                 QDir(TestHome::current().configHome()).filePath("Brisolva/Brisolva.ini"));
     }
 
     void restoredSeconds_data()
@@ -193,5 +193,5 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-QTEST_GUILESS_MAIN(TestSettings)
+BRISOLVA_TEST_GUILESS_MAIN(TestSettings)
 #include "tst_settings.moc"

@@ -4,6 +4,7 @@
 #include "fakedevices.h"
 #include "form1.h"
 #include "settingsstore.h"
+#include "testmain.h"
 #include "unwritablepath.h"
 
 #include <QApplication>
@@ -595,5 +596,5 @@ private:
     std::unique_ptr<Form1> m_window;
 };
 
-QTEST_MAIN(TestForm1)
+BRISOLVA_TEST_MAIN(TestForm1)
 #include "tst_form1.moc"

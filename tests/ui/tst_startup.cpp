@@ -1,6 +1,7 @@
 #include "fakedevices.h"
 #include "form1.h"
 #include "startup.h"
+#include "testmain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -72,10 +73,9 @@ class TestStartup : public QObject
 private slots:
     void init()
     {
-        // QSettings works out the user's folder once per process: the test sets it and empties it.
-        QDir config(qEnvironmentVariable("XDG_CONFIG_HOME"));
-        QVERIFY2(config.path() != ".", "the test sets XDG_CONFIG_HOME");
-        QVERIFY(config.removeRecursively());
+        // QSettings works out the user's folder once per process, so each test starts from an
+        // empty settings folder in the test's own home.
+        QVERIFY(QDir(TestHome::current().settingsFolder()).removeRecursively());
         m_fake.set({{7, "Pump"}});
     }
 
@@ -105,8 +105,7 @@ private slots:
 
         Observer observer;
         int status = 0;
-        const QString printed =
-            capturedStderr([&] { status = runBrisolva(*qApp, {library}); });
+        const QString printed = capturedStderr([&] { status = runBrisolva(*qApp, {library}); });
 
         QCOMPARE(status, 1);
         QVERIFY(!observer.windowShown);
@@ -135,12 +134,12 @@ private slots:
 private:
     static QString iniPath()
     {
-        return QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath("Brisolva/Brisolva.ini");
+        return QDir(TestHome::current().settingsFolder()).filePath("Brisolva.ini");
     }
 
     FakeDevices m_fake;
     QTemporaryDir m_emptyDir;
 };
 
-QTEST_MAIN(TestStartup)
+BRISOLVA_TEST_MAIN(TestStartup)
 #include "tst_startup.moc"
