@@ -14,9 +14,9 @@ bool isLinkedElf(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
+    static const QByteArray magic = QByteArrayLiteral("\x7f") + "ELF";
     const QByteArray header = file.read(18);
-    if (header.size() < 18 || !header.startsWith("\x7f"
-                                                 "ELF"))
+    if (header.size() < 18 || !header.startsWith(magic))
         return false;
     // e_type, little-endian on every machine this builds on.
     const int type = static_cast<unsigned char>(header[16]);
