@@ -16,6 +16,7 @@ namespace builtin {
 // What one device is sent on the broker.
 struct MqttCommand
 {
+    std::string name; // the device's, for the lines told about it
     std::string topic;
     std::string payloadOn;
     std::string payloadOff;

@@ -44,6 +44,7 @@ public:
         for (ConfiguredDevice &device : file->devices) {
             std::optional<std::size_t> command;
             if (device.mqtt) {
+                device.mqtt->name = device.name;
                 command = commands.size();
                 commands.push_back(std::move(*device.mqtt));
             }
