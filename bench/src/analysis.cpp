@@ -41,9 +41,8 @@ void SwitchFigures::add(const SwitchFigures &other)
     onTimeErrorMs += other.onTimeErrorMs;
 }
 
-SwitchFigures switchFigures(const QList<TickBench::DeviceCall> &calls,
-                            const QList<qint64> &dueSwitchOns, qint32 id, int onTimeSeconds,
-                            Phase phase)
+SwitchFigures switchFigures(const QList<TimingCall> &calls, const QList<qint64> &dueSwitchOns,
+                            qint32 id, int onTimeSeconds, Phase phase)
 {
     SwitchFigures figures;
     for (const qint64 due : dueSwitchOns) {
@@ -53,7 +52,7 @@ SwitchFigures switchFigures(const QList<TickBench::DeviceCall> &calls,
         // Only a call within second 00 itself is the switching that was due.
         qsizetype on = -1;
         for (qsizetype i = 0; i < calls.size(); ++i) {
-            const TickBench::DeviceCall &call = calls.at(i);
+            const TimingCall &call = calls.at(i);
             if (call.on && call.id == id && call.ns >= due && call.ns < due + kNsPerSecond) {
                 on = i;
                 break;
@@ -66,7 +65,7 @@ SwitchFigures switchFigures(const QList<TickBench::DeviceCall> &calls,
         const qint64 onNs = calls.at(on).ns;
         figures.latencyMs.append(double(onNs - due) / kNsPerMs);
         for (qsizetype i = on + 1; i < calls.size(); ++i) {
-            const TickBench::DeviceCall &call = calls.at(i);
+            const TimingCall &call = calls.at(i);
             if (!call.on && call.id == id) {
                 figures.onTimeErrorMs.append(
                     double(call.ns - onNs - qint64(onTimeSeconds + 1) * kNsPerSecond) / kNsPerMs);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "statistics.h"
-#include "tickbench.h"
+#include "timingrecord.h"
 
 #include <QList>
 
@@ -10,6 +10,13 @@ struct Phase
 {
     qint64 startNs = 0;
     qint64 endNs = 0;
+};
+
+// The tick measurement: first at rest, then with every core busy.
+struct TickPhases
+{
+    Phase rest;
+    Phase load;
 };
 
 struct TickFigures
@@ -38,6 +45,5 @@ struct SwitchFigures
 };
 
 // The switchings of one device whose minute began in the phase.
-SwitchFigures switchFigures(const QList<TickBench::DeviceCall> &calls,
-                            const QList<qint64> &dueSwitchOns, qint32 id, int onTimeSeconds,
-                            Phase phase);
+SwitchFigures switchFigures(const QList<TimingCall> &calls, const QList<qint64> &dueSwitchOns,
+                            qint32 id, int onTimeSeconds, Phase phase);

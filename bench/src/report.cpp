@@ -44,6 +44,26 @@ QString mebibytes(double kib)
     return QStringLiteral("%1 MiB").arg(kib / 1024, 0, 'f', 1);
 }
 
+QString medianAndRange(const QList<double> &values, const QString &unit, int decimals)
+{
+    if (values.isEmpty())
+        return QStringLiteral("none");
+    const Summary summary = summarize(values);
+    return QStringLiteral("%1%4 (%2–%3)")
+        .arg(summary.median, 0, 'f', decimals)
+        .arg(summary.min, 0, 'f', decimals)
+        .arg(summary.max, 0, 'f', decimals)
+        .arg(unit);
+}
+
+QString mebibyteRange(const QList<double> &kib)
+{
+    QList<double> mib;
+    for (const double value : kib)
+        mib << value / 1024;
+    return medianAndRange(mib, QStringLiteral(" MiB"), 1);
+}
+
 QString atMostVerdict(double value, double limit, const QString &unit)
 {
     const auto amount = [&unit](double figure) {

@@ -23,6 +23,9 @@ private:
 QString milliseconds(double value);
 QString spread(const Summary &summary);
 QString mebibytes(double kib);
+// "median unit (min–max)".
+QString medianAndRange(const QList<double> &values, const QString &unit, int decimals);
+QString mebibyteRange(const QList<double> &kib);
 // "met (x to spare)" or "missed by x", for a figure that should be at most the limit.
 QString atMostVerdict(double value, double limit, const QString &unit);
 // The same for a ratio to a reference.

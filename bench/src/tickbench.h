@@ -1,9 +1,6 @@
 #pragma once
 
-#include "channel.h"
-#include "clock.h"
-#include "devicelibrary.h"
-#include "settingsstore.h"
+#include "timingrecord.h"
 
 #include <QList>
 #include <QObject>
@@ -13,8 +10,18 @@
 #include <array>
 #include <memory>
 
-class Form1;
-class QLineEdit;
+class BareChannel;
+class InProcessWindow;
+
+// What the tickers in this process did: when each ticked, and what they switched.
+struct TickRecord
+{
+    std::array<QList<qint64>, 3> ticks;
+    // The starts of the minutes that every channel was set to switch on at.
+    QList<qint64> dueSwitchOns;
+    // Every switching call that reached the timing library, in order.
+    QList<TimingCall> calls;
+};
 
 // The tickers in this process: both channels of a real window on the system clock, switching
 // devices of the timing library once a minute, and beside them a free-running 1000 ms QTimer
@@ -28,14 +35,6 @@ public:
     static constexpr int kChannel1 = 0;
     static constexpr int kChannel2 = 1;
     static constexpr int kFreeRunning = 2;
-    static constexpr int kTickerCount = 3;
-
-    struct DeviceCall
-    {
-        bool on = false;
-        qint32 id = 0;
-        qint64 ns = 0;
-    };
 
     // The settings file gives the channels their devices and on-times; see writeSettings().
     TickBench(const QString &timingLibrary, const QString &settingsFile, QObject *parent = nullptr);
@@ -46,27 +45,19 @@ public:
     static qint32 deviceId(int ticker);
     static int onTimeSeconds(int ticker);
 
-    // Opens the window and starts all tickers. Throws DeviceError.
+    // Opens the window and starts all tickers. Throws std::runtime_error.
     void start();
 
-    const QList<qint64> &ticks(int ticker) const { return m_ticks.at(ticker); }
-    // The starts of the minutes that every channel was set to switch on at.
-    const QList<qint64> &dueSwitchOns() const { return m_dueSwitchOns; }
-    // Every switching call that reached the timing library, in order.
-    QList<DeviceCall> deviceCalls() const;
+    TickRecord record() const;
 
 private:
     void onTick(int ticker);
     void setUpNextMinute(qint64 now);
 
     QString m_timingLibrary;
-    SystemClock m_clock;
-    DeviceLibrary m_devices;
-    SettingsStore m_settings;
-    std::unique_ptr<Form1> m_window;
-    std::array<QLineEdit *, 2> m_minuteFields{};
-    Channel m_freeRunningChannel;
+    QString m_settingsFile;
+    std::unique_ptr<InProcessWindow> m_window;
+    std::unique_ptr<BareChannel> m_freeRunningChannel;
     QTimer m_freeRunningTimer;
-    std::array<QList<qint64>, kTickerCount> m_ticks;
-    QList<qint64> m_dueSwitchOns;
+    TickRecord m_record;
 };

@@ -4,8 +4,6 @@
 #include <QProcessEnvironment>
 #include <QString>
 
-#include <optional>
-
 class MapWatch;
 
 // How a program is started for a measurement.
@@ -21,14 +19,14 @@ struct Launch
 };
 
 // One start of a program on the benchmark's display, from process start to its window shown.
-class ProgramRun
+class BenchProcess
 {
-    Q_DISABLE_COPY_MOVE(ProgramRun)
+    Q_DISABLE_COPY_MOVE(BenchProcess)
 
 public:
-    explicit ProgramRun(Launch launch);
+    explicit BenchProcess(Launch launch);
     // Ends a program still running, as a logout would.
-    ~ProgramRun();
+    ~BenchProcess();
 
     // Starts the program and waits until its window is mapped. False, with failure() saying
     // why, when it did not start or showed no window in time.
@@ -49,14 +47,3 @@ private:
     qint64 m_shownNs = 0;
     QString m_failure;
 };
-
-// One line of the timing library's log.
-struct LoggedCall
-{
-    QString what;
-    qint32 id = 0;
-    qint64 ns = 0;
-};
-
-QList<LoggedCall> readDeviceLog(const QString &path);
-std::optional<LoggedCall> firstLogged(const QList<LoggedCall> &calls, const QString &what);

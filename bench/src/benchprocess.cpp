@@ -1,10 +1,9 @@
-#include "programrun.h"
+#include "benchprocess.h"
 
 #include "mapwatch.h"
 #include "wallclock.h"
 
 #include <QFile>
-#include <QTextStream>
 
 namespace {
 // Start-up of the program with 32767 devices is well under this; a program past it is broken.
@@ -12,7 +11,7 @@ constexpr int kWindowTimeoutMs = 30'000;
 constexpr int kStopTimeoutMs = 10'000;
 } // namespace
 
-ProgramRun::ProgramRun(Launch launch) : m_launch(std::move(launch))
+BenchProcess::BenchProcess(Launch launch) : m_launch(std::move(launch))
 {
     m_process.setProgram(m_launch.program);
     m_process.setArguments(m_launch.arguments);
@@ -22,12 +21,12 @@ ProgramRun::ProgramRun(Launch launch) : m_launch(std::move(launch))
                                                                   : m_launch.outputFile);
 }
 
-ProgramRun::~ProgramRun()
+BenchProcess::~BenchProcess()
 {
     stop();
 }
 
-bool ProgramRun::start(MapWatch &watch)
+bool BenchProcess::start(MapWatch &watch)
 {
     if (!m_launch.deviceLog.isEmpty())
         QFile::remove(m_launch.deviceLog);
@@ -49,7 +48,7 @@ bool ProgramRun::start(MapWatch &watch)
     return true;
 }
 
-void ProgramRun::stop()
+void BenchProcess::stop()
 {
     if (m_process.state() == QProcess::NotRunning)
         return;
@@ -61,39 +60,15 @@ void ProgramRun::stop()
     }
 }
 
-double ProgramRun::startupMs() const
+double BenchProcess::startupMs() const
 {
     return double(m_shownNs - m_startedNs) / kNsPerMs;
 }
 
-QString ProgramRun::output() const
+QString BenchProcess::output() const
 {
     QFile file(m_launch.outputFile);
     if (m_launch.outputFile.isEmpty() || !file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromLocal8Bit(file.readAll());
-}
-
-QList<LoggedCall> readDeviceLog(const QString &path)
-{
-    QList<LoggedCall> calls;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return calls;
-    QTextStream lines(&file);
-    while (!lines.atEnd()) {
-        const QStringList fields = lines.readLine().split(QLatin1Char(' '));
-        if (fields.size() == 3)
-            calls.append({fields.at(0), fields.at(1).toInt(), fields.at(2).toLongLong()});
-    }
-    return calls;
-}
-
-std::optional<LoggedCall> firstLogged(const QList<LoggedCall> &calls, const QString &what)
-{
-    for (const LoggedCall &call : calls) {
-        if (call.what == what)
-            return call;
-    }
-    return std::nullopt;
 }

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "benchprocess.h"
+#include "programsettings.h"
+
+#include <QString>
+
+// The programs that the benchmark starts on its display, each with a configuration folder
+// ($XDG_CONFIG_HOME) of its own in the benchmark's work folder.
+
+inline constexpr int kManyDevices = 32767;
+inline constexpr int kFewDevices = 4;
+
+// A program with its own settings file holding the given values. With a device count, the
+// program is the copy beside the timing device library, listing that many devices and logging
+// its calls.
+Launch programLaunch(const QString &workDir, const QString &name, const QString &program,
+                     const StoredChannels &channels, int deviceCount = 0);
+
+// Where a launch's settings file is.
+QString launchSettingsFile(const Launch &launch);
+
+// The programs that every start-up round starts, and the two that are measured at rest.
+struct StartupLaunches
+{
+    Launch floor;
+    Launch labelFloor;
+    Launch builtIn;
+    Launch fewDevices;
+    Launch manyDevices;
+};
+
+StartupLaunches startupLaunches(const QString &workDir);

@@ -1,0 +1,128 @@
+#include "programparts.h"
+
+#include "channel.h"
+#include "clock.h"
+#include "deviceerror.h"
+#include "devicelibrary.h"
+#include "form1.h"
+#include "secondticker.h"
+#include "settingsstore.h"
+
+#include <QLineEdit>
+
+#include <array>
+#include <stdexcept>
+
+namespace {
+std::runtime_error failure(const DeviceError &error)
+{
+    return std::runtime_error(qPrintable(error.message()));
+}
+
+// Throws DeviceError.
+void loadLibrary(DeviceLibrary &devices, const QString &library)
+{
+    devices.load({library});
+}
+} // namespace
+
+QStringList deviceNames(const QString &library)
+{
+    try {
+        DeviceLibrary devices;
+        loadLibrary(devices, library);
+        QStringList names;
+        for (const DeviceEntry &device : devices.readDevices())
+            names << device.name;
+        return names;
+    } catch (const DeviceError &error) {
+        throw failure(error);
+    }
+}
+
+struct InProcessWindow::Parts
+{
+    explicit Parts(const QString &settingsFile) : settings(settingsFile) {}
+
+    SystemClock clock;
+    DeviceLibrary devices;
+    SettingsStore settings;
+    std::unique_ptr<Form1> window;
+    std::array<QLineEdit *, 2> minuteFields{};
+};
+
+InProcessWindow::InProcessWindow(const QString &library, const QString &settingsFile)
+    : m_parts(std::make_unique<Parts>(settingsFile))
+{
+    try {
+        loadLibrary(m_parts->devices, library);
+        m_parts->window =
+            std::make_unique<Form1>(m_parts->devices, m_parts->settings, m_parts->clock);
+        m_parts->window->load();
+    } catch (const DeviceError &error) {
+        throw failure(error);
+    }
+    m_parts->minuteFields = {m_parts->window->findChild<QLineEdit *>(QStringLiteral("Text1")),
+                             m_parts->window->findChild<QLineEdit *>(QStringLiteral("Text2"))};
+    if (!m_parts->minuteFields[0] || !m_parts->minuteFields[1])
+        throw std::runtime_error("the window has no minute fields Text1 and Text2");
+}
+
+InProcessWindow::~InProcessWindow() = default;
+
+void InProcessWindow::onTick(std::function<void(int channel)> handler)
+{
+    for (int channel : {0, 1}) {
+        QObject::connect(&m_parts->window->timer(channel), &SecondTicker::tick,
+                         m_parts->window.get(), [handler, channel] { handler(channel); });
+    }
+}
+
+void InProcessWindow::show()
+{
+    m_parts->window->show();
+}
+
+void InProcessWindow::setMinuteFields(const QString &text)
+{
+    for (QLineEdit *field : m_parts->minuteFields)
+        field->setText(text);
+}
+
+QString InProcessWindow::minuteField() const
+{
+    return m_parts->minuteFields[0]->text();
+}
+
+struct BareChannel::Parts
+{
+    Parts() : channel(devices, clock) {}
+
+    SystemClock clock;
+    DeviceLibrary devices;
+    Channel channel;
+};
+
+BareChannel::BareChannel(const QString &library, qint32 deviceId, int onTimeSeconds)
+    : m_parts(std::make_unique<Parts>())
+{
+    try {
+        loadLibrary(m_parts->devices, library);
+    } catch (const DeviceError &error) {
+        throw failure(error);
+    }
+    m_parts->channel.setSelectedDevice(deviceId);
+    m_parts->channel.setDuration(onTimeSeconds);
+}
+
+BareChannel::~BareChannel() = default;
+
+void BareChannel::setMinuteText(const QString &text)
+{
+    m_parts->channel.setMinuteText(text);
+}
+
+void BareChannel::runTickStep()
+{
+    m_parts->channel.runTickStep();
+}

@@ -1,0 +1,31 @@
+#include "restrows.h"
+
+#include "atrest.h"
+#include "report.h"
+#include "wallclock.h"
+
+void addRestRows(ResultTable &table, const RestResults &rest)
+{
+    const double seconds = rest.seconds > 0 ? rest.seconds : 1;
+    const auto cpu = [seconds](const ThreadCounters &used) {
+        return QStringLiteral("%1 ms (%2 % of a core)")
+            .arg(double(used.cpuNs) / kNsPerMs, 0, 'f', 1)
+            .arg(double(used.cpuNs) / kNsPerSecond / seconds * 100, 0, 'f', 3);
+    };
+    const auto wakeUps = [seconds](const ThreadCounters &used) {
+        return QStringLiteral("%1 /s").arg(double(used.switches) / seconds, 0, 'f', 2);
+    };
+
+    table.section(QStringLiteral("4. At rest for %1 s after start-up, built-in devices "
+                                 "(reference: minimal window with two 1-second QTimers)")
+                      .arg(seconds, 0, 'f', 0));
+    table.row(QStringLiteral("CPU time, all threads"), cpu(rest.program), cpu(rest.floor),
+              QStringLiteral("≤ 1.2× floor"),
+              ratioVerdict(double(rest.program.cpuNs), double(rest.floor.cpuNs), 1.2));
+    table.row(QStringLiteral("Wake-ups (context switches, all threads)"), wakeUps(rest.program),
+              wakeUps(rest.floor), QStringLiteral("—"),
+              ratioText(double(rest.program.switches), double(rest.floor.switches)));
+    table.row(QStringLiteral("Peak RSS after the rest"), mebibytes(double(rest.programPeakKiB)),
+              mebibytes(double(rest.floorPeakKiB)), QStringLiteral("—"),
+              ratioText(double(rest.programPeakKiB), double(rest.floorPeakKiB)));
+}
