@@ -1,12 +1,27 @@
 #include "channel.h"
 
 #include "clock.h"
-#include "devicelibrary.h"
+#include "switcher.h"
+#include "switchinglog.h"
 #include "triggertest.h"
 
-Channel::Channel(const DeviceLibrary &devices, const Clock &clock, QObject *parent)
-    : QObject(parent), m_devices(devices), m_clock(clock)
+#include <QTime>
+
+namespace {
+QString timeText(const QDateTime &at)
 {
+    return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+} // namespace
+
+Channel::Channel(Switcher &switcher, const Clock &clock, QString name, QObject *parent)
+    : QObject(parent), m_switcher(switcher), m_clock(clock), m_name(std::move(name))
+{
+}
+
+void Channel::setSelectedDevice(std::optional<qint32> id, const QString &name)
+{
+    m_selected = id ? std::optional<Device>({*id, name}) : std::nullopt;
 }
 
 QString Channel::statusText() const
@@ -27,8 +42,60 @@ void Channel::runTickStep()
         emit statusChanged();
         return;
     case ChannelState::Expired:
-        switchOff();
+        finish(m_ranOutUnticked ? "tiden gick ut under uppehållet" : nullptr);
         return;
+    }
+}
+
+void Channel::passMissedSeconds(qint64 fromSecond, qint64 toSecond)
+{
+    const qint64 missed = toSecond - fromSecond;
+    if (missed <= 0)
+        return;
+    // The second from which the channel would have been idle again, had every tick come.
+    qint64 idleFrom = fromSecond;
+    if (m_state != ChannelState::Idle) {
+        idleFrom = fromSecond + m_count + 1;
+        if (m_count <= missed) {
+            // The tick that would have switched off never came: this one does.
+            m_count = 0;
+            m_state = ChannelState::Expired;
+            m_ranOutUnticked = true;
+        } else {
+            m_count -= int(missed);
+        }
+        emit statusChanged();
+    }
+    logMissedSwitchings(idleFrom, toSecond);
+}
+
+void Channel::logMissedSwitchings(qint64 fromSecond, qint64 toSecond) const
+{
+    // Local time only ever differs from UTC by whole minutes, so second 00 of a local minute is
+    // a multiple of 60 since the epoch.
+    qint64 first = -1;
+    qint64 last = -1;
+    int count = 0;
+    for (qint64 s = (fromSecond + 59) / 60 * 60; s < toSecond; s += 60) {
+        if (!triggerMatches(m_minuteText, m_clock.localAt(s * 1000).time()))
+            continue;
+        if (first < 0)
+            first = s;
+        last = s;
+        ++count;
+        s += 59 * 60; // the next match is an hour on
+    }
+    if (count == 1) {
+        qCWarning(lcSwitching).noquote()
+            << m_name + QStringLiteral(": tillslaget %1 missades; inget tick under uppehållet")
+                            .arg(timeText(m_clock.localAt(first * 1000)));
+    } else if (count > 1) {
+        qCWarning(lcSwitching).noquote()
+            << m_name + QStringLiteral(": %1 tillslag missades, från %2 till %3; inget tick under "
+                                       "uppehållet")
+                            .arg(count)
+                            .arg(timeText(m_clock.localAt(first * 1000)),
+                                 timeText(m_clock.localAt(last * 1000)));
     }
 }
 
@@ -37,22 +104,55 @@ void Channel::switchOn()
     // A negative count would never reach 0 and leave the device on for good.
     m_count = qMax(m_duration, 0);
     m_state = m_count > 0 ? ChannelState::Counting : ChannelState::Expired;
+    m_ranOutUnticked = false;
+    m_onSinceMs = m_clock.msecsSinceEpoch();
     // With no entry selected there is no device to call; the count still runs.
-    m_deviceOn = m_selectedDevice;
-    if (m_deviceOn)
-        m_devices.turnOn(*m_deviceOn);
+    m_on = m_selected;
+    if (m_on) {
+        const bool accepted = m_switcher.turnOn(m_on->id);
+        qCInfo(lcSwitching).noquote()
+            << m_name + QStringLiteral(": ") + describe(*m_on) + QStringLiteral(" på");
+        if (!accepted) {
+            qCWarning(lcSwitching).noquote()
+                << m_name + QStringLiteral(": enhetsbiblioteket svarade fel på devTurnOn för ") +
+                       describe(*m_on);
+        }
+    }
     emit statusChanged();
 }
 
 void Channel::switchOff()
 {
+    finish("vid avslut");
+}
+
+void Channel::finish(const char *why)
+{
     if (m_state == ChannelState::Idle)
         return;
     // Off goes to the device that was switched on, whatever is selected now: a selection changed
     // while counting must not leave a device on.
-    if (m_deviceOn)
-        m_devices.turnOff(*m_deviceOn);
-    m_deviceOn.reset();
+    if (m_on) {
+        const bool accepted = m_switcher.turnOff(m_on->id);
+        const qint64 onSeconds = (m_clock.msecsSinceEpoch() - m_onSinceMs + 500) / 1000;
+        QString line = m_name + QStringLiteral(": ") + describe(*m_on) +
+                       QStringLiteral(" av efter %1 s").arg(onSeconds);
+        if (why)
+            line += QStringLiteral("; ") + QString::fromUtf8(why);
+        qCInfo(lcSwitching).noquote() << line;
+        if (!accepted) {
+            qCWarning(lcSwitching).noquote()
+                << m_name + QStringLiteral(": enhetsbiblioteket svarade fel på devTurnOff för ") +
+                       describe(*m_on) + QStringLiteral("; enheten kan vara på");
+        }
+    }
+    m_on.reset();
     m_state = ChannelState::Idle;
+    m_ranOutUnticked = false;
     emit statusChanged();
+}
+
+QString Channel::describe(const Device &device) const
+{
+    return QStringLiteral("%1 (id %2)").arg(device.name).arg(device.id);
 }

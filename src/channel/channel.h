@@ -6,7 +6,7 @@
 #include <optional>
 
 class Clock;
-class DeviceLibrary;
+class Switcher;
 
 enum class ChannelState
 {
@@ -17,24 +17,28 @@ enum class ChannelState
 
 // One hourly switching schedule. On second 00 of its minute it switches its device on, counts the
 // on-time down once a tick and switches the device off on the tick after the count reached 0.
-// The window feeds it the controls' values and shows its status (red while Idle, green
-// otherwise); it owns no widget.
+// The window or the headless runner feeds it its inputs and shows or logs its status; it owns no
+// widget. Every switching is logged under its name ("Tillslag 1").
 class Channel : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Channel)
 
 public:
-    Channel(const DeviceLibrary &devices, const Clock &clock, QObject *parent = nullptr);
+    Channel(Switcher &switcher, const Clock &clock, QString name = {}, QObject *parent = nullptr);
 
     void setMinuteText(const QString &text) { m_minuteText = text; }
     // Read at switch-on only: a running count is not changed.
     void setDuration(int seconds) { m_duration = seconds; }
-    // The device list's selected entry; none when no entry is selected.
-    void setSelectedDevice(std::optional<qint32> id) { m_selectedDevice = id; }
+    // The device list's selected entry; none when no entry is selected. The name is for the log.
+    void setSelectedDevice(std::optional<qint32> id, const QString &name = {});
 
     // One tick of the channel's timer.
     void runTickStep();
+    // Wall-clock seconds [fromSecond, toSecond) that had no tick: the computer slept, the process
+    // was stopped or the clock was set forward. Nothing is caught up, but a count runs on through
+    // them, so a device is never left on for longer than asked. Call before the tick of toSecond.
+    void passMissedSeconds(qint64 fromSecond, qint64 toSecond);
     // Switches off a device that the channel has on and returns to Idle; for the program's end.
     void switchOff();
 
@@ -42,21 +46,33 @@ public:
     // "AV" while idle, otherwise the remaining count.
     QString statusText() const;
     // The device that this channel switched on and has not yet switched off.
-    std::optional<qint32> deviceOn() const { return m_deviceOn; }
+    std::optional<qint32> deviceOn() const { return m_on ? std::optional(m_on->id) : std::nullopt; }
 
 signals:
     void statusChanged();
 
 private:
-    void switchOn();
+    struct Device
+    {
+        qint32 id;
+        QString name;
+    };
 
-    const DeviceLibrary &m_devices;
+    void switchOn();
+    void finish(const char *why);
+    void logMissedSwitchings(qint64 fromSecond, qint64 toSecond) const;
+    QString describe(const Device &device) const;
+
+    Switcher &m_switcher;
     const Clock &m_clock;
+    const QString m_name;
     QString m_minuteText;
     int m_duration = 0;
-    std::optional<qint32> m_selectedDevice;
+    std::optional<Device> m_selected;
 
     ChannelState m_state = ChannelState::Idle;
     int m_count = 0;
-    std::optional<qint32> m_deviceOn;
+    std::optional<Device> m_on;
+    qint64 m_onSinceMs = 0;
+    bool m_ranOutUnticked = false;
 };

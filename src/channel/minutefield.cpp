@@ -33,3 +33,8 @@ bool minuteExceedsLast(QStringView text)
 {
     return leadingNumber(text) > kLastMinute;
 }
+
+QString clampedMinuteText(const QString &text)
+{
+    return minuteExceedsLast(text) ? QString::number(kLastMinute) : text;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringView>
 
 // The highest minute past the hour; a minute field holding more is set to this.
@@ -11,3 +12,7 @@ double leadingNumber(QStringView text);
 
 // True when the minute field must be set to "59": its leading number is above 59, so 59.5 is.
 bool minuteExceedsLast(QStringView text);
+
+// The minute field's text after that rule: "59" for a text whose number exceeds it, else the
+// text as it is.
+QString clampedMinuteText(const QString &text);

@@ -28,6 +28,17 @@ QStringList platformCandidates(const QString &programDir)
     return candidates;
 }
 
+// Every candidate is a full path; write access is the ACLs' business.
+QString copyInWorkingDirectory()
+{
+    return {};
+}
+
+QString writableByOthers(const QString &)
+{
+    return {};
+}
+
 // A BSTR holding ANSI bytes, not UTF-16.
 QString takeName(BSTR name)
 {
@@ -40,17 +51,66 @@ QString takeName(BSTR name)
 }
 } // namespace
 #else
+#include <sys/stat.h>
+
 namespace {
 const QString kFileName = QStringLiteral("libTellUsbD101.so");
+
+// The loader reads an empty or relative LD_LIBRARY_PATH entry against the working directory.
+// Absolute entries become full-path candidates of their own; the others are left out.
+QStringList libraryPathCandidates()
+{
+    QStringList candidates;
+    for (const QString &entry : qEnvironmentVariable("LD_LIBRARY_PATH").split(QLatin1Char(':'))) {
+        if (entry.startsWith(QLatin1Char('/')))
+            candidates << QDir(entry).filePath(kFileName);
+    }
+    return candidates;
+}
+
+// The working directory's copy, when the system search by bare name would find it first.
+QString copyInWorkingDirectory()
+{
+    for (const QString &entry : qEnvironmentVariable("LD_LIBRARY_PATH").split(QLatin1Char(':'))) {
+        if (entry.startsWith(QLatin1Char('/')))
+            continue;
+        const QString path =
+            QDir(entry.isEmpty() ? QStringLiteral(".") : entry).filePath(kFileName);
+        if (QFileInfo::exists(path))
+            return QFileInfo(path).absoluteFilePath();
+    }
+    return {};
+}
 
 QStringList platformCandidates(const QString &programDir)
 {
     // Beside the program when run from the build tree, in the library folder when installed.
-    return {QDir(programDir).filePath(kFileName),
-            QDir(programDir).filePath(QStringLiteral(BRISOLVA_DEVICE_LIBRARY_DIR "/") + kFileName),
-            // A name without a slash goes to the system's library search, which never looks in
-            // the current directory.
-            kFileName};
+    return QStringList{QDir(programDir).filePath(kFileName),
+                       QDir(programDir)
+                           .filePath(QStringLiteral(BRISOLVA_DEVICE_LIBRARY_DIR "/") + kFileName)} +
+           libraryPathCandidates()
+           // A name without a slash goes to the system's library search.
+           + QStringList{kFileName};
+}
+
+// Code that other users can replace is refused, as ssh refuses a key they can write: the file
+// itself, or a folder on its way that everyone may write to without the sticky bit.
+QString writableByOthers(const QString &path)
+{
+    QString at = QFileInfo(path).absoluteFilePath();
+    struct stat info = {};
+    if (::stat(QFile::encodeName(at).constData(), &info) == 0 && (info.st_mode & S_IWOTH))
+        return QStringLiteral("filen kan skrivas av alla användare (chmod o-w %1)").arg(at);
+    for (QString folder = QFileInfo(at).absolutePath();;
+         folder = QFileInfo(folder).absolutePath()) {
+        if (::stat(QFile::encodeName(folder).constData(), &info) == 0 && (info.st_mode & S_IWOTH) &&
+            !(info.st_mode & S_ISVTX)) {
+            return QStringLiteral("mappen %1 kan skrivas av alla användare (chmod o-w %1)")
+                .arg(folder);
+        }
+        if (folder == QLatin1String("/"))
+            return {};
+    }
 }
 
 QString takeName(char *name)
@@ -69,6 +129,11 @@ QStringList DeviceLibrary::defaultCandidates(const QString &programDir)
     return platformCandidates(programDir);
 }
 
+DeviceLibrary::DeviceLibrary(const QStringList &candidates)
+{
+    load(candidates);
+}
+
 void DeviceLibrary::load(const QStringList &candidates)
 {
     m_library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
@@ -78,6 +143,15 @@ void DeviceLibrary::load(const QStringList &candidates)
         if (fullPath && !QFileInfo::exists(candidate)) {
             tried << QDir::cleanPath(candidate);
             continue;
+        }
+        if (fullPath) {
+            if (const QString writable = writableByOthers(candidate); !writable.isEmpty())
+                throw DeviceError(QDir::cleanPath(candidate), {}, writable);
+        } else if (const QString planted = copyInWorkingDirectory(); !planted.isEmpty()) {
+            throw DeviceError(planted, {},
+                              QStringLiteral("LD_LIBRARY_PATH har en tom eller relativ del, så "
+                                             "systemets sökning skulle ta biblioteket från "
+                                             "arbetsmappen; det används inte"));
         }
         m_library.setFileName(candidate);
         if (m_library.load())
@@ -115,7 +189,6 @@ template <typename Fn> Fn DeviceLibrary::resolve(const char *name)
 
 QList<DeviceEntry> DeviceLibrary::readDevices() const
 {
-    Q_ASSERT(isLoaded());
     const qint32 count = m_getNumberOfDevices();
     if (count > kMaxDevices) {
         throw DeviceError(m_library.fileName(), QStringLiteral("devGetNumberOfDevices"),
@@ -132,14 +205,12 @@ QList<DeviceEntry> DeviceLibrary::readDevices() const
     return devices;
 }
 
-void DeviceLibrary::turnOn(qint32 id) const
+bool DeviceLibrary::turnOn(qint32 id)
 {
-    Q_ASSERT(isLoaded());
-    m_turnOn(id);
+    return m_turnOn(id) != 0;
 }
 
-void DeviceLibrary::turnOff(qint32 id) const
+bool DeviceLibrary::turnOff(qint32 id)
 {
-    Q_ASSERT(isLoaded());
-    m_turnOff(id);
+    return m_turnOff(id) != 0;
 }

@@ -31,3 +31,10 @@ int restoredSeconds(const QString &text, int lowest, int highest)
         return std::clamp(QString(kSecondsKey.defaultText).toInt(), lowest, highest);
     return int(std::clamp<qlonglong>(value, lowest, highest));
 }
+
+std::optional<QString> storedDevice(const std::optional<QString> &selectedName, bool changedThisRun)
+{
+    if (selectedName)
+        return selectedName;
+    return changedThisRun ? std::optional(QString()) : std::nullopt;
+}

@@ -17,8 +17,7 @@ struct StoredChannel
 // channel: 0 for channel 1, 1 for channel 2.
 StoredChannel readChannel(const SettingsStore &store, int channel);
 
-// device: the selected entry's text, or none when no entry is selected; the stored device is
-// then left as it is, so that a device missing for one run is selected again when it returns.
+// device: the text to store, or none to leave the stored device as it is (see storedDevice).
 void writeChannel(SettingsStore &store, int channel, const std::optional<QString> &device,
                   const QString &minutes, int seconds);
 
@@ -26,3 +25,9 @@ void writeChannel(SettingsStore &store, int channel, const std::optional<QString
 // default, and a number outside the slider's range the nearest end of it: a hand-edited file
 // must not keep the program from starting.
 int restoredSeconds(const QString &text, int lowest, int highest);
+
+// What to store as a channel's device: the selected entry's name. With none selected, an empty
+// name once the user has changed the device field in this run (the user cleared it); otherwise
+// nothing, so that a device missing in this run is selected again when it returns.
+std::optional<QString> storedDevice(const std::optional<QString> &selectedName,
+                                    bool changedThisRun);

@@ -6,15 +6,28 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
 namespace {
 #ifdef Q_OS_WIN
 constexpr QSettings::Format kUserFormat = QSettings::NativeFormat;
+
+// The registry has no file to put a lock beside.
+QString lockFolder(const QString &)
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
 #else
 // The native format on Unix is also INI, but named .conf; .ini is what users look for.
 constexpr QSettings::Format kUserFormat = QSettings::IniFormat;
+
+QString lockFolder(const QString &settingsFile)
+{
+    return QFileInfo(settingsFile).absolutePath();
+}
 #endif
 
 QString settingPath(QLatin1String section, QLatin1String key)
@@ -67,7 +80,14 @@ void SettingsStore::writeSetting(QLatin1String section, QLatin1String key, const
     m_written.insert(settingPath(section, key), text);
 }
 
-std::optional<QString> SettingsStore::save()
+QString SettingsStore::instanceLockPath() const
+{
+    // Not "<file>.lock": QSettings takes that one for each save.
+    return QDir(lockFolder(location()))
+        .filePath(QFileInfo(location()).fileName() + QStringLiteral(".running"));
+}
+
+std::optional<SaveFailure> SettingsStore::save()
 {
     QByteArray before;
     if (m_settings->format() == QSettings::IniFormat) {
@@ -89,8 +109,8 @@ std::optional<QString> SettingsStore::save()
 
 // QSettings still writes a file it could not parse, but reports that as an error from then on,
 // which would hide a real write failure. The file's old bytes are kept for the user and a clean
-// file is written with this run's values.
-std::optional<QString> SettingsStore::rewriteUnreadableFile(const QByteArray &unreadable)
+// file with this run's values replaces it in one step.
+std::optional<SaveFailure> SettingsStore::rewriteUnreadableFile(const QByteArray &unreadable)
 {
     const QString path = location();
     const QString kept = path + QStringLiteral(".bad");
@@ -101,24 +121,39 @@ std::optional<QString> SettingsStore::rewriteUnreadableFile(const QByteArray &un
             QStringLiteral("filen går inte att tolka och kunde inte sparas undan som %1: %2")
                 .arg(QDir::toNativeSeparators(kept), copy.errorString()));
     }
-    m_settings.reset();
-    QFile::remove(path);
-    m_settings = m_open();
-    for (auto it = m_written.cbegin(); it != m_written.cend(); ++it)
-        m_settings->setValue(it.key(), it.value());
-    m_settings->sync();
-    if (m_settings->status() != QSettings::NoError)
+    // The clean file is made aside, then put in place by QSaveFile's rename.
+    QTemporaryDir scratch(QFileInfo(path).absolutePath() + QStringLiteral("/.Brisolva-XXXXXX"));
+    if (!scratch.isValid())
         return failure(writeFailureReason());
+    const QString cleanPath = scratch.filePath(QFileInfo(path).fileName());
+    {
+        QSettings clean(cleanPath, QSettings::IniFormat);
+        for (auto it = m_written.cbegin(); it != m_written.cend(); ++it)
+            clean.setValue(it.key(), it.value());
+        clean.sync();
+        if (clean.status() != QSettings::NoError)
+            return failure(writeFailureReason());
+    }
+    QFile cleanFile(cleanPath);
+    QSaveFile replacement(path);
+    // The old QSettings must not write the file again once the clean one is in place.
+    m_settings.reset();
+    const bool replaced = cleanFile.open(QIODevice::ReadOnly) &&
+                          replacement.open(QIODevice::WriteOnly) &&
+                          replacement.write(cleanFile.readAll()) >= 0 && replacement.commit();
+    m_settings = m_open();
+    if (!replaced)
+        return failure(replacement.errorString());
     std::fprintf(stderr, "brisolva: %s gick inte att tolka; den gamla filen finns kvar som %s\n",
                  qPrintable(QDir::toNativeSeparators(path)),
                  qPrintable(QDir::toNativeSeparators(kept)));
     return std::nullopt;
 }
 
-QString SettingsStore::failure(const QString &reason) const
+SaveFailure SettingsStore::failure(const QString &reason) const
 {
-    return QStringLiteral("Inställningarna kunde inte sparas.\nFil: %1\nOrsak: %2")
-        .arg(QDir::toNativeSeparators(location()), reason);
+    return {QStringLiteral("Inställningarna kunde inte sparas.\nFil: %1\nOrsak: %2")
+                .arg(QDir::toNativeSeparators(location()), reason)};
 }
 
 QString SettingsStore::writeFailureReason() const

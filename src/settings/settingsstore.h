@@ -8,6 +8,12 @@
 #include <memory>
 #include <optional>
 
+// Why a save failed: names the file and the reason, ready to show.
+struct SaveFailure
+{
+    QString message;
+};
+
 // The per-user store of texts addressed by section and key, under the application name.
 // Reading never writes; writes reach the disk in one atomic replacement at save().
 class SettingsStore
@@ -25,16 +31,18 @@ public:
     QString readSetting(QLatin1String section, QLatin1String key, const QString &defaultText) const;
     void writeSetting(QLatin1String section, QLatin1String key, const QString &text);
 
-    // Writes what has changed. On failure, the message names the file and the reason; the file
-    // on disk is then still the one before. A file that proves not to be INI is kept beside the
-    // new one as "<name>.bad", and the message says so.
-    std::optional<QString> save();
+    // Writes what has changed; nothing means it was saved. On failure the file on disk is still
+    // the one before. A file that proves not to be INI is kept beside the new one as
+    // "<name>.bad".
+    [[nodiscard]] std::optional<SaveFailure> save();
 
     QString location() const { return m_settings->fileName(); }
+    // The lock file that keeps a second program off this store while one runs.
+    QString instanceLockPath() const;
 
 private:
-    std::optional<QString> rewriteUnreadableFile(const QByteArray &unreadable);
-    QString failure(const QString &reason) const;
+    std::optional<SaveFailure> rewriteUnreadableFile(const QByteArray &unreadable);
+    SaveFailure failure(const QString &reason) const;
     QString writeFailureReason() const;
 
     std::function<std::unique_ptr<QSettings>()> m_open;

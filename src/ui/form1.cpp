@@ -1,10 +1,14 @@
 #include "form1.h"
 
+#include "channelinfo.h"
 #include "channelsettings.h"
 #include "devicelibrary.h"
+#include "deviceselection.h"
 #include "durationlabel.h"
 #include "minutefield.h"
+#include "restoredchannel.h"
 #include "settingsstore.h"
+#include "typedlengthvalidator.h"
 #include "ui_form1.h"
 
 #include <QCloseEvent>
@@ -34,11 +38,8 @@ QFont windowFont(const QString &caption, int boxWidth)
     return font;
 }
 
-// Device names are compared exactly: case and blanks count, and the first of equal names wins.
-int firstEntryNamed(const QComboBox &list, const QString &name)
-{
-    return list.findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive);
-}
+// The minute fields take two typed characters.
+constexpr int kTypedMinuteLength = 2;
 
 QFont statusFont()
 {
@@ -50,11 +51,9 @@ QFont statusFont()
 }
 } // namespace
 
-Form1::Form1(const DeviceLibrary &devices, SettingsStore &settings, const Clock &clock,
-             QWidget *parent)
+Form1::Form1(DeviceLibrary &devices, SettingsStore &settings, const Clock &clock, QWidget *parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::Form1>()), m_devices(devices),
-      m_settings(settings), m_channel1(devices, clock), m_channel2(devices, clock), m_timer1(clock),
-      m_timer2(clock)
+      m_settings(settings), m_schedule(devices, clock)
 {
     m_ui->setupUi(this);
     setFont(windowFont(m_ui->Label4->text(), m_ui->Label4->width()));
@@ -66,19 +65,18 @@ Form1::Form1(const DeviceLibrary &devices, SettingsStore &settings, const Clock 
                   .duration = m_ui->Slider1,
                   .durationLabel = m_ui->Label1,
                   .status = m_ui->Label3,
-                  .channel = &m_channel1,
-                  .timer = &m_timer1};
+                  .channel = &m_schedule.channel(0)};
     m_views[1] = {.index = 1,
                   .list = m_ui->Combo2,
                   .minutes = m_ui->Text2,
                   .duration = m_ui->Slider2,
                   .durationLabel = m_ui->Label5,
                   .status = m_ui->Label6,
-                  .channel = &m_channel2,
-                  .timer = &m_timer2};
+                  .channel = &m_schedule.channel(1)};
     for (ChannelView &view : m_views)
         setUpChannel(view);
     m_ui->Combo1->setFocus();
+    m_schedule.start();
 }
 
 Form1::~Form1() = default;
@@ -90,12 +88,16 @@ void Form1::setUpChannel(ChannelView &view)
     // Device names are compared exactly, so completion must not change a letter's case.
     view.list->completer()->setCaseSensitivity(Qt::CaseSensitive);
     view.status->setFont(statusFont());
+    view.duration->setRange(kChannelInfo.at(view.index).lowestDuration,
+                            kChannelInfo.at(view.index).highestDuration);
+    view.minutes->setValidator(new TypedLengthValidator(kTypedMinuteLength, view.minutes));
 
     // The channel is the context of these connections: it goes before the device model, whose
     // end makes the lists signal once more.
     Channel *const channel = view.channel;
     connect(view.list, &QComboBox::currentIndexChanged, channel,
             [this, &view](int entry) { selectEntry(view, entry); });
+    // Picking the entry that is current again after typing over it: no index change to see.
     connect(view.list, &QComboBox::activated, channel,
             [this, &view](int entry) { selectEntry(view, entry); });
     connect(view.list, &QComboBox::editTextChanged, channel,
@@ -107,12 +109,10 @@ void Form1::setUpChannel(ChannelView &view)
         view.channel->setDuration(view.duration->value());
     });
     connect(channel, &Channel::statusChanged, this, [this, &view] { showStatus(view); });
-    connect(view.timer, &SecondTicker::tick, view.channel, &Channel::runTickStep);
 
     view.channel->setMinuteText(view.minutes->text());
     view.channel->setDuration(view.duration->value());
     showStatus(view);
-    view.timer->start();
 }
 
 void Form1::load()
@@ -129,10 +129,12 @@ void Form1::fillDeviceLists()
     const QList<DeviceEntry> devices = m_devices.readDevices();
     QList<QStandardItem *> items;
     items.reserve(devices.size());
+    m_deviceNames.reserve(devices.size());
     for (const DeviceEntry &device : devices) {
         auto *item = new QStandardItem(device.name); // owned by the model once appended
         item->setData(device.id, Qt::UserRole);
         items.append(item);
+        m_deviceNames.append(device.name);
     }
     // Filling selects no entry: the lists keep showing "Välj enhet".
     const QSignalBlocker blockList1(m_ui->Combo1);
@@ -146,55 +148,69 @@ void Form1::fillDeviceLists()
 
 void Form1::restoreSettings()
 {
-    const std::array stored{readChannel(m_settings, 0), readChannel(m_settings, 1)};
+    std::array<RestoredChannel, 2> restored;
+    for (const ChannelView &view : m_views) {
+        restored.at(view.index) =
+            restoreChannel(readChannel(m_settings, view.index), m_deviceNames,
+                           view.duration->minimum(), view.duration->maximum());
+    }
     for (ChannelView &view : m_views) {
-        const int entry = firstEntryNamed(*view.list, stored.at(view.index).device);
-        if (entry >= 0)
-            view.list->setCurrentIndex(entry);
+        if (const qsizetype entry = restored.at(view.index).entry; entry >= 0)
+            view.list->setCurrentIndex(int(entry));
     }
     for (ChannelView &view : m_views)
-        view.minutes->setText(stored.at(view.index).minutes);
-    for (ChannelView &view : m_views) {
-        view.duration->setValue(restoredSeconds(
-            stored.at(view.index).seconds, view.duration->minimum(), view.duration->maximum()));
-    }
+        view.minutes->setText(restored.at(view.index).minutes);
+    for (ChannelView &view : m_views)
+        view.duration->setValue(restored.at(view.index).seconds);
 }
 
-std::optional<QString> Form1::saveSettings()
+std::optional<SaveFailure> Form1::saveSettings()
 {
     for (const ChannelView &view : m_views) {
-        const std::optional<QString> device =
-            view.selectedEntry >= 0 ? std::optional(view.list->itemText(view.selectedEntry))
+        const std::optional<QString> selected =
+            view.selectedEntry >= 0 ? std::optional(m_deviceNames.at(view.selectedEntry))
                                     : std::nullopt;
-        writeChannel(m_settings, view.index, device, view.minutes->text(), view.duration->value());
+        writeChannel(m_settings, view.index, storedDevice(selected, view.deviceChanged),
+                     view.minutes->text(), view.duration->value());
     }
     return m_settings.save();
 }
 
 void Form1::closeEvent(QCloseEvent *event)
 {
-    unload();
+    // A window whose load failed holds no values of the user's: saving them would overwrite the
+    // stored ones.
+    if (!m_unloaded && m_loaded) {
+        const std::optional<SaveFailure> failure = finishRun();
+        if (failure) {
+            std::fprintf(stderr, "brisolva: %s\n", qPrintable(failure->message));
+            QMessageBox::warning(this, windowTitle(), failure->message);
+        }
+        emit unloaded();
+    }
     event->accept();
 }
 
-void Form1::unload()
+std::optional<QString> Form1::unloadQuietly()
 {
-    // A window whose load failed holds no values of the user's: saving them would overwrite the
-    // stored ones.
     if (m_unloaded || !m_loaded)
-        return;
+        return std::nullopt;
+    // Nothing may reach the widgets now: the display they would draw on may be gone.
+    const QSignalBlocker blockFirst(m_schedule.channel(0));
+    const QSignalBlocker blockSecond(m_schedule.channel(1));
+    const std::optional<SaveFailure> failure = finishRun();
+    return failure ? std::optional(failure->message) : std::nullopt;
+}
+
+// Saves, then switches off: a device left on by a closed program would stay on until someone
+// noticed.
+std::optional<SaveFailure> Form1::finishRun()
+{
     m_unloaded = true;
-    for (ChannelView &view : m_views)
-        view.timer->stop();
-    const std::optional<QString> saveError = saveSettings();
-    // A device left on by a closed program would stay on until someone noticed.
-    for (ChannelView &view : m_views)
-        view.channel->switchOff();
-    if (saveError) {
-        std::fprintf(stderr, "brisolva: %s\n", qPrintable(*saveError));
-        QMessageBox::warning(this, windowTitle(), *saveError);
-    }
-    emit unloaded();
+    m_schedule.stop();
+    std::optional<SaveFailure> failure = saveSettings();
+    m_schedule.switchOffAll();
+    return failure;
 }
 
 void Form1::clampMinuteField(ChannelView &view)
@@ -215,21 +231,22 @@ void Form1::updateDurationLabel(ChannelView &view)
     view.durationLabel->adjustSize();
 }
 
-void Form1::selectEntry(ChannelView &view, int entry)
+void Form1::selectEntry(ChannelView &view, qsizetype entry)
 {
     view.selectedEntry = entry;
-    const QVariant id = entry >= 0 ? view.list->itemData(entry) : QVariant();
-    view.channel->setSelectedDevice(id.isValid() ? std::optional<qint32>(id.toInt())
-                                                 : std::nullopt);
+    // Restoring is not the user's change.
+    if (m_loaded)
+        view.deviceChanged = true;
+    const QVariant id = entry >= 0 ? view.list->itemData(int(entry)) : QVariant();
+    view.channel->setSelectedDevice(id.isValid() ? std::optional<qint32>(id.toInt()) : std::nullopt,
+                                    entry >= 0 ? m_deviceNames.at(entry) : QString());
 }
 
 void Form1::followEditText(ChannelView &view, const QString &text)
 {
-    // The selected entry is the one whose text the edit field shows: a typed name selects the
-    // first entry of that name, any other text none.
-    if (view.selectedEntry >= 0 && view.list->itemText(view.selectedEntry) == text)
-        return;
-    selectEntry(view, firstEntryNamed(*view.list, text));
+    const qsizetype entry = entryForEditText(m_deviceNames, view.selectedEntry, text);
+    if (entry != view.selectedEntry || entry < 0)
+        selectEntry(view, entry);
 }
 
 void Form1::showStatus(ChannelView &view)

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "channel.h"
-#include "secondticker.h"
+#include "schedule.h"
 
 #include <QStandardItemModel>
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QSlider;
 class SettingsStore;
+struct SaveFailure;
 
 namespace Ui {
 class Form1;
@@ -31,16 +32,20 @@ class Form1 : public QWidget
 
 public:
     // The timers run from here on; ticks are handled once the event loop runs.
-    Form1(const DeviceLibrary &devices, SettingsStore &settings, const Clock &clock,
+    Form1(DeviceLibrary &devices, SettingsStore &settings, const Clock &clock,
           QWidget *parent = nullptr);
     ~Form1() override;
 
     // Prepares both channels before the window is first shown. Throws DeviceError.
     void load();
+    // Saves and switches off as a close does, without showing anything: for an end that no
+    // close event announces (the display went away). Returns the save failure's message, if any.
+    std::optional<QString> unloadQuietly();
 
-    const Channel &channel(int index) const { return *m_views.at(index).channel; }
+    const Channel &channel(int index) const { return m_schedule.channel(index); }
     // The tick timer of a channel; tests drive the ticks through it.
-    SecondTicker &timer(int index) { return *m_views.at(index).timer; }
+    SecondTicker &timer(int index) { return m_schedule.ticker(index); }
+    Schedule &schedule() { return m_schedule; }
 
 signals:
     // After the six values are saved and the devices switched off, just before the window closes.
@@ -50,7 +55,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // One channel's controls, its schedule and the device list entry it switches.
+    // One channel's controls and the device list entry it switches.
     struct ChannelView
     {
         int index = 0;
@@ -60,31 +65,30 @@ private:
         QLabel *durationLabel = nullptr;
         QLabel *status = nullptr;
         Channel *channel = nullptr;
-        SecondTicker *timer = nullptr;
-        int selectedEntry = -1;
+        qsizetype selectedEntry = -1;
+        // The user changed the device field in this run, so what it selects now is saved.
+        bool deviceChanged = false;
     };
 
     void setUpChannel(ChannelView &view);
     void fillDeviceLists();
     void restoreSettings();
-    std::optional<QString> saveSettings();
-    void unload();
+    std::optional<SaveFailure> saveSettings();
+    std::optional<SaveFailure> finishRun();
 
     void clampMinuteField(ChannelView &view);
     void updateDurationLabel(ChannelView &view);
-    void selectEntry(ChannelView &view, int entry);
+    void selectEntry(ChannelView &view, qsizetype entry);
     void followEditText(ChannelView &view, const QString &text);
     void showStatus(ChannelView &view);
 
     std::unique_ptr<Ui::Form1> m_ui;
-    const DeviceLibrary &m_devices;
+    DeviceLibrary &m_devices;
     SettingsStore &m_settings;
-    // Both lists show the same entries, so they share one model.
+    // Both lists show the same entries, so they share one model; the names are its texts.
     QStandardItemModel m_deviceModel;
-    Channel m_channel1;
-    Channel m_channel2;
-    SecondTicker m_timer1;
-    SecondTicker m_timer2;
+    QStringList m_deviceNames;
+    Schedule m_schedule;
     std::array<ChannelView, 2> m_views;
     bool m_loaded = false;
     bool m_unloaded = false;

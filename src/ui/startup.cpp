@@ -1,23 +1,26 @@
 #include "startup.h"
 
 #include "clock.h"
-#include "deviceerror.h"
 #include "devicelibrary.h"
 #include "form1.h"
+#include "instancelock.h"
+#include "processsignals.h"
 #include "settingskeys.h"
 #include "settingsstore.h"
-#include "terminationsignals.h"
+#include "startupmessages.h"
+#include "unexpectedexit.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPointer>
 
-#include <cstdio>
+#include <optional>
 
 namespace {
 void reportStartupError(const QString &message)
 {
-    std::fprintf(stderr, "brisolva: %s\n", qPrintable(message));
+    printStartupMessage(message);
     QMessageBox::critical(nullptr, QStringLiteral("Brisolva"),
                           QStringLiteral("Brisolva kunde inte starta.\n\n") + message);
 }
@@ -33,23 +36,41 @@ int runBrisolva(QApplication &app, const QStringList &libraryCandidates)
     app.setWindowIcon(icon);
     app.setDesktopFileName(QStringLiteral("brisolva"));
 
-    const SystemClock clock;
-    DeviceLibrary devices;
+    // Before anything slow or modal. A message box runs a loop of its own that would hold a
+    // close back, so a stop closes the box first; the code after the box then ends the program
+    // as the box's button would have.
+    QPointer<Form1> window;
+    ProcessSignals processSignals;
+    const auto close = [&window] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+        if (window)
+            window->close();
+    };
+    QObject::connect(&processSignals, &ProcessSignals::stop, &app, close);
+    QObject::connect(&processSignals, &ProcessSignals::reload, &app, close);
+
     SettingsStore settings;
-    Form1 window(devices, settings, clock);
-    // Before anything slow: a signal during start-up then closes the window once it is up.
-    closeOnTerminationSignals(window);
-    try {
-        devices.load(libraryCandidates);
-        window.load();
-    } catch (const DeviceError &error) {
-        reportStartupError(error.message());
-        return 1;
-    } catch (const std::exception &error) {
-        reportStartupError(
-            QStringLiteral("Oväntat fel: %1").arg(QString::fromLocal8Bit(error.what())));
-        return 1;
+    InstanceLock lock(settings.instanceLockPath());
+    if (const std::optional<QString> refusal = lock.acquire()) {
+        reportStartupError(*refusal);
+        return kAlreadyRunningStatus;
     }
-    window.show();
+
+    const SystemClock clock;
+    std::optional<DeviceLibrary> devices;
+    std::optional<Form1> form;
+    try {
+        devices.emplace(libraryCandidates);
+        form.emplace(*devices, settings, clock);
+        window = &*form;
+        form->load();
+    } catch (const std::exception &error) {
+        reportStartupError(startupErrorText(error));
+        return kStartupErrorStatus;
+    }
+    // Registered after the device library has set itself up, so this runs before its own end.
+    const UnloadAtUnexpectedExit unloadAtExit(*form);
+    form->show();
     return app.exec();
 }

@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -25,9 +26,9 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
-    DeviceLibrary devices;
+    std::optional<DeviceLibrary> devices;
     try {
-        devices.load({path});
+        devices.emplace(QStringList{path});
     } catch (const DeviceError &error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 2;
@@ -48,7 +49,7 @@ int main(int argc, char **argv)
         words >> command;
         if (command == "list") {
             try {
-                const QList<DeviceEntry> entries = devices.readDevices();
+                const QList<DeviceEntry> entries = devices->readDevices();
                 std::cout << entries.size() << '\n';
                 for (const DeviceEntry &entry : entries)
                     std::cout << entry.id << '\t' << entry.name.toStdString() << '\n';

@@ -1,7 +1,6 @@
 #include "channel.h"
-#include "devicelibrary.h"
 #include "fakeclock.h"
-#include "fakedevices.h"
+#include "fakeswitcher.h"
 #include "triggertest.h"
 
 #include <QSignalSpy>
@@ -21,10 +20,9 @@ class TestChannel : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { m_devices.load({FakeDevices::libraryPath()}); }
     void init()
     {
-        m_fake.set({{7, "Pump"}, {3, "Fläkt"}});
+        m_fake.clearCalls();
         m_clock.setTime(14, 4, 58);
     }
 
@@ -60,7 +58,7 @@ private slots:
 
     void switchesOnCountsDownAndSwitchesOffEveryHour()
     {
-        Channel channel(m_devices, m_clock);
+        Channel channel(m_fake, m_clock);
         channel.setMinuteText("05");
         channel.setDuration(20);
         channel.setSelectedDevice(7);
@@ -103,7 +101,7 @@ private slots:
     {
         QFETCH(int, duration);
         QFETCH(QStringList, statuses);
-        Channel channel(m_devices, m_clock);
+        Channel channel(m_fake, m_clock);
         channel.setMinuteText("05");
         channel.setDuration(duration);
         channel.setSelectedDevice(3);
@@ -122,7 +120,7 @@ private slots:
 
     void statusChangesAreSignalledOncePerChange()
     {
-        Channel channel(m_devices, m_clock);
+        Channel channel(m_fake, m_clock);
         channel.setMinuteText("05");
         channel.setDuration(2);
         QSignalSpy changes(&channel, &Channel::statusChanged);
@@ -148,7 +146,7 @@ private slots:
     void minuteTextsThatNeverMatch()
     {
         QFETCH(QString, minuteText);
-        Channel channel(m_devices, m_clock);
+        Channel channel(m_fake, m_clock);
         channel.setMinuteText(minuteText);
         channel.setDuration(20);
         channel.setSelectedDevice(7);
@@ -164,7 +162,7 @@ private slots:
 
     void switchOffGoesToTheDeviceSwitchedOn()
     {
-        Channel channel(m_devices, m_clock);
+        Channel channel(m_fake, m_clock);
         channel.setMinuteText("05");
         channel.setDuration(3);
         channel.setSelectedDevice(7);
@@ -188,7 +186,7 @@ private slots:
 
     void withNothingSelectedTheCountRunsAndNothingIsCalled()
     {
-        Channel channel(m_devices, m_clock);
+        Channel channel(m_fake, m_clock);
         channel.setMinuteText("05");
         channel.setDuration(1);
         m_clock.setTime(14, 5, 0);
@@ -203,8 +201,8 @@ private slots:
 
     void twoChannelsOnOneDevice()
     {
-        Channel first(m_devices, m_clock);
-        Channel second(m_devices, m_clock);
+        Channel first(m_fake, m_clock);
+        Channel second(m_fake, m_clock);
         for (Channel *channel : {&first, &second}) {
             channel->setMinuteText("05");
             channel->setSelectedDevice(7);
@@ -230,7 +228,7 @@ private slots:
 
     void switchOffAtTheEndOnlyWhenOn()
     {
-        Channel channel(m_devices, m_clock);
+        Channel channel(m_fake, m_clock);
         channel.setMinuteText("05");
         channel.setDuration(20);
         channel.setSelectedDevice(7);
@@ -251,7 +249,7 @@ private slots:
 
     void aClockSetBackSwitchesAgain()
     {
-        Channel channel(m_devices, m_clock);
+        Channel channel(m_fake, m_clock);
         channel.setMinuteText("05");
         channel.setDuration(1);
         channel.setSelectedDevice(7);
@@ -268,11 +266,11 @@ private slots:
 
     void aWeekOfTicksSwitchesEveryHourOncePerChannel()
     {
-        Channel first(m_devices, m_clock);
+        Channel first(m_fake, m_clock);
         first.setMinuteText("00");
         first.setDuration(60);
         first.setSelectedDevice(7);
-        Channel second(m_devices, m_clock);
+        Channel second(m_fake, m_clock);
         second.setMinuteText("59");
         second.setDuration(59);
         second.setSelectedDevice(3);
@@ -330,8 +328,7 @@ private:
         return {channel.statusText(), m_fake.calls()};
     }
 
-    FakeDevices m_fake;
-    DeviceLibrary m_devices;
+    FakeSwitcher m_fake;
     FakeClock m_clock;
 };
 

@@ -8,20 +8,23 @@
 #include <QTest>
 
 #include <limits>
+#include <optional>
+
+#include <sys/stat.h>
 
 class TestDeviceLibrary : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { m_library.load({FakeDevices::libraryPath()}); }
+    void initTestCase() { m_library.emplace(QStringList{FakeDevices::libraryPath()}); }
     void init() { m_fake.set({}); }
 
     void listsDevicesInLibraryOrderAskingIdThenName()
     {
         m_fake.set({{7, "Pump"}, {3, "Fläkt"}, {12, "Pump"}});
 
-        const QList<DeviceEntry> devices = m_library.readDevices();
+        const QList<DeviceEntry> devices = m_library->readDevices();
 
         const QList<DeviceEntry> expected{{7, "Pump"}, {3, QStringLiteral("Fläkt")}, {12, "Pump"}};
         QCOMPARE(devices, expected);
@@ -54,7 +57,7 @@ private slots:
         m_fake.set({{id, name}});
 
         const QList<DeviceEntry> expected{{id, listed}};
-        QCOMPARE(m_library.readDevices(), expected);
+        QCOMPARE(m_library->readDevices(), expected);
     }
 
     void countsOfZeroOrBelowListNothing_data()
@@ -71,7 +74,7 @@ private slots:
         QFETCH(qint32, count);
         m_fake.setReportedCount(count);
 
-        QVERIFY(m_library.readDevices().isEmpty());
+        QVERIFY(m_library->readDevices().isEmpty());
         QCOMPARE(m_fake.calls(), QStringList{"count"});
     }
 
@@ -82,7 +85,7 @@ private slots:
             devices.append({i, QByteArray::number(i)});
         m_fake.set(devices);
 
-        const QList<DeviceEntry> listed = m_library.readDevices();
+        const QList<DeviceEntry> listed = m_library->readDevices();
 
         QCOMPARE(listed.size(), 32767);
         QCOMPARE(listed.last(), (DeviceEntry{32766, "32766"}));
@@ -92,7 +95,7 @@ private slots:
     {
         m_fake.setReportedCount(32768);
         try {
-            m_library.readDevices();
+            m_library->readDevices();
             QFAIL("no error for a count of 32768");
         } catch (const DeviceError &error) {
             QCOMPARE(error.function(), "devGetNumberOfDevices");
@@ -105,8 +108,8 @@ private slots:
     void switchesTheGivenIds()
     {
         m_fake.set({{40000, "a"}});
-        m_library.turnOn(40000);
-        m_library.turnOff(-5);
+        m_library->turnOn(40000);
+        m_library->turnOff(-5);
         QCOMPARE(m_fake.calls(), QStringList({"on 40000", "off -5"}));
     }
 
@@ -114,15 +117,13 @@ private slots:
     {
         const QTemporaryDir empty;
         const QString path = QDir(empty.path()).filePath("libTellUsbD101.so");
-        DeviceLibrary library;
         try {
-            library.load({path});
+            const DeviceLibrary library({path});
             QFAIL("no error for a missing library");
         } catch (const DeviceError &error) {
             QVERIFY2(error.reason().contains(path), qPrintable(error.message()));
             QVERIFY(error.message().contains(error.reason()));
         }
-        QVERIFY(!library.isLoaded());
     }
 
     void aFileThatWillNotLoadIsNotPassedOver()
@@ -135,9 +136,8 @@ private slots:
         file.write("not a library");
         file.close();
 
-        DeviceLibrary library;
         try {
-            library.load({broken, FakeDevices::libraryPath()});
+            const DeviceLibrary library({broken, FakeDevices::libraryPath()});
             QFAIL("a broken library was passed over");
         } catch (const DeviceError &error) {
             QCOMPARE(error.file(), broken);
@@ -147,9 +147,8 @@ private slots:
 
     void aMissingFunctionFailsAtLoadNamingIt()
     {
-        DeviceLibrary library;
         try {
-            library.load({FakeDevices::incompleteLibraryPath()});
+            const DeviceLibrary library({FakeDevices::incompleteLibraryPath()});
             QFAIL("no error for a library without devTurnOff");
         } catch (const DeviceError &error) {
             QCOMPARE(error.function(), "devTurnOff");
@@ -158,7 +157,6 @@ private slots:
             QVERIFY(error.message().contains("devTurnOff"));
             QVERIFY(error.message().contains(FakeDevices::incompleteLibraryPath()));
         }
-        QVERIFY(!library.isLoaded());
     }
 
     void looksBesideTheProgramFirstAndNeverInTheWorkingDirectory()
@@ -174,9 +172,81 @@ private slots:
         }
     }
 
+    void takesAbsoluteLibraryPathEntriesAndLeavesOutTheOthers()
+    {
+        qputenv("LD_LIBRARY_PATH", ":/opt/devices:relative:/usr/local/lib:");
+        const QStringList candidates = DeviceLibrary::defaultCandidates("/opt/brisolva/bin");
+        qunsetenv("LD_LIBRARY_PATH");
+
+        QVERIFY(candidates.contains("/opt/devices/libTellUsbD101.so"));
+        QVERIFY(candidates.contains("/usr/local/lib/libTellUsbD101.so"));
+        QVERIFY(candidates.indexOf("/opt/devices/libTellUsbD101.so") <
+                candidates.indexOf("libTellUsbD101.so"));
+        for (const QString &candidate : candidates)
+            QVERIFY2(!candidate.contains("relative"), qPrintable(candidate));
+    }
+
+    // An empty LD_LIBRARY_PATH entry is the working directory to the system's search.
+    void neverLoadsFromTheWorkingDirectoryThroughTheLibraryPath()
+    {
+        const QTemporaryDir planted;
+        QVERIFY(QFile::copy(FakeDevices::libraryPath(),
+                            QDir(planted.path()).filePath("libTellUsbD101.so")));
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(planted.path());
+        qputenv("LD_LIBRARY_PATH", ":/nonexistent");
+        QString refused;
+        try {
+            const DeviceLibrary library(DeviceLibrary::defaultCandidates("/nonexistent/bin"));
+        } catch (const DeviceError &error) {
+            refused = error.message();
+        }
+        qunsetenv("LD_LIBRARY_PATH");
+        QDir::setCurrent(before);
+        QVERIFY2(refused.contains("LD_LIBRARY_PATH"), qPrintable(refused));
+    }
+
+    void refusesALibraryOthersCanWrite_data()
+    {
+        QTest::addColumn<bool>("fileWritable");
+        QTest::addColumn<bool>("folderWritable");
+        QTest::addColumn<bool>("sticky");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("private") << false << false << false << false;
+        QTest::newRow("file writable by all") << true << false << false << true;
+        QTest::newRow("folder writable by all") << false << true << false << true;
+        QTest::newRow("sticky folder writable by all") << false << true << true << false;
+    }
+
+    void refusesALibraryOthersCanWrite()
+    {
+        QFETCH(bool, fileWritable);
+        QFETCH(bool, folderWritable);
+        QFETCH(bool, sticky);
+        QFETCH(bool, refused);
+        const QTemporaryDir dir;
+        const QString folder = QDir(dir.path()).filePath("lib");
+        QVERIFY(QDir().mkdir(folder));
+        const QString path = QDir(folder).filePath("libTellUsbD101.so");
+        QVERIFY(QFile::copy(FakeDevices::libraryPath(), path));
+        QVERIFY(::chmod(QFile::encodeName(path), fileWritable ? 0777 : 0755) == 0);
+        const mode_t folderMode = (folderWritable ? 0777 : 0755) | (sticky ? S_ISVTX : 0);
+        QVERIFY(::chmod(QFile::encodeName(folder), folderMode) == 0);
+
+        QString message;
+        try {
+            const DeviceLibrary library({path});
+        } catch (const DeviceError &error) {
+            message = error.message();
+        }
+        QCOMPARE(!message.isEmpty(), refused);
+        if (refused)
+            QVERIFY2(message.contains("alla användare"), qPrintable(message));
+    }
+
 private:
     FakeDevices m_fake;
-    DeviceLibrary m_library;
+    std::optional<DeviceLibrary> m_library;
 };
 
 QTEST_GUILESS_MAIN(TestDeviceLibrary)

@@ -1,5 +1,6 @@
 // For the settings fault tests, on one INI file:
-//   settingssaver FILE        saves two value sets in turn, without end (to be killed)
+//   settingssaver FILE        saves two value sets in turn, without end (to be killed), and
+//                             prints "saved N" after the Nth save
 //   settingssaver FILE 0|1    saves one value set once
 //   settingssaver FILE read   prints the six texts, one a line; exits 1 if the file is not INI
 #include "channelsettings.h"
@@ -18,7 +19,7 @@ void saveSet(const QString &file, int set)
     writeChannel(store, 0, "Pump " + mark, "0" + mark, 10 + set);
     writeChannel(store, 1, QStringLiteral("Fläkt ") + mark, "3" + mark, 40 + set);
     if (const auto error = store.save())
-        std::fprintf(stderr, "%s\n", qPrintable(*error));
+        std::fprintf(stderr, "%s\n", qPrintable(error->message));
 }
 } // namespace
 
@@ -45,6 +46,11 @@ int main(int argc, char *argv[])
         saveSet(file, args.at(2).toInt());
         return 0;
     }
-    for (int round = 0;; ++round)
+    for (int round = 0;; ++round) {
         saveSet(file, round % 2);
+        // Tells the test that saving is under way, so that its kill lands among the saves rather
+        // than during the start-up.
+        std::printf("saved %d\n", round + 1);
+        std::fflush(stdout);
+    }
 }

@@ -22,7 +22,7 @@ class TestDeviceFaults : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { m_devices.load({FakeDevices::libraryPath()}); }
+    void initTestCase() { m_devices.emplace(QStringList{FakeDevices::libraryPath()}); }
 
     // Each device list is picked at its last entry, saved, restored, and switched.
     void oddDevicesKeepTheWindowAndTheSettingsWhole_data()
@@ -114,7 +114,7 @@ private:
     {
         m_window.reset();
         m_store = std::make_unique<SettingsStore>(iniPath());
-        m_window = std::make_unique<Form1>(m_devices, *m_store, m_clock);
+        m_window = std::make_unique<Form1>(*m_devices, *m_store, m_clock);
         m_window->timer(0).stop();
         m_window->timer(1).stop();
         m_window->load();
@@ -130,7 +130,7 @@ private:
     }
 
     FakeDevices m_fake;
-    DeviceLibrary m_devices;
+    std::optional<DeviceLibrary> m_devices;
     FakeClock m_clock;
     QTemporaryDir m_dir;
     std::unique_ptr<SettingsStore> m_store;

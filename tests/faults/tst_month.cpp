@@ -1,7 +1,6 @@
 #include "channel.h"
-#include "devicelibrary.h"
 #include "fakeclock.h"
-#include "fakedevices.h"
+#include "fakeswitcher.h"
 #include "testmain.h"
 
 #include <QTest>
@@ -25,7 +24,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(m_zone.isValid(), "the time zone database (tzdata) is missing");
-        m_devices.load({FakeDevices::libraryPath()});
     }
 
     void everyHourSwitchesOnceAndEveryOnIsSwitchedOff_data()
@@ -58,12 +56,12 @@ private slots:
         QFETCH(QDate, changeDay);
         QFETCH(int, switchesAtTwoOnChangeDay);
 
-        m_fake.set({{7, "Pump"}, {3, "Fläkt"}});
-        Channel five(m_devices, m_clock);
+        m_fake.clearCalls();
+        Channel five(m_fake, m_clock);
         five.setMinuteText("05");
         five.setDuration(20);
         five.setSelectedDevice(7);
-        Channel thirty(m_devices, m_clock);
+        Channel thirty(m_fake, m_clock);
         thirty.setMinuteText("30");
         thirty.setDuration(60);
         thirty.setSelectedDevice(3);
@@ -146,8 +144,7 @@ private:
     }
 
     const QTimeZone m_zone{"Europe/Stockholm"};
-    FakeDevices m_fake;
-    DeviceLibrary m_devices;
+    FakeSwitcher m_fake;
     FakeClock m_clock;
 };
 

@@ -1,9 +1,12 @@
 #include "channelsettings.h"
+#include "childprocess.h"
 #include "fakedevices.h"
 #include "programrun.h"
 #include "settingsstore.h"
 #include "testmain.h"
 
+#include <QDeadlineTimer>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSettings>
 
@@ -65,8 +68,8 @@ private slots:
             << QByteArray(
                    "[Settings1]\nSeconds=@Variant(\\0\\0\\0\\x7f)\nMinutes=1,2\n"
                    "[Settings2]\nSeconds=1e3\nMinutes=@Rect(1 2 3 4)\nDevice=@ByteArray(x)\n")
-            // The minute field holds two characters of the list "1, 2".
-            << QStringList{"", "1,", "20", "x", "", "20"} << false;
+            // A restored minute text stays whole, the list "1, 2" too.
+            << QStringList{"", "1, 2", "20", "x", "", "20"} << false;
         QTest::newRow("UTF-16 byte order mark")
             << QByteArray("\xff\xfe[Settings1]\nMinutes=05\n") << defaults << true;
     }
@@ -113,9 +116,9 @@ private slots:
         {
             SettingsStore store(ini);
             writeChannel(store, 0, QString("Pump"), "06", 20);
-            const std::optional<QString> error = store.save();
-            QVERIFY(error.has_value());
-            QVERIFY2(error->contains(ini), qPrintable(*error));
+            const std::optional<SaveFailure> failure = store.save();
+            QVERIFY(failure.has_value());
+            QVERIFY2(failure->message.contains(ini), qPrintable(failure->message));
         }
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(readFile(ini), old);
@@ -146,14 +149,19 @@ private slots:
         int seenSecond = 0;
         for (int round = 0; round < 30; ++round) {
             QProcess saver;
+            endWithThisProcess(saver);
             saver.start(QStringLiteral(SETTINGS_SAVER), {ini});
-            QVERIFY(saver.waitForStarted());
-            QTest::qWait(int(generator.bounded(5, 60)));
+            // The kill counts from the first save, not from the start, which takes longer than
+            // many saves do.
+            QVERIFY(waitForFirstSave(saver));
+            QTest::qWait(int(generator.bounded(0, 20)));
             saver.kill();
             QVERIFY(saver.waitForFinished());
+            // A kill between the creation of QSettings' lock file and the write of its owner
+            // leaves an empty lock, which the next save waits out for its stale time of 30 s.
+            // What the settings file holds is the matter here.
+            QFile::remove(ini + ".lock");
 
-            if (!QFile::exists(ini))
-                continue; // killed before its first save
             const QByteArray content = readFile(ini);
             QVERIFY2(content == first || content == second, content.constData());
             ++(content == first ? seenFirst : seenSecond);
@@ -164,6 +172,16 @@ private slots:
     }
 
 private:
+    static bool waitForFirstSave(QProcess &saver)
+    {
+        const QDeadlineTimer deadline(10000);
+        while (!saver.canReadLine()) {
+            if (deadline.hasExpired() || !saver.waitForReadyRead(int(deadline.remainingTime())))
+                return false;
+        }
+        return saver.readLine().startsWith("saved ");
+    }
+
     // Saves value set 0 or 1 as the saver program does and returns the file it leaves.
     static QByteArray savedBy(const QString &ini, int set)
     {

@@ -123,11 +123,12 @@ private slots:
 
         SettingsStore store(path);
         writeChannel(store, 0, QString("Pump"), "05", 20);
-        const std::optional<QString> error = store.save();
+        const std::optional<SaveFailure> failure = store.save();
 
-        QVERIFY(error.has_value());
-        QVERIFY2(error->contains(QDir::toNativeSeparators(path)), qPrintable(*error));
-        QVERIFY2(error->contains("Orsak: ") && !error->endsWith("Orsak: "), qPrintable(*error));
+        QVERIFY(failure.has_value());
+        const QString &error = failure->message;
+        QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
+        QVERIFY2(error.contains("Orsak: ") && !error.endsWith("Orsak: "), qPrintable(error));
     }
 
     void aSaveOverAnExistingFileReplacesItWhole()

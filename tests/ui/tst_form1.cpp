@@ -27,7 +27,7 @@ class TestForm1 : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { m_devices.load({FakeDevices::libraryPath()}); }
+    void initTestCase() { m_devices.emplace(QStringList{FakeDevices::libraryPath()}); }
 
     void init()
     {
@@ -55,7 +55,12 @@ private slots:
             QCOMPARE(child<QLabel>(name)->text(), "1 sekund");
         for (const char *name : {"Text1", "Text2"}) {
             QCOMPARE(child<QLineEdit>(name)->text(), "");
-            QCOMPARE(child<QLineEdit>(name)->maxLength(), 2);
+            // Two typed characters; the limit is a validator, so a restored text stays whole.
+            QString two("12"), three("123");
+            int at = 0;
+            QCOMPARE(child<QLineEdit>(name)->validator()->validate(two, at),
+                     QValidator::Acceptable);
+            QCOMPARE(child<QLineEdit>(name)->validator()->validate(three, at), QValidator::Invalid);
         }
         for (const char *name : {"Combo1", "Combo2"}) {
             const QComboBox *list = child<QComboBox>(name);
@@ -552,7 +557,7 @@ private:
         m_window.reset();
         m_store =
             std::make_unique<SettingsStore>(settingsFile.isEmpty() ? iniPath() : settingsFile);
-        m_window = std::make_unique<Form1>(m_devices, *m_store, m_clock);
+        m_window = std::make_unique<Form1>(*m_devices, *m_store, m_clock);
         // The tests tick by hand.
         m_window->timer(0).stop();
         m_window->timer(1).stop();
@@ -589,7 +594,7 @@ private:
     }
 
     FakeDevices m_fake;
-    DeviceLibrary m_devices;
+    std::optional<DeviceLibrary> m_devices;
     FakeClock m_clock;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<SettingsStore> m_store;

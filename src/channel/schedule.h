@@ -1,0 +1,48 @@
+#pragma once
+
+#include "channel.h"
+#include "secondticker.h"
+
+#include <QObject>
+
+#include <array>
+#include <memory>
+
+class Clock;
+class Switcher;
+
+// Both channels, each driven by a ticker of its own, as the window and the headless runner
+// both run them: one tick step per wall-clock second, and seconds without a tick logged and
+// passed to the channel.
+class Schedule : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Schedule)
+
+public:
+    static constexpr int kChannels = 2;
+
+    Schedule(Switcher &switcher, const Clock &clock, QObject *parent = nullptr);
+    ~Schedule() override;
+
+    Channel &channel(int index) { return *m_channels.at(index); }
+    const Channel &channel(int index) const { return *m_channels.at(index); }
+    SecondTicker &ticker(int index) { return *m_tickers.at(index); }
+
+    void start();
+    void stop();
+    // For the program's end: every device a channel has on goes off.
+    void switchOffAll();
+
+signals:
+    // After each tick step of channel 1: the program is alive and ticking.
+    void ticked();
+
+private:
+    void logGap(qint64 fromSecond, qint64 toSecond);
+
+    const Clock &m_clock;
+    std::array<std::unique_ptr<Channel>, kChannels> m_channels;
+    std::array<std::unique_ptr<SecondTicker>, kChannels> m_tickers;
+    qint64 m_lastGapEnd = -1;
+};

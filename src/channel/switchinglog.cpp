@@ -1,0 +1,3 @@
+#include "switchinglog.h"
+
+Q_LOGGING_CATEGORY(lcSwitching, "brisolva.switching", QtInfoMsg)

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QLockFile>
+#include <QString>
+
+#include <optional>
+
+// Keeps a second program off one settings store: both would switch every device and both write
+// the file at close. Held for the life of the process; one left by a killed program is taken
+// over.
+class InstanceLock
+{
+    Q_DISABLE_COPY_MOVE(InstanceLock)
+
+public:
+    explicit InstanceLock(const QString &path);
+
+    // Nothing when this process now holds the lock; otherwise the message for the user, naming
+    // the running program's PID and how to stop it.
+    std::optional<QString> acquire();
+
+private:
+    QString m_path;
+    QLockFile m_lock;
+};
