@@ -56,9 +56,6 @@ struct DevicesFile
     std::vector<std::string> errors; // in line order, ready to print
 };
 
-// $XDG_CONFIG_HOME/Brisolva/devices.ini, else under $HOME/.config; empty when neither is set.
-std::string devicesFilePath();
-
 // Nothing when there is no file at the path: the library offers its demo devices then.
 std::optional<DevicesFile> readDevicesFile(const std::string &path);
 

@@ -100,19 +100,6 @@ struct Collector
 
 } // namespace
 
-std::vector<std::string> Problems::messages() const
-{
-    std::vector<Item> items = m_items;
-    std::ranges::stable_sort(items, {},
-                             [](const Item &item) { return item.line > 0 ? item.line : INT_MAX; });
-    std::vector<std::string> texts;
-    for (const Item &item : items) {
-        const std::string where = item.line > 0 ? m_file + ":" + std::to_string(item.line) : m_file;
-        texts.push_back(where + ": " + item.text);
-    }
-    return texts;
-}
-
 // inih reports one bad line per pass, the first; each further pass blanks those found so far.
 // Past a bad line inih's idea of which section a line belongs to may not be the writer's (a
 // header without its "]" hands its settings to the device above), so a file with one is not used.

@@ -4,6 +4,7 @@
  */
 #include "TellUsbD101.h"
 
+#include "configpaths.h"
 #include "devicesfile.h"
 #include "mqttlink.h"
 #include "simulated.h"

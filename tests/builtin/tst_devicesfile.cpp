@@ -1,10 +1,12 @@
 // The built-in library's devices file: where it is looked for, what it lists, and how each
-// problem in it is told. Every case runs the library in a probe of its own.
+// problem in it is told. The file's reading is called in process; what the library does with it
+// runs the library in a probe of its own.
 #include "devicesfile.h"
 #include "probe.h"
-#include "testbroker.h"
+#include "testmain.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +30,25 @@ QString joined(const std::vector<std::string> &lines)
     for (const std::string &line : lines)
         text += QString::fromStdString(line) + '\n';
     return text;
+}
+
+// What the library would list from the file at path, and the errors it would print.
+struct Listed
+{
+    QList<DeviceEntry> devices;
+    QString errors;
+};
+
+Listed readFile(const QString &path)
+{
+    const auto file = builtin::readDevicesFile(QFile::encodeName(path).toStdString());
+    if (!file)
+        qFatal("no devices file at %s", qPrintable(path));
+    Listed listed;
+    for (const builtin::ConfiguredDevice &device : file->devices)
+        listed.devices.append({device.id, QString::fromStdString(device.name)});
+    listed.errors = joined(file->errors);
+    return listed;
 }
 
 QStringList linesWith(const QString &text, const QString &words)
@@ -114,12 +135,11 @@ private slots:
                                   "[device Åskvakt]\nid = 3\npreset = simulated\n"
                                   "[device Längst bort]\nid = -7\npreset = simulated\n")
                      .isEmpty());
-        Probe probe(m_dir->path());
 
         const QList<DeviceEntry> expected{{2, "Akvariepump"},      {1, "Fläkt"},
                                           {4, "Växthusbelysning"}, {6, "Ölkyl på altanen"},
                                           {3, "Åskvakt"},          {-7, "Längst bort"}};
-        QCOMPARE(probe.list(), expected);
+        QCOMPARE(readFile(m_dir->path() + "/Brisolva/devices.ini").devices, expected);
     }
 
     void tellsEachProblemOnceWithItsLine_data()
@@ -259,6 +279,43 @@ private slots:
         QFETCH(QStringList, listed);
         const QString path = writeDevicesFile(m_dir->path(), file);
         QVERIFY(!path.isEmpty());
+
+        const Listed result = readFile(path);
+
+        QCOMPARE(names(result.devices), listed);
+        const QString where =
+            line > 0 ? QStringLiteral("%1:%2: ").arg(path).arg(line) : path + ": ";
+        const QStringList told = linesWith(result.errors, where + words);
+        QVERIFY2(told.size() == 1, qPrintable(result.errors));
+    }
+
+    // The library reads its file once, however often it is asked for its devices.
+    void printsEachProblemOnceOnStandardError_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("line"); // 0: the message names no line
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QStringList>("listed");
+
+        QTest::newRow("in a device")
+            << kGoodDevice + "[device Pump]\npreset = gurka\ntopic = p\n"
+            << 4 << R"(okänd preset "gurka" i [device Pump])" << QStringList{"Bra"};
+        QTest::newRow("in the broker")
+            << kGoodDevice + "[broker]\nport = 99999\n[device Pump]\npreset = tasmota\ntopic = p\n"
+            << 0 << "[broker] har fel, så inga MQTT-enheter listas" << QStringList{"Bra"};
+        QTest::newRow("in a line")
+            << kGoodDevice + "[device Pump]\npreset tasmota\n"
+            << 4 << "raden är varken [avsnitt] eller namn = värde" << QStringList();
+    }
+
+    void printsEachProblemOnceOnStandardError()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, line);
+        QFETCH(QString, words);
+        QFETCH(QStringList, listed);
+        const QString path = writeDevicesFile(m_dir->path(), file);
+        QVERIFY(!path.isEmpty());
         Probe probe(m_dir->path());
 
         QCOMPARE(names(probe.list()), listed);
@@ -275,12 +332,14 @@ private slots:
     {
         const QString path = QDir(m_dir->path()).filePath("Brisolva/devices.ini");
         QVERIFY(QDir().mkpath(path));
-        Probe probe(m_dir->path());
 
-        QCOMPARE(probe.list(), QList<DeviceEntry>());
-        const QString errors = probe.finish();
-        QVERIFY2(linesWith(errors, path + ": är ingen vanlig fil; inga enheter listas").size() == 1,
-                 qPrintable(errors));
+        const Listed result = readFile(path);
+
+        QCOMPARE(result.devices, QList<DeviceEntry>());
+        QVERIFY2(
+            linesWith(result.errors, path + ": är ingen vanlig fil; inga enheter listas").size() ==
+                1,
+            qPrintable(result.errors));
     }
 
     void refusesAPasswordOthersCanRead_data()
@@ -305,18 +364,17 @@ private slots:
         const QString passwordFile = QDir(m_dir->path()).filePath("mqtt password");
         const QByteArray login = inDevicesFile ? "password = " + password + "\n"
                                                : "password_file = " + passwordFile.toUtf8() + "\n";
-        // Nothing listens on the port: an accepted login is only tried, in vain.
-        const QByteArray file = "[broker]\nport = " + QByteArray::number(TestBroker::freePort()) +
-                                "\nusername = brisolva\n" + login +
+        const QByteArray file = "[broker]\nport = 18830\nusername = brisolva\n" + login +
                                 "[device Pump]\npreset = tasmota\ntopic = pump\n";
         const QString path = writeDevicesFile(m_dir->path(), file, inDevicesFile ? mode : 0644);
         QVERIFY(!path.isEmpty());
         QVERIFY(writeFile(passwordFile, password + "\n", inDevicesFile ? 0600 : mode));
-        Probe probe(m_dir->path());
+
+        const Listed result = readFile(path);
 
         const QStringList pump{"Pump"};
-        QCOMPARE(names(probe.list()), refused ? QStringList() : pump);
-        const QString errors = probe.finish();
+        QCOMPARE(names(result.devices), refused ? QStringList() : pump);
+        const QString &errors = result.errors;
         const QString refusedFile = inDevicesFile ? path : passwordFile;
         const QString shellWord = refusedFile.contains(' ') ? "'" + refusedFile + "'" : refusedFile;
         const QString advice = "Gör den privat: chmod 600 " + shellWord;
@@ -400,5 +458,5 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-QTEST_GUILESS_MAIN(TestDevicesFile)
+BRISOLVA_TEST_GUILESS_MAIN(TestDevicesFile)
 #include "tst_devicesfile.moc"

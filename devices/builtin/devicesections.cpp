@@ -1,0 +1,304 @@
+#include "devicesections.h"
+
+#include "mqtttext.h"
+#include "presets.h"
+#include "settingvalues.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <utility>
+
+namespace builtin {
+namespace {
+
+constexpr std::string_view kDeviceSection = "device";
+constexpr std::string_view kDevicePrefix = "device ";
+constexpr std::string_view kDeviceKeys[] = {
+    "id",           "preset",         "topic",       "command_topic", "payload_on", "payload_off",
+    "failsafe_off", "confirm_within", "state_topic", "state_on",      "state_off"};
+// inih cuts longer section names to this many bytes without a word, so a name that long may
+// have lost its end.
+constexpr std::size_t kLongestSection = 49;
+
+class DeviceReader
+{
+public:
+    DeviceReader(const Section &section, Problems &problems)
+        : m_section(section), m_problems(problems)
+    {
+        m_draft.section = &section;
+    }
+
+    DeviceDraft read()
+    {
+        readName();
+        m_values = keyed(m_section, kDeviceKeys, m_problems, m_draft.broken);
+        readId();
+        const Setting *preset = value("preset");
+        const Setting *commandTopic = value("command_topic");
+        if (preset && commandTopic)
+            fail(commandTopic->line, label() + " har både preset och command_topic; ange det ena");
+        else if (!preset && !commandTopic)
+            fail(m_section.firstLine, label() + " saknar preset eller command_topic");
+        else if (preset)
+            readPreset(*preset);
+        else
+            readCommandTopic(*commandTopic);
+        return std::move(m_draft);
+    }
+
+private:
+    std::string label() const { return m_section.label(); }
+    const Setting *value(std::string_view key) const { return lookUp(m_values, key); }
+
+    void fail(int line, const std::string &text)
+    {
+        m_problems.add(line, text);
+        m_draft.broken = true;
+    }
+
+    void readName()
+    {
+        const std::string &section = m_section.name;
+        std::string name = section.size() > kDevicePrefix.size()
+                               ? section.substr(kDevicePrefix.size())
+                               : std::string();
+        if (name.empty()) {
+            fail(m_section.firstLine, label() + " saknar ett enhetsnamn efter \"device \"");
+        } else if (section.size() >= kLongestSection) {
+            fail(m_section.firstLine,
+                 "enhetsnamnet i " + label() + " är för långt; högst " +
+                     std::to_string(kLongestSection - 1 - kDevicePrefix.size()) + " byte");
+        } else if (!validUtf8(name)) {
+            fail(m_section.firstLine, "enhetsnamnet i " + label() + " är inte giltig UTF-8");
+        }
+        m_draft.device.name = std::move(name);
+    }
+
+    void readId()
+    {
+        const Setting *id = value("id");
+        if (!id)
+            return;
+        m_draft.idSetting = id;
+        m_draft.explicitId = parseInteger<std::int32_t>(id->value);
+        if (!m_draft.explicitId) {
+            fail(id->line, "id " + quoted(id->value) + " i " + label() +
+                               " är inget heltal från -2147483648 till 2147483647");
+        }
+    }
+
+    // Keys that belong to another kind of device are an error, not something to pass over.
+    void refuseOthers(std::initializer_list<std::string_view> allowed, const std::string &kind)
+    {
+        for (const auto &[key, setting] : m_values) {
+            if (std::ranges::find(allowed, key) != allowed.end())
+                continue;
+            if (key == "failsafe_off") {
+                fail(setting->line, "failsafe_off fungerar bara med preset " +
+                                        failsafePresetNames() + ", inte med " + kind);
+            } else if (key == "confirm_within") {
+                fail(setting->line, "confirm_within fungerar bara med MQTT-enheter, inte med " +
+                                        kind + " i " + label());
+            } else {
+                fail(setting->line, quoted(key) + " hör inte till " + kind + " i " + label());
+            }
+        }
+    }
+
+    std::optional<int> readFailsafe()
+    {
+        const Setting *failsafe = value("failsafe_off");
+        if (!failsafe)
+            return std::nullopt;
+        const auto seconds = parseInteger<int>(failsafe->value);
+        if (!seconds || *seconds < 1) {
+            fail(failsafe->line, "failsafe_off " + quoted(failsafe->value) + " i " + label() +
+                                     " är inget antal sekunder (1 eller fler)");
+            return std::nullopt;
+        }
+        return seconds;
+    }
+
+    void readPreset(const Setting &setting)
+    {
+        const Preset *preset = findPreset(setting.value);
+        if (!preset) {
+            fail(setting.line, "okänd preset " + quoted(setting.value) + " i " + label() +
+                                   "; välj " + presetNames());
+            return;
+        }
+        const std::string kind = "preset " + std::string(preset->name);
+        if (!preset->commandTopic) {
+            refuseOthers({"id", "preset"}, kind);
+            return;
+        }
+        if (preset->failsafe)
+            refuseOthers({"id", "preset", "topic", "confirm_within", "failsafe_off"}, kind);
+        else
+            refuseOthers({"id", "preset", "topic", "confirm_within"}, kind);
+        const std::optional<int> failsafe = preset->failsafe ? readFailsafe() : std::nullopt;
+        const Setting *topic = value("topic");
+        if (!topic) {
+            fail(m_section.firstLine, label() + " saknar topic (" + kind + ")");
+            return;
+        }
+        MqttCommand command;
+        command.topic = preset->commandTopic(topic->value);
+        command.payloadOn = preset->payload(true, failsafe);
+        command.payloadOff = preset->payload(false, failsafe);
+        command.preset = preset->name;
+        command.deviceTopic = topic->value;
+        if (topic->value.empty() || !validTopic(command.topic)) {
+            failTopic(*topic, "skicka till");
+            return;
+        }
+        readConfirmWithin(command);
+        m_draft.device.mqtt = std::move(command);
+    }
+
+    void readCommandTopic(const Setting &topic)
+    {
+        refuseOthers({"id", "command_topic", "payload_on", "payload_off", "confirm_within",
+                      "state_topic", "state_on", "state_off"},
+                     "command_topic");
+        if (!validTopic(topic.value))
+            failTopic(topic, "skicka till");
+        MqttCommand command;
+        command.topic = topic.value;
+        for (auto [key, payload] : {std::pair{"payload_on", &command.payloadOn},
+                                    std::pair{"payload_off", &command.payloadOff}}) {
+            const Setting *given = value(key);
+            if (!given)
+                fail(m_section.firstLine, label() + " saknar " + key);
+            else if (given->value.empty())
+                fail(given->line, std::string(key) + " i " + label() + " är tom");
+            else
+                *payload = given->value;
+        }
+        readState(command);
+        readConfirmWithin(command);
+        m_draft.device.mqtt = std::move(command);
+    }
+
+    // A state check needs the topic and both reports; half of it would check nothing.
+    void readState(MqttCommand &command)
+    {
+        const std::pair<const char *, std::string *> keys[] = {{"state_topic", &command.stateTopic},
+                                                               {"state_on", &command.stateOn},
+                                                               {"state_off", &command.stateOff}};
+        std::vector<std::string> given;
+        std::vector<std::string> missing;
+        int line = 0;
+        for (const auto &[key, field] : keys) {
+            const Setting *setting = value(key);
+            if (!setting) {
+                missing.push_back(key);
+                continue;
+            }
+            given.push_back(key);
+            line = line == 0 ? setting->line : std::min(line, setting->line);
+        }
+        if (given.empty())
+            return;
+        if (!missing.empty()) {
+            fail(line,
+                 label() + " har " + joined(given) + " men saknar " + joined(missing) +
+                     "; ange state_topic, state_on och state_off tillsammans eller ingen av dem");
+            return;
+        }
+        const Setting &topic = *value("state_topic");
+        if (!validTopic(topic.value)) {
+            failTopic(topic, "lyssna på");
+            return;
+        }
+        for (const auto &[key, field] : keys) {
+            const Setting &setting = *value(key);
+            if (setting.value.empty())
+                fail(setting.line, std::string(key) + " i " + label() + " är tom");
+            *field = setting.value;
+        }
+        if (!command.stateOn.empty() && command.stateOn == command.stateOff)
+            fail(value("state_off")->line,
+                 "state_on och state_off i " + label() + " är lika; de måste skilja sig åt");
+    }
+
+    void readConfirmWithin(MqttCommand &command)
+    {
+        const Setting *confirm = value("confirm_within");
+        if (!confirm)
+            return;
+        const auto seconds = parseInteger<int>(confirm->value);
+        if (seconds && *seconds >= 0)
+            command.confirmWithinSeconds = *seconds;
+        else
+            fail(confirm->line, "confirm_within " + quoted(confirm->value) + " i " + label() +
+                                    " är inget antal sekunder (0 eller fler)");
+    }
+
+    static std::string joined(const std::vector<std::string> &keys)
+    {
+        std::string text;
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            text += (i == 0 ? "" : i + 1 == keys.size() ? " och " : ", ") + keys[i];
+        return text;
+    }
+
+    void failTopic(const Setting &topic, const std::string &use)
+    {
+        fail(topic.line, topic.key + " " + quoted(topic.value) + " i " + label() +
+                             " går inte att " + use +
+                             ": tom, inte giltig UTF-8 eller med + eller #");
+    }
+
+    const Section &m_section;
+    Problems &m_problems;
+    DeviceDraft m_draft;
+    Keyed m_values;
+};
+
+} // namespace
+
+bool isDeviceSection(std::string_view name)
+{
+    return name.starts_with(kDevicePrefix) || name == kDeviceSection;
+}
+
+DeviceDraft readDevice(const Section &section, Problems &problems)
+{
+    return DeviceReader(section, problems).read();
+}
+
+// Explicit ids first, then 1, 2, 3 ... in file order, skipping ids in use. A broken section
+// still takes its id, so that breaking or mending one never renumbers the devices after it:
+// the program remembers devices by id.
+void assignIds(std::vector<DeviceDraft> &drafts, Problems &problems)
+{
+    std::map<std::int32_t, const DeviceDraft *> used;
+    for (DeviceDraft &draft : drafts) {
+        if (!draft.explicitId)
+            continue;
+        const auto [owner, fresh] = used.emplace(*draft.explicitId, &draft);
+        if (fresh) {
+            draft.device.id = *draft.explicitId;
+            continue;
+        }
+        problems.add(draft.idSetting->line, "id " + std::to_string(*draft.explicitId) + " i " +
+                                                draft.section->label() + " används redan av " +
+                                                owner->second->section->label());
+        draft.broken = true;
+    }
+    std::int32_t next = 1;
+    for (DeviceDraft &draft : drafts) {
+        if (draft.explicitId)
+            continue;
+        while (used.contains(next))
+            ++next;
+        draft.device.id = next;
+        used.emplace(next, &draft);
+    }
+}
+
+} // namespace builtin
