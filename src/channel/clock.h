@@ -1,6 +1,11 @@
 #pragma once
 
+#include "localtimecache.h"
+
 #include <QDateTime>
+#include <QTimeZone>
+
+#include <mutex>
 
 // Where the time of day comes from: the system in the program, a hand-set clock in tests.
 class Clock
@@ -11,12 +16,34 @@ public:
     virtual QDateTime now() const = 0;
     // The same instant in milliseconds since the epoch, for timing: no time zone is involved.
     virtual qint64 msecsSinceEpoch() const { return now().toMSecsSinceEpoch(); }
+    // The local date and time at another instant, in the same time zone as now().
+    virtual QDateTime localAt(qint64 msecsSinceEpoch) const
+    {
+        return QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch, now().timeZone());
+    }
+    // Whether msecsSinceEpoch() reads the system's real-time clock, so that a wait may be aimed
+    // at one of its seconds by the kernel rather than counted out by a timer.
+    virtual bool readsSystemClock() const { return false; }
 };
 
+// The system's wall clock. Local time comes from a UTC offset that is looked up once and kept
+// for as long as it holds (see LocalTimeCache), not from a time-zone check on every reading.
 class SystemClock final : public Clock
 {
 public:
-    QDateTime now() const override { return QDateTime::currentDateTime(); }
-    // Local time means looking up the time zone (a stat of /etc/localtime) on every call.
+    SystemClock() = default;
+
+    QDateTime now() const override { return localAt(msecsSinceEpoch()); }
     qint64 msecsSinceEpoch() const override { return QDateTime::currentMSecsSinceEpoch(); }
+    QDateTime localAt(qint64 msecsSinceEpoch) const override
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_local.localAt(msecsSinceEpoch);
+    }
+    bool readsSystemClock() const override { return true; }
+
+private:
+    // Reading the clock changes nothing that a caller can see; the cache is filled on demand.
+    mutable std::mutex m_mutex;
+    mutable LocalTimeCache m_local;
 };

@@ -1,48 +1,63 @@
 #include "secondticker.h"
 
 #include "clock.h"
+#include "secondwaker.h"
 
-#ifdef Q_OS_LINUX
-#include <sys/prctl.h>
-#endif
-
-SecondTicker::SecondTicker(const Clock &clock, QObject *parent) : QObject(parent), m_clock(clock)
+namespace {
+qint64 secondOf(qint64 msecsSinceEpoch)
 {
-#ifdef Q_OS_LINUX
-    // Linux lets a wait end late by 0.1 % of its length, about 1 ms on a one-second wait; the
-    // user-interface thread's waits may be 50 µs late at most.
-    prctl(PR_SET_TIMERSLACK, 50'000UL);
-#endif
-    m_timer.setSingleShot(true);
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &SecondTicker::onTimeout);
+    return msecsSinceEpoch / 1000 - (msecsSinceEpoch % 1000 < 0 ? 1 : 0);
 }
+} // namespace
+
+SecondTicker::SecondTicker(const Clock &clock, QObject *parent)
+    : SecondTicker(clock, makeSecondWaker(clock), parent)
+{
+}
+
+SecondTicker::SecondTicker(const Clock &clock, std::unique_ptr<SecondWaker> waker, QObject *parent)
+    : QObject(parent), m_clock(clock), m_waker(waker.release())
+{
+    m_waker->setParent(this);
+    connect(m_waker, &SecondWaker::woke, this, &SecondTicker::onWake);
+}
+
+SecondTicker::~SecondTicker() = default;
 
 void SecondTicker::start()
 {
-    arm(m_clock.msecsSinceEpoch());
+    // Seconds while stopped were not missed; the ticker was told not to tick.
+    if (!m_active)
+        m_tickedSinceStart = false;
+    m_active = true;
+    m_waker->aimAt(secondOf(m_clock.msecsSinceEpoch()) + 1);
 }
 
-int SecondTicker::msUntilNextTick(qint64 now)
+void SecondTicker::stop()
 {
-    const int msIntoSecond = int(now % 1000);
-    return 1000 - msIntoSecond + kDelayIntoSecondMs;
+    m_active = false;
+    m_waker->cancel();
 }
 
-void SecondTicker::onTimeout()
+void SecondTicker::onWake()
 {
-    const qint64 now = m_clock.msecsSinceEpoch();
-    const qint64 second = now / 1000;
-    // A timer that fires a little early (the wall clock being slewed) would otherwise give this
-    // second a second tick and cut a count short.
+    if (!m_active)
+        return;
+    const qint64 second = secondOf(m_clock.msecsSinceEpoch());
+    // A wake a little early (a timer against a slewed clock) or a second wake in one second
+    // would otherwise give this second another tick and cut a count short.
     if (second != m_lastTickedSecond) {
+        const std::optional<qint64> last = m_tickedSinceStart ? m_lastTickedSecond : std::nullopt;
         m_lastTickedSecond = second;
-        emit tick();
+        m_tickedSinceStart = true;
+        if (last && second > *last + 1)
+            emit missed(*last + 1, second);
+        if (m_active)
+            emit tick();
+        if (!m_active)
+            return;
     }
-    arm(m_clock.msecsSinceEpoch());
-}
-
-void SecondTicker::arm(qint64 now)
-{
-    m_timer.start(msUntilNextTick(now));
+    // Aimed at the next second of the last tick, not of a new reading: a tick that ran past the
+    // end of its second has the next one ticked at once, late rather than never.
+    m_waker->aimAt(*m_lastTickedSecond + 1);
 }

@@ -1,41 +1,45 @@
 #pragma once
 
 #include <QObject>
-#include <QTimer>
+
+#include <memory>
+#include <optional>
 
 class Clock;
+class SecondWaker;
 
-// Ticks once in every wall-clock second, within a millisecond or two of its start. A
-// free-running 1000 ms timer drifts across second boundaries and sooner or later skips the one
-// second in an hour that matters; this one is re-armed against the wall clock on every tick.
+// Ticks once in every wall-clock second, at its start. A free-running 1000 ms timer drifts across
+// second boundaries and sooner or later skips the one second in an hour that matters; this one
+// is aimed at the start of each second of the wall clock. A second gets one tick at most in a
+// row: the clock set back repeats its seconds, each with one tick.
 class SecondTicker : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SecondTicker)
 
 public:
-    // How long after the start of a second the tick is due; timers count whole milliseconds, so
-    // it comes up to 1 ms later. A timer that fires a little early is caught by the check for a
-    // second already ticked.
-    static constexpr int kDelayIntoSecondMs = 0;
-
     explicit SecondTicker(const Clock &clock, QObject *parent = nullptr);
+    // Waits by the given back end; for tests that drive the wakes by hand.
+    SecondTicker(const Clock &clock, std::unique_ptr<SecondWaker> waker, QObject *parent = nullptr);
+    ~SecondTicker() override;
 
     void start();
-    void stop() { m_timer.stop(); }
-    bool isActive() const { return m_timer.isActive(); }
-
-    // Milliseconds from now (since the epoch) to the next tick.
-    static int msUntilNextTick(qint64 now);
+    void stop();
+    bool isActive() const { return m_active; }
 
 signals:
     void tick();
+    // The wall-clock seconds [fromSecond, toSecond) since the epoch passed with no tick: the
+    // computer slept, the process was stopped, or the clock was set forward. Emitted just before
+    // the tick of toSecond; never for the time the ticker was stopped.
+    void missed(qint64 fromSecond, qint64 toSecond);
 
 private:
-    void onTimeout();
-    void arm(qint64 now);
+    void onWake();
 
     const Clock &m_clock;
-    QTimer m_timer;
-    qint64 m_lastTickedSecond = -1;
+    SecondWaker *m_waker; // a child, so that it moves to another thread with the ticker
+    bool m_active = false;
+    bool m_tickedSinceStart = false;
+    std::optional<qint64> m_lastTickedSecond;
 };

@@ -1,8 +1,45 @@
 #include "fakeclock.h"
 #include "secondticker.h"
+#include "secondwaker.h"
+#include "testmain.h"
+#include "timerwaker.h"
 
 #include <QSignalSpy>
 #include <QTest>
+
+namespace {
+// The clock's second 0 in these tests: 2026-12-18 14:05:00 UTC.
+const QDateTime kSecondZero(QDate(2026, 12, 18), QTime(14, 5, 0), Qt::UTC);
+const qint64 kBase = kSecondZero.toSecsSinceEpoch();
+
+// Wakes only when the test says so, and keeps the second it was last aimed at.
+class HandWaker final : public SecondWaker
+{
+    Q_OBJECT
+
+public:
+    void aimAt(qint64 epochSecond) override { aim = epochSecond; }
+    void cancel() override { aim.reset(); }
+    void wake() { emit woke(); }
+
+    std::optional<qint64> aim;
+};
+
+// What a ticker says, in seconds from second 0: "tick 3", "missed 1 3".
+class TickLog : public QStringList
+{
+public:
+    TickLog(SecondTicker &ticker, const Clock &clock)
+    {
+        QObject::connect(&ticker, &SecondTicker::tick, &ticker, [this, &clock] {
+            *this << QStringLiteral("tick %1").arg(clock.msecsSinceEpoch() / 1000 - kBase);
+        });
+        QObject::connect(&ticker, &SecondTicker::missed, &ticker, [this](qint64 from, qint64 to) {
+            *this << QStringLiteral("missed %1 %2").arg(from - kBase).arg(to - kBase);
+        });
+    }
+};
+} // namespace
 
 class TestSecondTicker : public QObject
 {
@@ -23,7 +60,25 @@ private slots:
         QFETCH(int, ms);
         QFETCH(int, expected);
         const QDateTime now(QDate(2026, 12, 18), QTime(14, 4, 59, ms), Qt::UTC);
-        QCOMPARE(SecondTicker::msUntilNextTick(now.toMSecsSinceEpoch()), expected);
+        const qint64 nowMs = now.toMSecsSinceEpoch();
+        QCOMPARE(TimerWaker::msUntil(nowMs / 1000 + 1, nowMs), expected);
+    }
+
+    void timedWaitsAreNeverNegativeNorLongerThanASecond_data()
+    {
+        QTest::addColumn<qint64>("second");
+        QTest::addColumn<int>("expected");
+        // A second already begun (the last tick ran long) is due at once; one far ahead (the
+        // clock was set back) is looked at again in a second.
+        QTest::newRow("begun") << kBase - 2 << 0;
+        QTest::newRow("an hour ahead") << kBase + 3600 << 1000;
+    }
+
+    void timedWaitsAreNeverNegativeNorLongerThanASecond()
+    {
+        QFETCH(qint64, second);
+        QFETCH(int, expected);
+        QCOMPARE(TimerWaker::msUntil(second, kBase * 1000 + 300), expected);
     }
 
     void ticksOncePerSecondOfTheClock()
@@ -46,7 +101,138 @@ private slots:
         QCOMPARE(ticks.count(), 2);
         QVERIFY(ticker.isActive());
     }
+
+    void reportsSecondsWithoutATickOnATimer()
+    {
+        // The timer counts on a clock of its own, so it cannot tell a clock set forward from a
+        // stop of the process: both are a gap at its next wake.
+        FakeClock clock;
+        clock.setTime(14, 4, 59, 990);
+        SecondTicker ticker(clock);
+        const TickLog events(ticker, clock);
+        ticker.start();
+        QTRY_COMPARE(events, QStringList{"tick -1"});
+
+        clock.advance(70'000);
+        QTRY_COMPARE(events.size(), 3);
+        QCOMPARE(events, QStringList({"tick -1", "missed 0 69", "tick 69"}));
+    }
+
+    void tickRules_data()
+    {
+        // When the ticker wakes, in milliseconds from second 0 by the clock, and what it says.
+        QTest::addColumn<QList<qint64>>("wakes");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("every second")
+            << QList<qint64>{1000, 2000, 3000} << QStringList{"tick 1", "tick 2", "tick 3"};
+        QTest::newRow("early, twice and late in a second")
+            << QList<qint64>{1000, 1999, 2000, 2000, 2950, 3001}
+            << QStringList{"tick 1", "tick 2", "tick 3"};
+        QTest::newRow("a second skipped")
+            << QList<qint64>{1000, 3000} << QStringList{"tick 1", "missed 2 3", "tick 3"};
+        QTest::newRow("asleep for an hour")
+            << QList<qint64>{1000, 3'601'000, 3'602'000}
+            << QStringList{"tick 1", "missed 2 3601", "tick 3601", "tick 3602"};
+        // The kernel's timer wakes the ticker as the clock is set, mid-second.
+        QTest::newRow("set forward 100 minutes")
+            << QList<qint64>{1000, 6'001'300, 6'002'000}
+            << QStringList{"tick 1", "missed 2 6001", "tick 6001", "tick 6002"};
+        QTest::newRow("set back an hour")
+            << QList<qint64>{1000, 2000, -3'597'600, -3'597'000}
+            << QStringList{"tick 1", "tick 2", "tick -3598", "tick -3597"};
+        QTest::newRow("set back by a fraction of a second")
+            << QList<qint64>{1000, 700, 1000, 2000}
+            << QStringList{"tick 1", "tick 0", "tick 1", "tick 2"};
+    }
+
+    void tickRules()
+    {
+        QFETCH(QList<qint64>, wakes);
+        QFETCH(QStringList, expected);
+        FakeClock clock(kSecondZero.addMSecs(500));
+        auto waker = std::make_unique<HandWaker>();
+        HandWaker &hand = *waker;
+        SecondTicker ticker(clock, std::move(waker));
+        const TickLog events(ticker, clock);
+        ticker.start();
+        QCOMPARE(hand.aim, kBase + 1);
+
+        for (const qint64 at : wakes) {
+            clock.set(kSecondZero.addMSecs(at));
+            hand.wake();
+            // Aimed again at once, at the second after the one that last had its tick.
+            const QString last = events.last();
+            QCOMPARE(hand.aim, kBase + last.section(' ', -1).toLongLong() + 1);
+        }
+        QCOMPARE(events, expected);
+    }
+
+    void aSecondThatATickRanIntoIsTickedLateNotSkipped()
+    {
+        // The switching at second 1 takes one and a half seconds (a slow device).
+        FakeClock clock(kSecondZero.addMSecs(500));
+        auto waker = std::make_unique<HandWaker>();
+        HandWaker &hand = *waker;
+        SecondTicker ticker(clock, std::move(waker));
+        QSignalSpy missed(&ticker, &SecondTicker::missed);
+        connect(&ticker, &SecondTicker::tick, this, [&] {
+            if (clock.msecsSinceEpoch() == (kBase + 1) * 1000)
+                clock.advance(1500);
+        });
+        ticker.start();
+        clock.set(kSecondZero.addSecs(1));
+        hand.wake();
+
+        QCOMPARE(hand.aim, kBase + 2);
+        hand.wake();
+        QCOMPARE(hand.aim, kBase + 3);
+        QCOMPARE(missed.count(), 0);
+    }
+
+    void aStoppedTickerNeitherTicksNorCountsTheStopAsMissed()
+    {
+        FakeClock clock(kSecondZero.addMSecs(500));
+        auto waker = std::make_unique<HandWaker>();
+        HandWaker &hand = *waker;
+        SecondTicker ticker(clock, std::move(waker));
+        QSignalSpy ticks(&ticker, &SecondTicker::tick);
+        QSignalSpy missed(&ticker, &SecondTicker::missed);
+        ticker.start();
+        clock.set(kSecondZero.addSecs(1));
+        hand.wake();
+        QCOMPARE(ticks.count(), 1);
+
+        ticker.stop();
+        QVERIFY(!ticker.isActive());
+        QCOMPARE(hand.aim, std::nullopt);
+        clock.advance(1000);
+        hand.wake(); // a wake already under way when it stopped
+        QCOMPARE(ticks.count(), 1);
+
+        clock.advance(600'000);
+        ticker.start();
+        QVERIFY(ticker.isActive());
+        clock.set(QDateTime::fromSecsSinceEpoch(*hand.aim, Qt::UTC));
+        hand.wake();
+        QCOMPARE(ticks.count(), 2);
+        QCOMPARE(missed.count(), 0);
+    }
+
+    void aTickThatStopsTheTickerEndsTheTicking()
+    {
+        FakeClock clock(kSecondZero.addMSecs(500));
+        auto waker = std::make_unique<HandWaker>();
+        HandWaker &hand = *waker;
+        SecondTicker ticker(clock, std::move(waker));
+        connect(&ticker, &SecondTicker::tick, &ticker, &SecondTicker::stop);
+        ticker.start();
+        clock.set(kSecondZero.addSecs(1));
+        hand.wake();
+        QVERIFY(!ticker.isActive());
+        QCOMPARE(hand.aim, std::nullopt);
+    }
 };
 
-QTEST_GUILESS_MAIN(TestSecondTicker)
+BRISOLVA_TEST_GUILESS_MAIN(TestSecondTicker)
 #include "tst_secondticker.moc"
