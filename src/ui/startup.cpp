@@ -8,6 +8,7 @@
 #include "settingskeys.h"
 #include "settingsstore.h"
 #include "startupmessages.h"
+#include "translations.h"
 #include "unexpectedexit.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ void reportStartupError(const QString &message)
 int runBrisolva(QApplication &app, const QStringList &libraryCandidates)
 {
     app.setApplicationName(kApplicationName);
+    installQtSwedish(app);
     app.setApplicationVersion(QStringLiteral(BRISOLVA_VERSION));
     QIcon icon;
     for (const int size : {16, 32})
