@@ -1,5 +1,6 @@
 #include "atrest.h"
 
+#include "mapwatch.h"
 #include "progress.h"
 #include "wallclock.h"
 

@@ -5,6 +5,7 @@
 #include "cpuload.h"
 #include "launches.h"
 #include "mapwatch.h"
+#include "notifywatch.h"
 #include "progress.h"
 #include "report.h"
 #include "restorecheck.h"
@@ -91,11 +92,17 @@ int Benchmark::run()
                              "manager; run it through scripts/bench\n");
         return 1;
     }
+    NotifyWatch notify(m_work.filePath(QStringLiteral("notify")));
+    if (!notify.isBound()) {
+        std::fprintf(stderr, "brisolva_bench: cannot bind a notify socket at %s\n",
+                     qPrintable(notify.path()));
+        return 1;
+    }
     const QString work = m_work.path();
     Figures figures;
     try {
-        const StartupLaunches launches = startupLaunches(work);
-        figures.startup = measureStartup(launches, watch, m_options.startupRounds);
+        const StartupLaunches launches = startupLaunches(work, notify.path());
+        figures.startup = measureStartup(launches, watch, notify, m_options.startupRounds);
         figures.restore = checkRestore(work, watch);
         RestBench rest(launches.floor, launches.builtIn, watch);
 

@@ -1,13 +1,13 @@
 #include "benchprocess.h"
 
-#include "mapwatch.h"
+#include "readywatch.h"
 #include "wallclock.h"
 
 #include <QFile>
 
 namespace {
 // Start-up of the program with 32767 devices is well under this; a program past it is broken.
-constexpr int kWindowTimeoutMs = 30'000;
+constexpr int kReadyTimeoutMs = 30'000;
 constexpr int kStopTimeoutMs = 10'000;
 } // namespace
 
@@ -26,7 +26,7 @@ BenchProcess::~BenchProcess()
     stop();
 }
 
-bool BenchProcess::start(MapWatch &watch)
+bool BenchProcess::start(ReadyWatch &watch)
 {
     if (!m_launch.deviceLog.isEmpty())
         QFile::remove(m_launch.deviceLog);
@@ -37,11 +37,11 @@ bool BenchProcess::start(MapWatch &watch)
             QStringLiteral("%1 did not start: %2").arg(m_launch.program, m_process.errorString());
         return false;
     }
-    const std::optional<qint64> shown = watch.waitForMap(pid(), kWindowTimeoutMs);
+    const std::optional<qint64> shown = watch.waitForReady(pid(), kReadyTimeoutMs);
     if (!shown) {
-        m_failure = QStringLiteral("%1 showed no window within %2 s")
-                        .arg(m_launch.program)
-                        .arg(kWindowTimeoutMs / 1000);
+        m_failure = QStringLiteral("%1 %2 within %3 s")
+                        .arg(m_launch.program, watch.notReadyText())
+                        .arg(kReadyTimeoutMs / 1000);
         return false;
     }
     m_shownNs = *shown;

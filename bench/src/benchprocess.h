@@ -4,7 +4,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 
-class MapWatch;
+class ReadyWatch;
 
 // How a program is started for a measurement.
 struct Launch
@@ -18,7 +18,8 @@ struct Launch
     QString outputFile;
 };
 
-// One start of a program on the benchmark's display, from process start to its window shown.
+// One start of a program, from just before the process starts to the moment it is ready: its
+// window shown on the benchmark's display, or its READY=1 to a service manager.
 class BenchProcess
 {
     Q_DISABLE_COPY_MOVE(BenchProcess)
@@ -28,9 +29,9 @@ public:
     // Ends a program still running, as a logout would.
     ~BenchProcess();
 
-    // Starts the program and waits until its window is mapped. False, with failure() saying
-    // why, when it did not start or showed no window in time.
-    bool start(MapWatch &watch);
+    // Starts the program and waits until it is ready. False, with failure() saying why, when it
+    // did not start or was not ready in time.
+    bool start(ReadyWatch &watch);
     void stop();
 
     qint64 pid() const { return m_process.processId(); }

@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 namespace {
-// Values that switch nothing while a start is measured.
+// The values of a start that is measured: the given devices, the default minute and on-time.
 StoredChannels restingChannels(const QStringList &deviceNames)
 {
     StoredChannels channels;
@@ -62,16 +62,19 @@ QString launchSettingsFile(const Launch &launch)
     return programSettingsFile(launch.environment.value(QStringLiteral("XDG_CONFIG_HOME")));
 }
 
-StartupLaunches startupLaunches(const QString &workDir)
+StartupLaunches startupLaunches(const QString &workDir, const QString &notifySocket)
 {
     const QString floorProgram = QStringLiteral(BENCH_FLOOR_PROGRAM);
     const QString timingProgram = QStringLiteral(BENCH_TIMING_PROGRAM);
+    const StoredChannels builtInChannels = restingChannels(lastBuiltInDeviceNames());
     StartupLaunches launches{
         .floor = programLaunch(workDir, QStringLiteral("floor"), floorProgram, restingChannels({})),
         .labelFloor = programLaunch(workDir, QStringLiteral("label-floor"), floorProgram,
                                     restingChannels({})),
         .builtIn = programLaunch(workDir, QStringLiteral("built-in"), QStringLiteral(BENCH_PROGRAM),
-                                 restingChannels(lastBuiltInDeviceNames())),
+                                 builtInChannels),
+        .headless = programLaunch(workDir, QStringLiteral("headless"),
+                                  QStringLiteral(BENCH_PROGRAM), builtInChannels),
         .fewDevices = programLaunch(
             workDir, QStringLiteral("few"), timingProgram,
             restingChannels({timingDeviceName(kFewDevices - 1), timingDeviceName(kFewDevices)}),
@@ -82,5 +85,11 @@ StartupLaunches startupLaunches(const QString &workDir)
             kManyDevices),
     };
     launches.labelFloor.arguments = {QStringLiteral("--label")};
+    // As a service manager starts it: no display of any kind.
+    launches.headless.arguments = {QStringLiteral("--headless")};
+    for (const QString &name : {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"),
+                                QStringLiteral("QT_QPA_PLATFORM")})
+        launches.headless.environment.remove(name);
+    launches.headless.environment.insert(QStringLiteral("NOTIFY_SOCKET"), notifySocket);
     return launches;
 }

@@ -26,8 +26,11 @@ struct StartupLaunches
     Launch floor;
     Launch labelFloor;
     Launch builtIn;
+    // The same devices and values as builtIn, without a display, telling the notify socket
+    // READY=1.
+    Launch headless;
     Launch fewDevices;
     Launch manyDevices;
 };
 
-StartupLaunches startupLaunches(const QString &workDir);
+StartupLaunches startupLaunches(const QString &workDir, const QString &notifySocket);

@@ -49,7 +49,7 @@ MapWatch::~MapWatch()
         xcb_disconnect(m_connection);
 }
 
-std::optional<qint64> MapWatch::waitForMap(qint64 pid, int timeoutMs)
+std::optional<qint64> MapWatch::waitForReady(qint64 pid, int timeoutMs)
 {
     if (!m_connection)
         return std::nullopt;

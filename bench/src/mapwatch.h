@@ -1,15 +1,13 @@
 #pragma once
 
-#include <QtGlobal>
-
-#include <optional>
+#include "readywatch.h"
 
 struct xcb_connection_t;
 
 // Sees top-level windows being mapped on the X display, for "the window is shown" of a program
 // that the benchmark started. It needs a display without a window manager (its own Xvfb): a
 // window manager would take the map over and reparent the window.
-class MapWatch
+class MapWatch final : public ReadyWatch
 {
     Q_DISABLE_COPY_MOVE(MapWatch)
 
@@ -17,13 +15,13 @@ public:
     // Connects to $DISPLAY and starts listening at once, so that no map is missed between a
     // program's start and the first wait.
     MapWatch();
-    ~MapWatch();
+    ~MapWatch() override;
 
     bool isConnected() const { return m_connection != nullptr; }
 
-    // The CLOCK_REALTIME time at which a top-level window of the process was mapped; none when
-    // none was within the time allowed.
-    std::optional<qint64> waitForMap(qint64 pid, int timeoutMs);
+    // When a top-level window of the process was mapped.
+    std::optional<qint64> waitForReady(qint64 pid, int timeoutMs) override;
+    QString notReadyText() const override { return QStringLiteral("showed no window"); }
 
 private:
     std::optional<qint64> windowPid(quint32 window);

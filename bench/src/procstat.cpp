@@ -67,3 +67,11 @@ std::optional<qint64> peakResidentKiB(qint64 pid)
 {
     return statusField(readProcFile(QStringLiteral("/proc/%1/status").arg(pid)), "VmHWM");
 }
+
+bool processEnded(qint64 pid)
+{
+    const std::string stat = readProcFile(QStringLiteral("/proc/%1/stat").arg(pid));
+    // The state follows the command name, which is in parentheses and may hold blanks.
+    const size_t nameEnd = stat.rfind(')');
+    return nameEnd == std::string::npos || nameEnd + 2 >= stat.size() || stat[nameEnd + 2] == 'Z';
+}

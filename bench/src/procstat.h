@@ -21,5 +21,8 @@ ProcessCounters readProcessCounters(qint64 pid);
 // What the process used between two readings; a thread born in between counts in full.
 ThreadCounters usedBetween(const ProcessCounters &before, const ProcessCounters &after);
 
+// Whether the process is gone or a zombie that nobody has reaped yet.
+bool processEnded(qint64 pid);
+
 // The peak resident set (VmHWM) in KiB.
 std::optional<qint64> peakResidentKiB(qint64 pid);

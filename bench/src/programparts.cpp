@@ -7,8 +7,10 @@
 #include "form1.h"
 #include "secondticker.h"
 #include "settingsstore.h"
+#include "timerslack.h"
 
 #include <QLineEdit>
+#include <QLoggingCategory>
 
 #include <array>
 #include <stdexcept>
@@ -19,20 +21,34 @@ std::runtime_error failure(const DeviceError &error)
     return std::runtime_error(qPrintable(error.message()));
 }
 
-// Throws DeviceError.
-void loadLibrary(DeviceLibrary &devices, const QString &library)
+std::unique_ptr<DeviceLibrary> loadLibrary(const QString &library)
 {
-    devices.load({library});
+    try {
+        return std::make_unique<DeviceLibrary>(QStringList{library});
+    } catch (const DeviceError &error) {
+        throw failure(error);
+    }
+}
+
+// What the program does once at its start, for the channels in this process. Their lines for
+// each switching would mix with the progress on standard error; warnings still show.
+void setUpAsTheProgram()
+{
+    static const bool done = [] {
+        useFineTimerSlack();
+        QLoggingCategory::setFilterRules(QStringLiteral("brisolva.switching.info=false"));
+        return true;
+    }();
+    Q_UNUSED(done);
 }
 } // namespace
 
 QStringList deviceNames(const QString &library)
 {
+    const std::unique_ptr<DeviceLibrary> devices = loadLibrary(library);
     try {
-        DeviceLibrary devices;
-        loadLibrary(devices, library);
         QStringList names;
-        for (const DeviceEntry &device : devices.readDevices())
+        for (const DeviceEntry &device : devices->readDevices())
             names << device.name;
         return names;
     } catch (const DeviceError &error) {
@@ -42,22 +58,25 @@ QStringList deviceNames(const QString &library)
 
 struct InProcessWindow::Parts
 {
-    explicit Parts(const QString &settingsFile) : settings(settingsFile) {}
+    Parts(const QString &library, const QString &settingsFile)
+        : devices(loadLibrary(library)), settings(settingsFile)
+    {
+    }
 
     SystemClock clock;
-    DeviceLibrary devices;
+    std::unique_ptr<DeviceLibrary> devices;
     SettingsStore settings;
     std::unique_ptr<Form1> window;
     std::array<QLineEdit *, 2> minuteFields{};
 };
 
 InProcessWindow::InProcessWindow(const QString &library, const QString &settingsFile)
-    : m_parts(std::make_unique<Parts>(settingsFile))
 {
+    setUpAsTheProgram();
+    m_parts = std::make_unique<Parts>(library, settingsFile);
     try {
-        loadLibrary(m_parts->devices, library);
         m_parts->window =
-            std::make_unique<Form1>(m_parts->devices, m_parts->settings, m_parts->clock);
+            std::make_unique<Form1>(*m_parts->devices, m_parts->settings, m_parts->clock);
         m_parts->window->load();
     } catch (const DeviceError &error) {
         throw failure(error);
@@ -96,21 +115,20 @@ QString InProcessWindow::minuteField() const
 
 struct BareChannel::Parts
 {
-    Parts() : channel(devices, clock) {}
+    explicit Parts(const QString &library)
+        : devices(loadLibrary(library)), channel(*devices, clock, QStringLiteral("Referens"))
+    {
+    }
 
     SystemClock clock;
-    DeviceLibrary devices;
+    std::unique_ptr<DeviceLibrary> devices;
     Channel channel;
 };
 
 BareChannel::BareChannel(const QString &library, qint32 deviceId, int onTimeSeconds)
-    : m_parts(std::make_unique<Parts>())
 {
-    try {
-        loadLibrary(m_parts->devices, library);
-    } catch (const DeviceError &error) {
-        throw failure(error);
-    }
+    setUpAsTheProgram();
+    m_parts = std::make_unique<Parts>(library);
     m_parts->channel.setSelectedDevice(deviceId);
     m_parts->channel.setDuration(onTimeSeconds);
 }

@@ -1,6 +1,7 @@
 #include "restorecheck.h"
 
 #include "launches.h"
+#include "mapwatch.h"
 #include "progress.h"
 #include "timingdevice.h"
 #include "timingrecord.h"

@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "mapwatch.h"
+#include "notifywatch.h"
 #include "procstat.h"
 #include "progress.h"
 #include "timingrecord.h"
@@ -14,7 +15,7 @@ namespace {
 // Long enough for the first paint after the map, which belongs to the start-up's footprint.
 constexpr int kSettleMs = 500;
 
-void sampleStartup(const Launch &launch, MapWatch &watch, StartupFigures *figures)
+void sampleStartup(const Launch &launch, ReadyWatch &watch, StartupFigures *figures)
 {
     BenchProcess run(launch);
     if (!run.start(watch))
@@ -39,20 +40,30 @@ void sampleStartup(const Launch &launch, MapWatch &watch, StartupFigures *figure
 }
 } // namespace
 
-StartupResults measureStartup(const StartupLaunches &launches, MapWatch &watch, int rounds)
+StartupResults measureStartup(const StartupLaunches &launches, MapWatch &windows,
+                              NotifyWatch &service, int rounds)
 {
     progress(QStringLiteral("start-up: 1 warm-up round and %1 measured rounds").arg(rounds));
+    StartupResults results;
     // The first start of each reads its files from disk; the later ones are what a user sees.
     for (const Launch *launch : {&launches.floor, &launches.labelFloor, &launches.builtIn,
                                  &launches.fewDevices, &launches.manyDevices})
-        sampleStartup(*launch, watch, nullptr);
-    StartupResults results;
+        sampleStartup(*launch, windows, nullptr);
+    try {
+        sampleStartup(launches.headless, service, nullptr);
+    } catch (const std::runtime_error &error) {
+        results.headlessFailure = QString::fromLocal8Bit(error.what()).trimmed();
+        progress(
+            QStringLiteral("headless start-up not measured: %1").arg(*results.headlessFailure));
+    }
     for (int round = 0; round < rounds; ++round) {
-        sampleStartup(launches.floor, watch, &results.floor);
-        sampleStartup(launches.labelFloor, watch, &results.labelFloor);
-        sampleStartup(launches.builtIn, watch, &results.builtIn);
-        sampleStartup(launches.fewDevices, watch, &results.fewDevices);
-        sampleStartup(launches.manyDevices, watch, &results.manyDevices);
+        sampleStartup(launches.floor, windows, &results.floor);
+        sampleStartup(launches.labelFloor, windows, &results.labelFloor);
+        sampleStartup(launches.builtIn, windows, &results.builtIn);
+        if (!results.headlessFailure)
+            sampleStartup(launches.headless, service, &results.headless);
+        sampleStartup(launches.fewDevices, windows, &results.fewDevices);
+        sampleStartup(launches.manyDevices, windows, &results.manyDevices);
     }
     return results;
 }

@@ -10,6 +10,31 @@ QString timeRange(const StartupFigures &figures)
 {
     return medianAndRange(figures.startupMs, QStringLiteral(" ms"), 0);
 }
+
+// Against the window with the same devices and values, in the same rounds.
+void addHeadlessRows(ResultTable &table, const StartupResults &startup)
+{
+    const QString timeFigure = QStringLiteral("Start-up headless (process start to READY=1), "
+                                              "built-in devices, against the window");
+    const QString peakFigure = QStringLiteral("Peak RSS headless, built-in devices, against the "
+                                              "window");
+    const QString goal = QStringLiteral("≤ 0.5× window");
+    if (startup.headlessFailure) {
+        const QString reason = QStringLiteral("not measured: %1")
+                                   .arg(startup.headlessFailure->section(QLatin1Char('\n'), 0, 0));
+        table.row(timeFigure, reason, timeRange(startup.builtIn), goal, QStringLiteral("—"));
+        table.row(peakFigure, reason, mebibyteRange(startup.builtIn.peakKiB), goal,
+                  QStringLiteral("—"));
+        return;
+    }
+    table.row(timeFigure, timeRange(startup.headless), timeRange(startup.builtIn), goal,
+              ratioVerdict(medianOf(startup.headless.startupMs),
+                           medianOf(startup.builtIn.startupMs), 0.5));
+    table.row(
+        peakFigure, mebibyteRange(startup.headless.peakKiB), mebibyteRange(startup.builtIn.peakKiB),
+        goal,
+        ratioVerdict(medianOf(startup.headless.peakKiB), medianOf(startup.builtIn.peakKiB), 0.5));
+}
 } // namespace
 
 void addStartupRows(ResultTable &table, const StartupResults &startup, const RestoreCheck &restore)
@@ -37,6 +62,7 @@ void addStartupRows(ResultTable &table, const StartupResults &startup, const Res
               mebibyteRange(startup.builtIn.peakKiB), mebibyteRange(startup.labelFloor.peakKiB),
               QStringLiteral("—"),
               ratioText(medianOf(startup.builtIn.peakKiB), medianOf(startup.labelFloor.peakKiB)));
+    addHeadlessRows(table, startup);
     table.row(QStringLiteral("Start-up, 32767 devices"), timeRange(startup.manyDevices), floorTime,
               QStringLiteral("≤ 1.3× floor"),
               ratioVerdict(medianOf(startup.manyDevices.startupMs), floorMs, 1.3));
