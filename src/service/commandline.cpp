@@ -46,9 +46,11 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         return parsed;
     }
     if (parser.isSet(help)) {
-        // The two headings are Qt's and English without a translation loaded.
+        // Qt's frame of the help is English without a translation, and knows the program's name
+        // only once an application object exists.
         print(stdout, parser.helpText()
-                          .replace(QStringLiteral("Usage:"), QStringLiteral("Användning:"))
+                          .replace(QStringLiteral("Usage: <executable_name> [options]"),
+                                   QStringLiteral("Användning: brisolva [alternativ]"))
                           .replace(QStringLiteral("Options:"), QStringLiteral("Alternativ:")));
         parsed.exitStatus = 0;
         return parsed;

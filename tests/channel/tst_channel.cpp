@@ -3,6 +3,7 @@
 #include "fakeswitcher.h"
 #include "triggertest.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -316,6 +317,121 @@ private slots:
         QCOMPARE(calls.count("off 7"), kHours);
         QCOMPARE(calls.count("on 3"), kHours);
         QCOMPARE(calls.count("off 3"), kHours - 1);
+    }
+
+    void logsEverySwitchingWithChannelDeviceAndOnTime()
+    {
+        Channel channel(m_fake, m_clock, "Tillslag 1");
+        channel.setMinuteText("05");
+        channel.setDuration(2);
+        channel.setSelectedDevice(7, "Pump");
+        m_clock.setTime(14, 5, 0);
+
+        QTest::ignoreMessage(QtInfoMsg, "Tillslag 1: Pump (id 7) på");
+        tick(channel);
+        tick(channel);
+        tick(channel);
+        QTest::ignoreMessage(QtInfoMsg, "Tillslag 1: Pump (id 7) av efter 3 s");
+        QCOMPARE(tick(channel).calls, QStringList{"off 7"});
+    }
+
+    void logsALibraryCallThatFails()
+    {
+        Channel channel(m_fake, m_clock, "Tillslag 2");
+        channel.setMinuteText("05");
+        channel.setDuration(20);
+        channel.setSelectedDevice(3, "Fläkt");
+        m_fake.setFailing({3});
+        m_clock.setTime(14, 5, 0);
+
+        QTest::ignoreMessage(QtInfoMsg, "Tillslag 2: Fläkt (id 3) på");
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            "Tillslag 2: enhetsbiblioteket svarade fel på devTurnOn för Fläkt (id 3)");
+        tick(channel);
+        QTest::ignoreMessage(QtInfoMsg, "Tillslag 2: Fläkt (id 3) av efter 1 s; vid avslut");
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            QRegularExpression("devTurnOff för Fläkt \\(id 3\\); enheten kan vara på"));
+        channel.switchOff();
+        m_fake.setFailing({});
+    }
+
+    // The computer slept, the process was stopped or the clock was set forward.
+    void aGapAcrossTheTriggerLogsTheMissedSwitchingAndCatchesNothingUp()
+    {
+        Channel channel(m_fake, m_clock, "Tillslag 1");
+        channel.setMinuteText("05");
+        channel.setDuration(20);
+        channel.setSelectedDevice(7, "Pump");
+        m_clock.setTime(14, 4, 30);
+        tick(channel);
+
+        m_clock.setTime(14, 5, 40); // 70 s on
+        QTest::ignoreMessage(QtWarningMsg, "Tillslag 1: tillslaget 2026-12-18 14:05:00 missades; "
+                                           "inget tick under uppehållet");
+        channel.passMissedSeconds(m_clock.now().toSecsSinceEpoch() - 69,
+                                  m_clock.now().toSecsSinceEpoch());
+        QCOMPARE(tick(channel).status, "AV");
+        QVERIFY(m_fake.calls().isEmpty());
+    }
+
+    void aLongGapLogsItsMissedSwitchingsInOneLine()
+    {
+        Channel channel(m_fake, m_clock, "Tillslag 1");
+        channel.setMinuteText("05");
+        m_clock.setTime(17, 0, 0);
+        const qint64 to = m_clock.now().toSecsSinceEpoch();
+        QTest::ignoreMessage(QtWarningMsg, "Tillslag 1: 3 tillslag missades, från 2026-12-18 "
+                                           "14:05:00 till 2026-12-18 16:05:00; inget tick under "
+                                           "uppehållet");
+        channel.passMissedSeconds(to - 3 * 3600, to);
+    }
+
+    void aGapRunsTheCountOn_data()
+    {
+        QTest::addColumn<int>("ticksBefore"); // ticks while on, the switch-on's included
+        QTest::addColumn<int>("missed");
+        QTest::addColumn<QStringList>("after"); // statuses of the ticks after the gap
+
+        // On for 20 s: a 70 s stop must not give 90 s of on-time.
+        QTest::newRow("outlasts the count") << 3 << 70 << QStringList{"AV", "AV"};
+        QTest::newRow("ends as the count ran out") << 1 << 20 << QStringList{"AV", "AV"};
+        QTest::newRow("ends on the expired tick") << 20 << 1 << QStringList{"AV", "AV"};
+        QTest::newRow("shorter than the count") << 3 << 10 << QStringList{"7", "6"};
+    }
+
+    void aGapRunsTheCountOn()
+    {
+        QFETCH(int, ticksBefore);
+        QFETCH(int, missed);
+        QFETCH(QStringList, after);
+        Channel channel(m_fake, m_clock, "Tillslag 1");
+        channel.setMinuteText("05");
+        channel.setDuration(20);
+        channel.setSelectedDevice(7, "Pump");
+        m_clock.setTime(14, 5, 0);
+        for (int i = 0; i < ticksBefore; ++i)
+            tick(channel);
+
+        const qint64 from = m_clock.now().toSecsSinceEpoch();
+        m_clock.advance(missed * 1000LL);
+        const bool runsOut = after.first() == "AV";
+        if (runsOut) {
+            QTest::ignoreMessage(QtInfoMsg,
+                                 QRegularExpression("^Tillslag 1: Pump \\(id 7\\) av efter \\d+ s; "
+                                                    "tiden gick ut under uppehållet$"));
+        }
+        channel.passMissedSeconds(from, from + missed);
+        QStringList statuses;
+        QStringList calls;
+        for (int i = 0; i < after.size(); ++i) {
+            const Tick t = tick(channel);
+            statuses << t.status;
+            calls << t.calls;
+        }
+        QCOMPARE(statuses, after);
+        QCOMPARE(calls, runsOut ? QStringList{"off 7"} : QStringList{});
     }
 
 private:

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "childprocess.h"
+#include "fakedevices.h"
+#include "faketime.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+// One run of the built program in headless mode, beside the tests' fake device library, with a
+// configuration folder of its own and no display of any kind. Its standard error, the log, is
+// kept for the test.
+class HeadlessProgram
+{
+public:
+    HeadlessProgram()
+    {
+        QDir(m_dir.path()).mkpath("bin");
+        QDir(m_dir.path()).mkpath("config/Brisolva");
+        QFile::copy(QStringLiteral(BRISOLVA_PROGRAM), path("bin/brisolva"));
+        QFile::copy(FakeDevices::libraryPath(), path("bin/libTellUsbD101.so"));
+        m_environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "NOTIFY_SOCKET",
+                                 "JOURNAL_STREAM", "WATCHDOG_USEC", "WATCHDOG_PID"})
+            m_environment.remove(name);
+        m_environment.insert("XDG_CONFIG_HOME", path("config"));
+        m_environment.insert("BRISOLVA_FAKE_DEVICES", "7=Pump;3=Fläkt");
+        m_environment.insert("BRISOLVA_FAKE_LOG", path("calls"));
+        m_environment.insert("LC_ALL", "C.UTF-8");
+        m_environment.insert("TZ", "UTC");
+    }
+    ~HeadlessProgram()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+    QString path(const QString &relative) const { return QDir(m_dir.path()).filePath(relative); }
+    QString iniPath() const { return path("config/Brisolva/Brisolva.ini"); }
+    QProcessEnvironment &environment() { return m_environment; }
+    QProcess &process() { return m_process; }
+    qint64 pid() const { return m_process.processId(); }
+
+    void writeSettings(const QByteArray &ini)
+    {
+        QFile file(iniPath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(ini);
+    }
+    QByteArray settingsBytes() const
+    {
+        QFile file(iniPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void startClockAt(const QString &start) { startWallClockAt(m_environment, start); }
+
+    void start(const QStringList &arguments = {"--headless"})
+    {
+        m_process.setProcessEnvironment(m_environment);
+        endWithThisProcess(m_process);
+        m_process.start(path("bin/brisolva"), arguments);
+        QVERIFY(m_process.waitForStarted());
+    }
+
+    // The log so far.
+    QString log()
+    {
+        m_log += QString::fromUtf8(m_process.readAllStandardError());
+        return m_log;
+    }
+    // Waits for a log line matching pattern; the whole match, or empty after ms.
+    QString waitForLine(const QString &pattern, int ms = 10000)
+    {
+        const QRegularExpression line(pattern, QRegularExpression::MultilineOption);
+        const QDeadlineTimer deadline(ms);
+        do {
+            const QRegularExpressionMatch match = line.match(log());
+            if (match.hasMatch())
+                return match.captured();
+            if (m_process.state() == QProcess::NotRunning && !m_process.bytesAvailable())
+                break;
+            m_process.waitForReadyRead(50);
+        } while (!deadline.hasExpired());
+        return {};
+    }
+
+    void signal(int number) { ::kill(pid_t(m_process.processId()), number); }
+    // The exit code, or -1 if the program did not end normally within ms.
+    int waitForExit(int ms = 20000)
+    {
+        if (!m_process.waitForFinished(ms))
+            return -1;
+        log();
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
+
+    QStringList calls() const
+    {
+        QFile file(path("calls"));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcessEnvironment m_environment;
+    QProcess m_process;
+    QString m_log;
+};

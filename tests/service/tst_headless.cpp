@@ -1,0 +1,209 @@
+// The built program run as a service: no window and no display, the stored values, the log,
+// stop signals, a reload, one instance per settings file.
+#include "headlessprogram.h"
+#include "testmain.h"
+
+#include <csignal>
+
+namespace {
+const QByteArray kSettings = "[Settings1]\nDevice=Pump\nMinutes=05\nSeconds=2\n"
+                             "[Settings2]\nDevice=Fläkt\nMinutes=05\nSeconds=60\n";
+const QString kStamp = QStringLiteral("2026-12-18 14:05:0\\d\\.\\d{3} ");
+} // namespace
+
+class TestHeadless : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY2(!fakeTimeLibrary().isEmpty(), "libfaketime is not installed"); }
+
+    void switchesTheStoredDevicesLogsThemAndLeavesTheSettingsAlone()
+    {
+        HeadlessProgram program;
+        program.writeSettings(kSettings);
+        program.startClockAt("2026-12-18 14:04:58");
+        program.start();
+
+        QVERIFY(
+            !program.waitForLine("^2026-12-18 14:05:00\\.\\d{3} Tillslag 1: Pump \\(id 7\\) på$")
+                 .isEmpty());
+        QVERIFY(!program.waitForLine("^" + kStamp + "Tillslag 2: Fläkt \\(id 3\\) på$").isEmpty());
+        QVERIFY2(!program
+                      .waitForLine("^2026-12-18 14:05:03\\.\\d{3} Tillslag 1: Pump \\(id 7\\) "
+                                   "av efter 3 s$")
+                      .isEmpty(),
+                 qPrintable(program.log()));
+        QCOMPARE(program.calls().filter(QRegularExpression("^(on|off)")),
+                 QStringList({"on 7", "on 3", "off 7"}));
+
+        // A stop while on switches off what is on.
+        program.signal(SIGTERM);
+        QCOMPARE(program.waitForExit(), 0);
+        QVERIFY2(program.log().contains(QRegularExpression(
+                     "Tillslag 2: Fläkt \\(id 3\\) av efter \\d+ s; vid avslut")),
+                 qPrintable(program.log()));
+        QCOMPARE(program.calls().filter(QRegularExpression("^(on|off)")),
+                 QStringList({"on 7", "on 3", "off 7", "off 3"}));
+        QCOMPARE(program.settingsBytes(), kSettings);
+    }
+
+    void takesTheStoredValuesAsTheWindowDoes()
+    {
+        HeadlessProgram program;
+        // A name of no listed device, a minute above 59 on channel 2, seconds out of range.
+        program.writeSettings("[Settings1]\nDevice=Pum\nMinutes=05\nSeconds=x\n"
+                              "[Settings2]\nDevice=Pump\nMinutes=75\nSeconds=99\n");
+        program.startClockAt("2026-12-18 14:58:59");
+        program.start();
+
+        QVERIFY2(
+            !program.waitForLine("^2026-12-18 14:59:00\\.\\d{3} Tillslag 2: Pump \\(id 7\\) på$")
+                 .isEmpty(),
+            qPrintable(program.log()));
+        program.signal(SIGINT);
+        QCOMPARE(program.waitForExit(), 0);
+        QVERIFY2(program.log().contains("Tillslag 2: Pump (id 7) av efter 1 s; vid avslut") ||
+                     program.log().contains("Tillslag 2: Pump (id 7) av efter 0 s; vid avslut"),
+                 qPrintable(program.log()));
+        QCOMPARE(program.calls().filter(QRegularExpression("^(on|off)")),
+                 QStringList({"on 7", "off 7"}));
+    }
+
+    void aStopWhileCountingThatOutlastsTheCountSwitchesOffAtTheNextTick()
+    {
+        HeadlessProgram program;
+        program.writeSettings(kSettings);
+        program.startClockAt("2026-12-18 14:04:59");
+        program.start();
+        QVERIFY(!program.waitForLine("Tillslag 1: Pump \\(id 7\\) på$").isEmpty());
+
+        program.signal(SIGSTOP);
+        QTest::qWait(4000);
+        program.signal(SIGCONT);
+
+        QVERIFY2(!program
+                      .waitForLine("Tillslag 1: Pump \\(id 7\\) av efter [4-6] s; tiden gick ut "
+                                   "under uppehållet$",
+                                   3000)
+                      .isEmpty(),
+                 qPrintable(program.log()));
+        QVERIFY(
+            program.log().contains(QRegularExpression("\\d s utan tick, från 2026-12-18 "
+                                                      "14:05:0\\d till 2026-12-18 14:05:0\\d")));
+        program.signal(SIGTERM);
+        QCOMPARE(program.waitForExit(), 0);
+    }
+
+    void aReloadAppliesFromTheNextSwitchingOn()
+    {
+        HeadlessProgram program;
+        program.writeSettings(kSettings);
+        program.startClockAt("2026-12-18 14:04:57");
+        program.start();
+        QVERIFY(!program.waitForLine("Tillslag 1: Pump \\(id 7\\) på$").isEmpty());
+
+        // Channel 1 runs on with its count; the next switching on uses the new values.
+        const QByteArray changed = "[Settings1]\nDevice=Fläkt\nMinutes=06\nSeconds=1\n"
+                                   "[Settings2]\nDevice=Fläkt\nMinutes=05\nSeconds=60\n";
+        program.writeSettings(changed);
+        program.signal(SIGHUP);
+        QVERIFY(!program.waitForLine("Inställningarna lästes om från .*Brisolva.ini").isEmpty());
+        QVERIFY(!program.waitForLine("Tillslag 1: Pump \\(id 7\\) av efter 3 s$").isEmpty());
+        program.signal(SIGTERM);
+        QCOMPARE(program.waitForExit(), 0);
+        QCOMPARE(program.settingsBytes(), changed);
+    }
+
+    void aStartUpErrorIsPrintedAndSwitchesNothing()
+    {
+        HeadlessProgram program;
+        QFile::remove(program.path("bin/libTellUsbD101.so"));
+        program.environment().insert("LD_LIBRARY_PATH", "/nonexistent");
+        program.start();
+        QCOMPARE(program.waitForExit(), 1);
+        QVERIFY2(program.log().contains("brisolva: Enhetsbiblioteket kan inte användas."),
+                 qPrintable(program.log()));
+        QVERIFY(program.calls().isEmpty());
+    }
+
+    void aSecondInstanceIsRefusedAndAStaleLockTakenOver()
+    {
+        HeadlessProgram first;
+        first.writeSettings(kSettings);
+        first.start();
+        QTRY_VERIFY(first.calls().contains("count"));
+
+        HeadlessProgram second;
+        second.environment().insert("XDG_CONFIG_HOME", first.path("config"));
+        second.start();
+        QCOMPARE(second.waitForExit(), 2);
+        QVERIFY2(second.log().contains(QStringLiteral("PID %1").arg(first.pid())),
+                 qPrintable(second.log()));
+        QVERIFY(second.log().contains("systemctl --user stop brisolva"));
+        QVERIFY(second.calls().isEmpty());
+        QCOMPARE(first.process().state(), QProcess::Running);
+
+        // A window is refused as well, in a message box that a stop signal closes.
+        HeadlessProgram window;
+        window.environment().insert("XDG_CONFIG_HOME", first.path("config"));
+        window.environment().insert("QT_QPA_PLATFORM", "offscreen");
+        window.start({});
+        QVERIFY(!window.waitForLine(QStringLiteral("PID %1").arg(first.pid())).isEmpty());
+        window.signal(SIGTERM);
+        QCOMPARE(window.waitForExit(), 2);
+        QVERIFY(window.calls().isEmpty());
+
+        first.signal(SIGKILL);
+        first.waitForExit();
+        HeadlessProgram third;
+        third.environment().insert("XDG_CONFIG_HOME", first.path("config"));
+        third.start();
+        QTRY_VERIFY(third.calls().contains("count"));
+        third.signal(SIGTERM);
+        QCOMPARE(third.waitForExit(), 0);
+        QCOMPARE(first.settingsBytes(), kSettings);
+    }
+
+    // Under systemd stderr is a stream to the journal, which may go away and come back.
+    void aLogReaderThatWentAwayStopsNothing()
+    {
+        HeadlessProgram program;
+        program.writeSettings(kSettings);
+        program.startClockAt("2026-12-18 14:04:59");
+        program.start();
+        program.process().closeReadChannel(QProcess::StandardError);
+        QTRY_VERIFY_WITH_TIMEOUT(program.calls().contains("off 7"), 8000);
+        QCOMPARE(program.process().state(), QProcess::Running);
+        program.signal(SIGTERM);
+        QCOMPARE(program.waitForExit(), 0);
+        QVERIFY(program.calls().contains("off 3"));
+    }
+
+    void helpAndVersionInSwedish_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("--help") << "--help"
+                                << "Användning: brisolva [alternativ]";
+        QTest::newRow("--version") << "--version"
+                                   << "Brisolva 1.00";
+    }
+
+    void helpAndVersionInSwedish()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, expected);
+        HeadlessProgram program;
+        program.start({option});
+        QCOMPARE(program.waitForExit(), 0);
+        const QString out = QString::fromUtf8(program.process().readAllStandardOutput());
+        QVERIFY2(out.contains(expected), qPrintable(out));
+        if (option == "--help")
+            QVERIFY(out.contains("--headless") && out.contains("SIGHUP"));
+        QVERIFY(program.calls().isEmpty());
+    }
+};
+
+BRISOLVA_TEST_GUILESS_MAIN(TestHeadless)
+#include "tst_headless.moc"
