@@ -5,11 +5,6 @@
 #include "privatefile.h"
 #include "settingvalues.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 namespace builtin {
 namespace {
 
@@ -71,11 +66,11 @@ std::optional<BrokerSettings> readBroker(const Section *section, const std::stri
             broken = true;
         }
     }
+    // A folder passes a test for reading, and then every connection fails.
     if (const Setting *cafile = lookUp(values, "cafile")) {
         broker.cafile = resolvedPath(cafile->value, folder);
-        if (access(broker.cafile.c_str(), R_OK) != 0)
-            fail(cafile->line,
-                 "cafile " + broker.cafile + " kan inte läsas: " + std::strerror(errno));
+        if (const OpenedFile file = openRegularFile(broker.cafile); !file.stream)
+            fail(cafile->line, "cafile " + broker.cafile + " " + file.failure());
     }
     broker.port = broker.cafile.empty() ? kDefaultPort : kDefaultTlsPort;
     if (const Setting *port = lookUp(values, "port")) {

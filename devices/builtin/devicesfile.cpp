@@ -13,6 +13,9 @@
 namespace builtin {
 namespace {
 
+// Far above any real list of devices; a bigger file is more likely some other file.
+constexpr std::size_t kLargestFile = 1024 * 1024;
+
 bool holdsPassword(const std::vector<Section> &sections)
 {
     return std::ranges::any_of(sections, [](const Section &section) {
@@ -41,7 +44,7 @@ std::optional<DevicesFile> readDevicesFile(const std::string &path)
     }
 
     std::vector<Section> sections;
-    if (!readSections(file.stream.get(), sections, problems))
+    if (!readSections(file.stream.get(), kLargestFile, sections, problems))
         return finish();
 
     if (holdsPassword(sections) && readableByOthers(file.mode)) {

@@ -5,6 +5,7 @@
 
 #include "problems.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -21,14 +22,16 @@ struct Setting
 struct Section
 {
     std::string name;
-    int firstLine; // of its first setting: inih does not say where the header stands
+    int firstLine; // of its first setting, or of its header when it has none
     std::vector<Setting> settings;
 
     std::string label() const { return "[" + name + "]"; }
 };
 
-// Reads every section of the file. A line inih cannot read, or one too long for it, is told
-// and makes the whole file unusable: false then, with no sections.
-bool readSections(std::FILE *file, std::vector<Section> &sections, Problems &problems);
+// Reads every section of the file in one pass, in the order of their first lines. A line inih
+// cannot read, one too long for it or one holding a NUL byte is told and makes the whole file
+// unusable, as does a file of more than byteLimit bytes: false then, with no sections.
+bool readSections(std::FILE *file, std::size_t byteLimit, std::vector<Section> &sections,
+                  Problems &problems);
 
 } // namespace builtin

@@ -14,6 +14,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 namespace {
 
@@ -37,6 +38,7 @@ public:
         if (!file) {
             for (DemoDevice &demo : demoDevices())
                 m_devices.push_back({demo.id, std::move(demo.name), std::nullopt});
+            indexById();
             return;
         }
         for (const std::string &error : file->errors)
@@ -51,6 +53,7 @@ public:
             }
             m_devices.push_back({device.id, std::move(device.name), command});
         }
+        indexById();
         if (!commands.empty())
             m_link = std::make_unique<MqttLink>(std::move(file->broker), std::move(commands));
     }
@@ -64,11 +67,8 @@ public:
 
     const Device *find(std::int32_t id) const
     {
-        for (const Device &device : m_devices) {
-            if (device.id == id)
-                return &device;
-        }
-        return nullptr;
+        const auto found = m_byId.find(id);
+        return found == m_byId.end() ? nullptr : &m_devices[found->second];
     }
 
     std::int32_t turn(std::int32_t id, bool on)
@@ -82,7 +82,16 @@ public:
     }
 
 private:
+    // The program asks for each device's name by id: a search per name made listing
+    // thousands of devices quadratic.
+    void indexById()
+    {
+        for (std::size_t i = 0; i < m_devices.size(); ++i)
+            m_byId.try_emplace(m_devices[i].id, i);
+    }
+
     std::vector<Device> m_devices;
+    std::unordered_map<std::int32_t, std::size_t> m_byId;
     std::unique_ptr<MqttLink> m_link;
 };
 

@@ -1,6 +1,7 @@
 /*
- * Files that may hold a password. Each is checked on the descriptor it is read from, so that what
- * is checked is what is read, and refused, as ssh refuses a key, when others can read it.
+ * The files the devices file is or names. Each is checked on the descriptor it is read from, so
+ * that what is checked is what is read; one that holds a password is refused, as ssh refuses a
+ * key, when others can read it.
  */
 #pragma once
 

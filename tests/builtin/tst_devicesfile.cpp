@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -59,6 +60,9 @@ QStringList linesWith(const QString &text, const QString &words)
 // A simulated device that stands ahead of the problem in each file: the rest of the file must
 // still be listed, or, where the file is not used at all, must not.
 const QByteArray kGoodDevice = "[device Bra]\npreset = simulated\n";
+
+// inih reads a value only up to a NUL byte, so "ab" would be the topic.
+constexpr char kNulInValue[] = "[device Pump]\npreset = tasmota\ntopic = ab\0cd\n";
 
 } // namespace
 
@@ -266,6 +270,27 @@ private slots:
             << kGoodDevice + "[device Pump]\npreset = tasmota\ntopic = " + QByteArray(300, 'x') +
                    "\n"
             << 5 << "raden är längre än 197 byte" << none;
+        QTest::newRow("NUL byte in a value")
+            << kGoodDevice + QByteArray(kNulInValue, sizeof kNulInValue - 1) << 5
+            << "raden innehåller en NUL-byte" << none;
+        QTest::newRow("device section without settings")
+            << kGoodDevice + "[device Tom]\n[device Pump]\npreset = simulated\n"
+            << 3 << "[device Tom] saknar preset eller command_topic" << QStringList{"Bra", "Pump"};
+        QTest::newRow("device section without settings at the end")
+            << kGoodDevice + "\n[device Tom] ; kopplas in senare\n"
+            << 4 << "[device Tom] saknar preset eller command_topic" << good;
+        QTest::newRow("unknown section without settings")
+            << kGoodDevice + "[devcie Tom]\n"
+            << 3 << "okänt avsnitt [devcie Tom]" << good;
+        QTest::newRow("cafile that is a folder")
+            << kGoodDevice + "[broker]\ncafile = /\n[device Pump]\npreset = tasmota\ntopic = p\n"
+            << 4 << "cafile / är ingen vanlig fil" << good;
+        QTest::newRow("cafile that is missing")
+            << kGoodDevice + "[broker]\ncafile = saknas.pem\n[device Pump]\npreset = tasmota\n"
+                             "topic = p\n"
+            << 4 << "cafile %1/saknas.pem kan inte läsas: No such file or directory" << good;
+        QTest::newRow("file over 1 MiB") << kGoodDevice + QByteArray(1024 * 1024, ';') + "\n"
+                                         << 0 << "är större än 1 MiB; inga enheter listas" << none;
         QTest::newRow("file not used, told without a line")
             << kGoodDevice + "[device Pump]\npreset tasmota\n"
             << 0 << "filen används inte förrän raderna är rättade; inga enheter listas" << none;
@@ -279,6 +304,8 @@ private slots:
         QFETCH(QStringList, listed);
         const QString path = writeDevicesFile(m_dir->path(), file);
         QVERIFY(!path.isEmpty());
+        if (words.contains("%1"))
+            words = words.arg(QFileInfo(path).path());
 
         const Listed result = readFile(path);
 
@@ -326,6 +353,40 @@ private slots:
         const QString errors = probe.finish();
         const QStringList told = linesWith(errors, where + words);
         QVERIFY2(told.size() == 1, qPrintable(errors));
+    }
+
+    // A section that is broken still takes its id, also one with no settings at all.
+    void aDeviceSectionWithoutSettingsKeepsItsId()
+    {
+        const QString path = writeDevicesFile(m_dir->path(), "[device Tom]\n"
+                                                             "[device Bra]\npreset = simulated\n");
+
+        const QList<DeviceEntry> expected{{2, "Bra"}};
+        QCOMPARE(readFile(path).devices, expected);
+    }
+
+    // The most devices the program takes, in a file just under the size limit: each is listed
+    // by the library with its id and name.
+    void listsTheMostDevicesTheProgramTakes()
+    {
+        constexpr int kDevices = 32767;
+        QByteArray text;
+        for (int id = 1; id <= kDevices; ++id)
+            text += "[device " + QByteArray::number(id).rightJustified(5, '0') +
+                    "]\npreset=simulated\n";
+        QVERIFY(text.size() <= 1024 * 1024);
+        QVERIFY(!writeDevicesFile(m_dir->path(), text).isEmpty());
+        Probe probe(m_dir->path());
+
+        const QList<DeviceEntry> listed = probe.list();
+
+        QCOMPARE(listed.size(), kDevices);
+        for (int id = 1; id <= kDevices; ++id) {
+            const DeviceEntry expected{id, QString::number(id).rightJustified(5, '0')};
+            QCOMPARE(listed.at(id - 1), expected);
+        }
+        QCOMPARE(probe.turnOn(kDevices).result, 1);
+        QVERIFY2(probe.finish().contains("id 32767 32767 på"), qPrintable(probe.errors()));
     }
 
     void aFileThatCannotBeReadListsNothing()
