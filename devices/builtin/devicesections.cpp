@@ -272,8 +272,8 @@ DeviceDraft readDevice(const Section &section, Problems &problems)
 }
 
 // Explicit ids first, then 1, 2, 3 ... in file order, skipping ids in use. A broken section
-// still takes its id, so that breaking or mending one never renumbers the devices after it:
-// the program remembers devices by id.
+// still takes its id, so that breaking or mending one never renumbers the devices after it: the
+// program remembers a device by its name, but the ids are what the switching lines print.
 void assignIds(std::vector<DeviceDraft> &drafts, Problems &problems)
 {
     std::map<std::int32_t, const DeviceDraft *> used;
