@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <optional>
+
 TickFigures tickFigures(const QList<const QList<qint64> *> &tickers, Phase phase)
 {
     TickFigures figures;
@@ -72,6 +74,27 @@ SwitchFigures switchFigures(const QList<TimingCall> &calls, const QList<qint64> 
                 break;
             }
         }
+    }
+    return figures;
+}
+
+ArrivalFigures arrivalFigures(const QList<qint64> &dueMinutes, const QList<qint64> &arrivals,
+                              Phase phase)
+{
+    ArrivalFigures figures;
+    for (const qint64 due : dueMinutes) {
+        if (due < phase.startNs || due >= phase.endNs)
+            continue;
+        ++figures.due;
+        std::optional<qint64> first;
+        for (const qint64 arrival : arrivals) {
+            if (arrival >= due && arrival < due + kNsPerSecond && (!first || arrival < *first))
+                first = arrival;
+        }
+        if (first)
+            figures.latencyMs.append(double(*first - due) / kNsPerMs);
+        else
+            ++figures.missed;
     }
     return figures;
 }

@@ -47,3 +47,15 @@ struct SwitchFigures
 // The switchings of one device whose minute began in the phase.
 SwitchFigures switchFigures(const QList<TimingCall> &calls, const QList<qint64> &dueSwitchOns,
                             qint32 id, int onTimeSeconds, Phase phase);
+
+struct ArrivalFigures
+{
+    qsizetype due = 0;
+    qsizetype missed = 0;
+    // From the start of the minute's second 00 to the arrival.
+    QList<double> latencyMs;
+};
+
+// For each minute start in the phase, the first arrival within its second 00.
+ArrivalFigures arrivalFigures(const QList<qint64> &dueMinutes, const QList<qint64> &arrivals,
+                              Phase phase);

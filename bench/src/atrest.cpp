@@ -41,7 +41,5 @@ RestResults RestBench::finish()
     results.seconds = double(realtimeNs() - m_beganNs) / kNsPerSecond;
     results.floorPeakKiB = peakResidentKiB(m_floor.pid()).value_or(0);
     results.programPeakKiB = peakResidentKiB(m_program.pid()).value_or(0);
-    m_floor.stop();
-    m_program.stop();
     return results;
 }

@@ -25,10 +25,12 @@ class RestBench
 public:
     // Starts both and waits until their start-up is over. Throws std::runtime_error.
     RestBench(const Launch &floor, const Launch &program, MapWatch &watch);
+    // Ends both programs.
     ~RestBench();
 
     void begin();
-    // Ends both programs.
+    // Reads what both used since begin(). They go on running until the object ends, because
+    // stopping them would hold up this thread, whose ticks may still be measured.
     RestResults finish();
 
 private:

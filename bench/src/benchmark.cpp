@@ -2,6 +2,9 @@
 
 #include "analysis.h"
 #include "atrest.h"
+#include "baretimerfd.h"
+#include "brokerbench.h"
+#include "brokerrows.h"
 #include "cpuload.h"
 #include "launches.h"
 #include "mapwatch.h"
@@ -23,6 +26,8 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include <sys/utsname.h>
@@ -45,15 +50,22 @@ struct Figures
     RestoreCheck restore;
     RestResults rest;
     TickRecord ticks;
+    QList<qint64> bareWakeUps;
     TickPhases phases;
+    BrokerRecord broker;
+    std::optional<QString> brokerFailure;
     double loadCoreShare = 0;
 };
 
 void printReport(const BenchmarkOptions &options, const Figures &figures)
 {
     ResultTable table;
-    addTickRows(table, figures.ticks, figures.phases, options.tickSeconds);
+    addTickRows(table, figures.ticks, figures.bareWakeUps, figures.phases, options.tickSeconds);
     addSwitchRows(table, figures.ticks, figures.phases);
+    if (figures.brokerFailure)
+        addBrokerFailureRows(table, *figures.brokerFailure);
+    else
+        addBrokerRows(table, figures.broker, figures.phases);
     addStartupRows(table, figures.startup, figures.restore);
     addRestRows(table, figures.rest);
 
@@ -104,12 +116,20 @@ int Benchmark::run()
         const StartupLaunches launches = startupLaunches(work, notify.path());
         figures.startup = measureStartup(launches, watch, notify, m_options.startupRounds);
         figures.restore = checkRestore(work, watch);
+        std::unique_ptr<BrokerBench> broker;
+        try {
+            broker = std::make_unique<BrokerBench>(work, notify);
+        } catch (const std::runtime_error &error) {
+            figures.brokerFailure = QString::fromLocal8Bit(error.what()).trimmed();
+            progress(QStringLiteral("broker: not measured: %1").arg(*figures.brokerFailure));
+        }
         RestBench rest(launches.floor, launches.builtIn, watch);
 
         const QString settingsFile = m_work.filePath(QStringLiteral("ticks.ini"));
         TickBench::writeSettings(settingsFile);
         TickBench ticks(QStringLiteral(BENCH_TIMING_LIBRARY), settingsFile);
         ticks.start();
+        BareTimerfd bare;
         spin(1000);
 
         const qint64 halfMs = qint64(m_options.tickSeconds) * 1000 / 2;
@@ -136,6 +156,9 @@ int Benchmark::run()
             figures.loadCoreShare = load.coreShare();
         }
         figures.ticks = ticks.record();
+        figures.bareWakeUps = bare.stop();
+        if (broker)
+            figures.broker = broker->finish();
     } catch (const std::exception &error) {
         std::fprintf(stderr, "brisolva_bench: %s\n", error.what());
         return 1;

@@ -1,5 +1,6 @@
 #include "benchprocess.h"
 
+#include "childprocess.h"
 #include "readywatch.h"
 #include "wallclock.h"
 
@@ -19,6 +20,7 @@ BenchProcess::BenchProcess(Launch launch) : m_launch(std::move(launch))
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.setStandardOutputFile(m_launch.outputFile.isEmpty() ? QProcess::nullDevice()
                                                                   : m_launch.outputFile);
+    endWithBenchmark(m_process);
 }
 
 BenchProcess::~BenchProcess()

@@ -57,9 +57,26 @@ Launch programLaunch(const QString &workDir, const QString &name, const QString 
     return launch;
 }
 
+Launch headlessLaunch(const QString &workDir, const QString &name, const StoredChannels &channels,
+                      const QString &notifySocket)
+{
+    Launch launch = programLaunch(workDir, name, QStringLiteral(BENCH_PROGRAM), channels);
+    launch.arguments = {QStringLiteral("--headless")};
+    for (const QString &variable : {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"),
+                                    QStringLiteral("QT_QPA_PLATFORM")})
+        launch.environment.remove(variable);
+    launch.environment.insert(QStringLiteral("NOTIFY_SOCKET"), notifySocket);
+    return launch;
+}
+
 QString launchSettingsFile(const Launch &launch)
 {
-    return programSettingsFile(launch.environment.value(QStringLiteral("XDG_CONFIG_HOME")));
+    return programSettingsFile(launchConfigHome(launch));
+}
+
+QString launchConfigHome(const Launch &launch)
+{
+    return launch.environment.value(QStringLiteral("XDG_CONFIG_HOME"));
 }
 
 StartupLaunches startupLaunches(const QString &workDir, const QString &notifySocket)
@@ -73,8 +90,8 @@ StartupLaunches startupLaunches(const QString &workDir, const QString &notifySoc
                                     restingChannels({})),
         .builtIn = programLaunch(workDir, QStringLiteral("built-in"), QStringLiteral(BENCH_PROGRAM),
                                  builtInChannels),
-        .headless = programLaunch(workDir, QStringLiteral("headless"),
-                                  QStringLiteral(BENCH_PROGRAM), builtInChannels),
+        .headless =
+            headlessLaunch(workDir, QStringLiteral("headless"), builtInChannels, notifySocket),
         .fewDevices = programLaunch(
             workDir, QStringLiteral("few"), timingProgram,
             restingChannels({timingDeviceName(kFewDevices - 1), timingDeviceName(kFewDevices)}),
@@ -85,11 +102,5 @@ StartupLaunches startupLaunches(const QString &workDir, const QString &notifySoc
             kManyDevices),
     };
     launches.labelFloor.arguments = {QStringLiteral("--label")};
-    // As a service manager starts it: no display of any kind.
-    launches.headless.arguments = {QStringLiteral("--headless")};
-    for (const QString &name : {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"),
-                                QStringLiteral("QT_QPA_PLATFORM")})
-        launches.headless.environment.remove(name);
-    launches.headless.environment.insert(QStringLiteral("NOTIFY_SOCKET"), notifySocket);
     return launches;
 }

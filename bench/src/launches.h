@@ -17,8 +17,14 @@ inline constexpr int kFewDevices = 4;
 Launch programLaunch(const QString &workDir, const QString &name, const QString &program,
                      const StoredChannels &channels, int deviceCount = 0);
 
-// Where a launch's settings file is.
+// The built program as a service manager starts it: --headless, with no display of any kind,
+// telling the notify socket when it runs.
+Launch headlessLaunch(const QString &workDir, const QString &name, const StoredChannels &channels,
+                      const QString &notifySocket);
+
+// Where a launch's settings file is, and its configuration folder.
 QString launchSettingsFile(const Launch &launch);
+QString launchConfigHome(const Launch &launch);
 
 // The programs that every start-up round starts, and the two that are measured at rest.
 struct StartupLaunches

@@ -30,11 +30,13 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Brisolva timing and footprint benchmark"));
     parser.addHelpOption();
-    const QCommandLineOption quick(QStringLiteral("quick"),
-                                   QStringLiteral("About two minutes instead of about twelve."));
+    const QCommandLineOption quick(
+        QStringLiteral("quick"),
+        QStringLiteral("About 2½ minutes instead of about 11, with fewer samples."));
     const QCommandLineOption tickMinutes(
         QStringLiteral("tick-minutes"),
-        QStringLiteral("Minutes of ticks, half at rest and half under load (default 10)."),
+        QStringLiteral("Minutes of ticks, half at rest and half with every core busy "
+                       "(default 10, 2 with --quick)."),
         QStringLiteral("minutes"));
     parser.addOption(quick);
     parser.addOption(tickMinutes);
@@ -43,7 +45,7 @@ int main(int argc, char *argv[])
     BenchmarkOptions options;
     if (parser.isSet(quick)) {
         options.quick = true;
-        options.tickSeconds = 60;
+        options.tickSeconds = 120;
         options.restSeconds = 20;
         options.startupRounds = 3;
     }

@@ -16,12 +16,12 @@ void addRestRows(ResultTable &table, const RestResults &rest)
         return QStringLiteral("%1 /s").arg(double(used.switches) / seconds, 0, 'f', 2);
     };
 
-    table.section(QStringLiteral("4. At rest for %1 s after start-up, built-in devices "
+    table.section(QStringLiteral("5. At rest for %1 s after start-up, built-in devices "
                                  "(reference: minimal window with two 1-second QTimers)")
                       .arg(seconds, 0, 'f', 0));
     table.row(QStringLiteral("CPU time, all threads"), cpu(rest.program), cpu(rest.floor),
-              QStringLiteral("≤ 1.2× floor"),
-              ratioVerdict(double(rest.program.cpuNs), double(rest.floor.cpuNs), 1.2));
+              QStringLiteral("≤ 1.1× floor"),
+              ratioVerdict(double(rest.program.cpuNs), double(rest.floor.cpuNs), 1.1));
     table.row(QStringLiteral("Wake-ups (context switches, all threads)"), wakeUps(rest.program),
               wakeUps(rest.floor), QStringLiteral("—"),
               ratioText(double(rest.program.switches), double(rest.floor.switches)));

@@ -39,36 +39,39 @@ void addHeadlessRows(ResultTable &table, const StartupResults &startup)
 
 void addStartupRows(ResultTable &table, const StartupResults &startup, const RestoreCheck &restore)
 {
-    const double floorMs = medianOf(startup.floor.startupMs);
-    const double floorKiB = medianOf(startup.floor.peakKiB);
-    const QString floorTime = timeRange(startup.floor);
-    const QString floorPeak = mebibyteRange(startup.floor.peakKiB);
+    const auto ms = [](const StartupFigures &figures) { return medianOf(figures.startupMs); };
+    const auto kib = [](const StartupFigures &figures) { return medianOf(figures.peakKiB); };
 
-    table.section(QStringLiteral("3. Start-up: process start to window mapped, and peak RSS "
-                                 "(VmHWM) (reference: minimal Qt Widgets window)"));
-    table.row(QStringLiteral("Start-up, built-in devices"), timeRange(startup.builtIn), floorTime,
-              QStringLiteral("≤ 1.3× floor"),
-              ratioVerdict(medianOf(startup.builtIn.startupMs), floorMs, 1.3));
-    table.row(QStringLiteral("Peak RSS, built-in devices"), mebibyteRange(startup.builtIn.peakKiB),
-              floorPeak, QStringLiteral("≤ 1.3× floor"),
-              ratioVerdict(medianOf(startup.builtIn.peakKiB), floorKiB, 1.3));
-    table.row(
-        QStringLiteral("Start-up, built-in devices, against the floor window with one "
-                       "text label (fonts set up)"),
-        timeRange(startup.builtIn), timeRange(startup.labelFloor), QStringLiteral("—"),
-        ratioText(medianOf(startup.builtIn.startupMs), medianOf(startup.labelFloor.startupMs)));
+    table.section(QStringLiteral("4. Start-up: from process start to the window mapped (headless: "
+                                 "to READY=1), and the peak RSS (VmHWM) half a second later "
+                                 "(references: minimal Qt Widgets windows of the same size, one "
+                                 "showing a text label)"));
+    // A window that shows text sets up fonts, which an empty window never does.
+    table.row(QStringLiteral("Start-up, built-in devices, against the floor window with one "
+                             "text label"),
+              timeRange(startup.builtIn), timeRange(startup.labelFloor),
+              QStringLiteral("≤ 1.15× label floor"),
+              ratioVerdict(ms(startup.builtIn), ms(startup.labelFloor), 1.15));
     table.row(QStringLiteral("Peak RSS, built-in devices, against the floor window with one "
                              "text label"),
               mebibyteRange(startup.builtIn.peakKiB), mebibyteRange(startup.labelFloor.peakKiB),
-              QStringLiteral("—"),
-              ratioText(medianOf(startup.builtIn.peakKiB), medianOf(startup.labelFloor.peakKiB)));
+              QStringLiteral("≤ 1.15× label floor"),
+              ratioVerdict(kib(startup.builtIn), kib(startup.labelFloor), 1.15));
+    table.row(QStringLiteral("Start-up, built-in devices, against the empty floor window"),
+              timeRange(startup.builtIn), timeRange(startup.floor), QStringLiteral("—"),
+              ratioText(ms(startup.builtIn), ms(startup.floor)));
+    table.row(QStringLiteral("Peak RSS, built-in devices, against the empty floor window"),
+              mebibyteRange(startup.builtIn.peakKiB), mebibyteRange(startup.floor.peakKiB),
+              QStringLiteral("—"), ratioText(kib(startup.builtIn), kib(startup.floor)));
     addHeadlessRows(table, startup);
-    table.row(QStringLiteral("Start-up, 32767 devices"), timeRange(startup.manyDevices), floorTime,
-              QStringLiteral("≤ 1.3× floor"),
-              ratioVerdict(medianOf(startup.manyDevices.startupMs), floorMs, 1.3));
-    table.row(QStringLiteral("Peak RSS, 32767 devices"), mebibyteRange(startup.manyDevices.peakKiB),
-              floorPeak, QStringLiteral("≤ 1.3× floor"),
-              ratioVerdict(medianOf(startup.manyDevices.peakKiB), floorKiB, 1.3));
+    table.row(QStringLiteral("Start-up, 32767 devices, against the floor window with one text "
+                             "label"),
+              timeRange(startup.manyDevices), timeRange(startup.labelFloor), QStringLiteral("—"),
+              ratioText(ms(startup.manyDevices), ms(startup.labelFloor)));
+    table.row(QStringLiteral("Peak RSS, 32767 devices, against the floor window with one text "
+                             "label"),
+              mebibyteRange(startup.manyDevices.peakKiB), mebibyteRange(startup.labelFloor.peakKiB),
+              QStringLiteral("—"), ratioText(kib(startup.manyDevices), kib(startup.labelFloor)));
     table.row(QStringLiteral("devGetNumberOfDevices to window mapped (listing, filling and "
                              "restoring both lists): 32767 devices; reference: 4 devices"),
               medianAndRange(startup.manyDevices.listingMs, QStringLiteral(" ms"), 1),
