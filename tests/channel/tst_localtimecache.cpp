@@ -97,7 +97,7 @@ private slots:
         QVERIFY2(ms - from <= 60'000, qPrintable(QString::number(ms - from)));
     }
 
-    void theSystemClockReadsLocalTimeThroughTheCache()
+    void theSystemClockShowsTheZonesLocalTime()
     {
         const SystemClock clock;
         for (const QDateTime &at :
