@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstdio>
+
 InstanceLock::InstanceLock(const QString &path) : m_path(path), m_lock(path)
 {
     // Held for months: age must never make it stale, only a holder that is gone.
@@ -28,7 +30,11 @@ std::optional<QString> InstanceLock::acquire()
             .arg(pid)
             .arg(host);
     }
-    return QStringLiteral("Låsfilen %1 kan inte skapas, så Brisolva kan inte veta om den redan "
-                          "körs och startar inte.")
-        .arg(QDir::toNativeSeparators(m_path));
+    // A folder that cannot be written keeps the lock out, and the settings too; the switching
+    // must still run, and the close then says why nothing could be saved.
+    std::fprintf(stderr,
+                 "brisolva: låsfilen %s kan inte skapas, så ett annat Brisolva med samma "
+                 "inställningar märks inte\n",
+                 QDir::toNativeSeparators(m_path).toLocal8Bit().constData());
+    return std::nullopt;
 }

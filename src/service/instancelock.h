@@ -15,8 +15,9 @@ class InstanceLock
 public:
     explicit InstanceLock(const QString &path);
 
-    // Nothing when this process now holds the lock; otherwise the message for the user, naming
-    // the running program's PID and how to stop it.
+    // Nothing when this process may run: it holds the lock, or the lock cannot be made at all
+    // (which is told on standard error). Otherwise the message for the user, naming the running
+    // program's PID and how to stop it.
     std::optional<QString> acquire();
 
 private:

@@ -184,11 +184,18 @@ void Form1::closeEvent(QCloseEvent *event)
         const std::optional<SaveFailure> failure = finishRun();
         if (failure) {
             std::fprintf(stderr, "brisolva: %s\n", qPrintable(failure->message));
-            QMessageBox::warning(this, windowTitle(), failure->message);
+            if (!m_stopping)
+                QMessageBox::warning(this, windowTitle(), failure->message);
         }
         emit unloaded();
     }
     event->accept();
+}
+
+void Form1::closeForStop()
+{
+    m_stopping = true;
+    close();
 }
 
 std::optional<QString> Form1::unloadQuietly()

@@ -38,6 +38,9 @@ public:
 
     // Prepares both channels before the window is first shown. Throws DeviceError.
     void load();
+    // Closes as the close button does, but a failed save is only printed: a shutdown that sent
+    // the stop would otherwise wait on a message box until it kills the program.
+    void closeForStop();
     // Saves and switches off as a close does, without showing anything: for an end that no
     // close event announces (the display went away). Returns the save failure's message, if any.
     std::optional<QString> unloadQuietly();
@@ -92,4 +95,5 @@ private:
     std::array<ChannelView, 2> m_views;
     bool m_loaded = false;
     bool m_unloaded = false;
+    bool m_stopping = false;
 };

@@ -47,7 +47,7 @@ int runBrisolva(QApplication &app, const QStringList &libraryCandidates)
         if (QWidget *modal = QApplication::activeModalWidget())
             modal->close();
         if (window)
-            window->close();
+            window->closeForStop();
     };
     QObject::connect(&processSignals, &ProcessSignals::stop, &app, close);
     QObject::connect(&processSignals, &ProcessSignals::reload, &app, close);

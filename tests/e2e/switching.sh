@@ -14,12 +14,34 @@ faketime_library=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n
 work=$(mktemp -d)
 xvfb_pid=""
 program_pid=""
+# Each background process leads a process group of its own (setsid), so that the end takes all
+# of it and a Ctrl-C reaches only this script, which then ends them.
+alive() {
+    [ -r "/proc/$1/stat" ] && [ "$(cut -d ' ' -f 3 "/proc/$1/stat")" != Z ]
+}
+# Ends a background process group, by force after 5 s, and reaps its leader.
+stop() {
+    [ -n "$1" ] || return 0
+    kill -TERM "-$1" 2>/dev/null || true
+    tries=50
+    while alive "$1" && [ "$tries" -gt 0 ]; do
+        sleep 0.1
+        tries=$((tries - 1))
+    done
+    kill -KILL "-$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+}
 cleanup() {
-    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    stop "$program_pid"
+    stop "$xvfb_pid"
     rm -rf "$work"
 }
+# However the test ends; a kill that no trap sees (ctest's time-out) ends the children through
+# their parent-death signal.
 trap cleanup EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 fail() {
     echo "FAIL: $*" >&2
@@ -43,7 +65,8 @@ mkdir -p "$work/bin" "$work/config/Brisolva"
 cp "$program" "$work/bin/brisolva"
 cp "$fake_library" "$work/bin/libTellUsbD101.so"
 
-Xvfb -displayfd 3 -nolisten tcp -screen 0 640x480x24 3>"$work/display" 2>/dev/null &
+setsid setpriv --pdeathsig KILL Xvfb -displayfd 3 -nolisten tcp -screen 0 640x480x24 \
+    3>"$work/display" 2>/dev/null </dev/null &
 xvfb_pid=$!
 wait_for "test -s '$work/display'" 10 || fail "Xvfb did not start"
 display=":$(cat "$work/display")"
@@ -63,7 +86,7 @@ INI
 DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$work/config" TZ=UTC \
     BRISOLVA_FAKE_DEVICES='7=Pump;3=Fläkt' BRISOLVA_FAKE_LOG="$work/calls" \
     LD_PRELOAD="$faketime_library" FAKETIME='@2026-12-18 14:04:57' FAKETIME_DONT_FAKE_MONOTONIC=1 \
-    "$work/bin/brisolva" >"$work/output" 2>&1 &
+    setsid setpriv --pdeathsig KILL "$work/bin/brisolva" >"$work/output" 2>&1 </dev/null &
 program_pid=$!
 
 wait_for "grep -qx 'off 7' '$work/calls'" 20 || fail "channel 1 did not switch off"
