@@ -1,5 +1,7 @@
 #include "logformat.h"
 
+#include "clock.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QtGlobal>
@@ -54,9 +56,9 @@ void writeMessage(QtMsgType type, const QMessageLogContext &context, const QStri
     if (g_toJournal) {
         line = '<' + QByteArray::number(priority(type)) + '>';
     } else {
-        line = QDateTime::currentDateTime()
-                   .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz "))
-                   .toUtf8();
+        // The kept UTC offset: no time-zone lookup on the tick that switches.
+        static const SystemClock clock;
+        line = clock.now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz ")).toUtf8();
     }
     const QByteArray category(context.category ? context.category : "");
     // Qt's own messages say where they come from; the program's speak for themselves.

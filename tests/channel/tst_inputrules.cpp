@@ -1,3 +1,4 @@
+#include "deviceselection.h"
 #include "durationlabel.h"
 #include "minutefield.h"
 
@@ -59,6 +60,54 @@ private slots:
         QFETCH(int, seconds);
         QFETCH(QString, text);
         QCOMPARE(::durationLabelText(seconds), text);
+    }
+
+    void theSelectedEntryFollowsTheEditText_data()
+    {
+        QTest::addColumn<qsizetype>("selected");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qsizetype>("entry");
+
+        // Two entries share a name; the second one picked stays picked while its name shows.
+        QTest::newRow("the selected entry's name") << qsizetype(3) << "Lampa" << qsizetype(3);
+        QTest::newRow("a typed name: its first entry") << qsizetype(-1) << "Lampa" << qsizetype(2);
+        QTest::newRow("another entry's name") << qsizetype(3) << "Fläkt" << qsizetype(1);
+        QTest::newRow("case counts") << qsizetype(0) << "akvariepump" << qsizetype(-1);
+        QTest::newRow("blanks count") << qsizetype(-1) << "Lampa " << qsizetype(-1);
+        QTest::newRow("cleared") << qsizetype(0) << "" << qsizetype(-1);
+        QTest::newRow("typed over the selected one") << qsizetype(0) << "Akvarie" << qsizetype(-1);
+    }
+
+    void theSelectedEntryFollowsTheEditText()
+    {
+        QFETCH(qsizetype, selected);
+        QFETCH(QString, text);
+        QFETCH(qsizetype, entry);
+        const QStringList names{"Akvariepump", QStringLiteral("Fläkt"), "Lampa", "Lampa"};
+        QCOMPARE(entryForEditText(names, selected, text), entry);
+    }
+
+    void aMinuteAbove59Becomes59AndAnyOtherTextStaysWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("clamped");
+        QTest::newRow("75") << "75"
+                            << "59";
+        QTest::newRow("123") << "123"
+                             << "59";
+        QTest::newRow("05 ") << "05 "
+                             << "05 ";
+        QTest::newRow("059") << "059"
+                             << "059";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+
+    void aMinuteAbove59Becomes59AndAnyOtherTextStaysWhole()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, clamped);
+        QCOMPARE(clampedMinuteText(text), clamped);
     }
 };
 
