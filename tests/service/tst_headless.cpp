@@ -1,6 +1,6 @@
 // The built program run as a service: no window and no display, the stored values, the log,
 // stop signals, a reload, one instance per settings file.
-#include "headlessprogram.h"
+#include "builtprogram.h"
 #include "testmain.h"
 
 #include <csignal>
@@ -20,7 +20,7 @@ private slots:
 
     void switchesTheStoredDevicesLogsThemAndLeavesTheSettingsAlone()
     {
-        HeadlessProgram program;
+        BuiltProgram program;
         program.writeSettings(kSettings);
         program.startClockAt("2026-12-18 14:04:58");
         program.start();
@@ -50,7 +50,7 @@ private slots:
 
     void takesTheStoredValuesAsTheWindowDoes()
     {
-        HeadlessProgram program;
+        BuiltProgram program;
         // A name of no listed device, a minute above 59 on channel 2, seconds out of range.
         program.writeSettings("[Settings1]\nDevice=Pum\nMinutes=05\nSeconds=x\n"
                               "[Settings2]\nDevice=Pump\nMinutes=75\nSeconds=99\n");
@@ -72,7 +72,7 @@ private slots:
 
     void aStopWhileCountingThatOutlastsTheCountSwitchesOffAtTheNextTick()
     {
-        HeadlessProgram program;
+        BuiltProgram program;
         program.writeSettings(kSettings);
         program.startClockAt("2026-12-18 14:04:59");
         program.start();
@@ -97,7 +97,7 @@ private slots:
 
     void aReloadAppliesFromTheNextSwitchingOn()
     {
-        HeadlessProgram program;
+        BuiltProgram program;
         program.writeSettings(kSettings);
         program.startClockAt("2026-12-18 14:04:57");
         program.start();
@@ -117,7 +117,7 @@ private slots:
 
     void aStartUpErrorIsPrintedAndSwitchesNothing()
     {
-        HeadlessProgram program;
+        BuiltProgram program;
         QFile::remove(program.path("bin/libTellUsbD101.so"));
         program.environment().insert("LD_LIBRARY_PATH", "/nonexistent");
         program.start();
@@ -129,12 +129,12 @@ private slots:
 
     void aSecondInstanceIsRefusedAndAStaleLockTakenOver()
     {
-        HeadlessProgram first;
+        BuiltProgram first;
         first.writeSettings(kSettings);
         first.start();
         QTRY_VERIFY(first.calls().contains("count"));
 
-        HeadlessProgram second;
+        BuiltProgram second;
         second.environment().insert("XDG_CONFIG_HOME", first.path("config"));
         second.start();
         QCOMPARE(second.waitForExit(), 2);
@@ -145,7 +145,7 @@ private slots:
         QCOMPARE(first.process().state(), QProcess::Running);
 
         // A window is refused as well, in a message box that a stop signal closes.
-        HeadlessProgram window;
+        BuiltProgram window;
         window.environment().insert("XDG_CONFIG_HOME", first.path("config"));
         window.environment().insert("QT_QPA_PLATFORM", "offscreen");
         window.start({});
@@ -156,7 +156,7 @@ private slots:
 
         first.signal(SIGKILL);
         first.waitForExit();
-        HeadlessProgram third;
+        BuiltProgram third;
         third.environment().insert("XDG_CONFIG_HOME", first.path("config"));
         third.start();
         QTRY_VERIFY(third.calls().contains("count"));
@@ -168,7 +168,7 @@ private slots:
     // Under systemd stderr is a stream to the journal, which may go away and come back.
     void aLogReaderThatWentAwayStopsNothing()
     {
-        HeadlessProgram program;
+        BuiltProgram program;
         program.writeSettings(kSettings);
         program.startClockAt("2026-12-18 14:04:59");
         program.start();
@@ -194,7 +194,7 @@ private slots:
     {
         QFETCH(QString, option);
         QFETCH(QString, expected);
-        HeadlessProgram program;
+        BuiltProgram program;
         program.start({option});
         QCOMPARE(program.waitForExit(), 0);
         const QString out = QString::fromUtf8(program.process().readAllStandardOutput());

@@ -1,6 +1,6 @@
 // systemd's notify protocol, spoken for real: a datagram socket of the test's own in
 // NOTIFY_SOCKET, as systemd gives a Type=notify service.
-#include "headlessprogram.h"
+#include "builtprogram.h"
 #include "testmain.h"
 
 #include <csignal>
@@ -51,7 +51,7 @@ class TestNotify : public QObject
 private slots:
     void readyThenABeatEverySecondThenStopping()
     {
-        HeadlessProgram program;
+        BuiltProgram program;
         NotifySocket socket(program.path("notify"));
         QVERIFY(socket.isBound());
         program.environment().insert("NOTIFY_SOCKET", program.path("notify"));
@@ -73,7 +73,7 @@ private slots:
 
     void noWatchdogNoBeats()
     {
-        HeadlessProgram program;
+        BuiltProgram program;
         NotifySocket socket(program.path("notify"));
         QVERIFY(socket.isBound());
         program.environment().insert("NOTIFY_SOCKET", program.path("notify"));

@@ -12,13 +12,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// One run of the built program in headless mode, beside the tests' fake device library, with a
-// configuration folder of its own and no display of any kind. Its standard error, the log, is
-// kept for the test.
-class HeadlessProgram
+// One run of the built program (headless unless told otherwise), beside the tests' fake device
+// library, with a configuration folder of its own and no display of any kind. Its standard
+// error, the log, is kept for the test.
+class BuiltProgram
 {
 public:
-    HeadlessProgram()
+    BuiltProgram()
     {
         QDir(m_dir.path()).mkpath("bin");
         QDir(m_dir.path()).mkpath("config/Brisolva");
@@ -34,7 +34,7 @@ public:
         m_environment.insert("LC_ALL", "C.UTF-8");
         m_environment.insert("TZ", "UTC");
     }
-    ~HeadlessProgram()
+    ~BuiltProgram()
     {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.kill();
