@@ -326,6 +326,27 @@ private slots:
             << "01"
             << "tjugo" << QStringList{"01", "01"} << QList<int>{20, 20}
             << QStringList{"20 sekunder", "20 sekunder"};
+        // The two-character limit is for typing: a restored text stays whole.
+        QTest::newRow("123 clamped, not cut to 12")
+            << "123"
+            << "20" << QStringList{"59", "59"} << QList<int>{20, 20}
+            << QStringList{"20 sekunder", "20 sekunder"};
+        QTest::newRow("a blank after kept, not cut to 05")
+            << "\"05 \""
+            << "20" << QStringList{"05 ", "05 "} << QList<int>{20, 20}
+            << QStringList{"20 sekunder", "20 sekunder"};
+    }
+
+    void aRestoredMinuteTextWithABlankNeverSwitches()
+    {
+        writeIni("[Settings1]\nDevice=Pump\nMinutes=\"05 \"\n");
+        m_fake.set({{7, "Pump"}});
+        Form1 &window = createWindow();
+        m_clock.setTime(14, 5, 0);
+        m_fake.clearCalls();
+        emit window.timer(0).tick();
+        QCOMPARE(window.channel(0).statusText(), "AV");
+        QVERIFY(m_fake.calls().isEmpty());
     }
 
     void restoresTheStoredValues()
@@ -489,6 +510,32 @@ private slots:
         const SettingsStore reread(iniPath());
         QCOMPARE(readChannel(reread, 0).device, "Utkopplad pump");
         QCOMPARE(readChannel(reread, 1).device, "A");
+    }
+
+    void closeAfterTheUserEmptiedTheDeviceFieldSavesNoDevice_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("emptied") << "";
+        QTest::newRow("typed over with no device's name") << "Pum";
+    }
+
+    void closeAfterTheUserEmptiedTheDeviceFieldSavesNoDevice()
+    {
+        QFETCH(QString, typed);
+        writeIni("[Settings1]\nDevice=Pump\n[Settings2]\nDevice=Pump\n");
+        m_fake.set({{7, "Pump"}});
+        Form1 &window = createWindow();
+        QCOMPARE(child<QComboBox>("Combo1")->currentText(), "Pump");
+        QLineEdit *field = child<QComboBox>("Combo1")->lineEdit();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, typed);
+        window.close();
+
+        const SettingsStore reread(iniPath());
+        QCOMPARE(readChannel(reread, 0).device, "");
+        // The other channel's field was left alone.
+        QCOMPARE(readChannel(reread, 1).device, "Pump");
     }
 
     void closeWhileCountingSavesThenSwitchesOff()
