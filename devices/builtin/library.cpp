@@ -6,7 +6,7 @@
 
 #include "configpaths.h"
 #include "devicesfile.h"
-#include "mqttlink.h"
+#include "mqttplugin.h"
 #include "simulated.h"
 
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace {
@@ -53,9 +54,9 @@ public:
             }
             m_devices.push_back({device.id, std::move(device.name), command});
         }
-        indexById();
         if (!commands.empty())
-            m_link = std::make_unique<MqttLink>(std::move(file->broker), std::move(commands));
+            connect(std::move(file->broker), std::move(commands));
+        indexById();
     }
 
     std::int32_t count() const { return std::int32_t(m_devices.size()); }
@@ -75,13 +76,24 @@ public:
     {
         const Device *device = find(id);
         if (device && device->command)
-            m_link->request(*device->command, on);
+            m_mqtt->request(*device->command, on);
         else
             printSwitching(id, device ? &device->name : nullptr, on);
         return device != nullptr;
     }
 
 private:
+    // Without its plugin no MQTT device can be switched, so none is listed.
+    void connect(BrokerSettings broker, std::vector<MqttCommand> commands)
+    {
+        try {
+            m_mqtt = loadMqttDevices(std::move(broker), std::move(commands));
+        } catch (const std::runtime_error &error) {
+            std::fprintf(stderr, "MQTT: %s; inga MQTT-enheter listas\n", error.what());
+            std::erase_if(m_devices, [](const Device &device) { return device.command; });
+        }
+    }
+
     // The program asks for each device's name by id: a search per name made listing
     // thousands of devices quadratic.
     void indexById()
@@ -92,7 +104,7 @@ private:
 
     std::vector<Device> m_devices;
     std::unordered_map<std::int32_t, std::size_t> m_byId;
-    std::unique_ptr<MqttLink> m_link;
+    std::unique_ptr<MqttDevices> m_mqtt;
 };
 
 Library &library()

@@ -14,7 +14,7 @@ namespace {
 constexpr int kAnswerTimeoutMs = 10000;
 } // namespace
 
-Probe::Probe(const QString &configHome, const QString &home)
+Probe::Probe(const QString &configHome, const QString &home, const QString &library)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (configHome.isEmpty())
@@ -26,7 +26,8 @@ Probe::Probe(const QString &configHome, const QString &home)
     m_process.setProcessEnvironment(environment);
     QObject::connect(&m_process, &QProcess::readyReadStandardError,
                      [this] { m_errors += QString::fromUtf8(m_process.readAllStandardError()); });
-    m_process.start(QStringLiteral(DEVICES_PROBE), {QStringLiteral(BUILTIN_DEVICE_LIBRARY)});
+    m_process.start(QStringLiteral(DEVICES_PROBE),
+                    {library.isEmpty() ? QStringLiteral(BUILTIN_DEVICE_LIBRARY) : library});
     if (!m_process.waitForStarted())
         qFatal("devicesprobe: %s", qPrintable(m_process.errorString()));
 }

@@ -17,9 +17,13 @@ public:
     };
 
     // XDG_CONFIG_HOME for the library; an empty one leaves it unset, with HOME set to home.
-    explicit Probe(const QString &configHome, const QString &home = {});
+    // library: the device library's path; empty: the built-in library of this build.
+    explicit Probe(const QString &configHome, const QString &home = {},
+                   const QString &library = {});
     ~Probe();
     Q_DISABLE_COPY_MOVE(Probe)
+
+    qint64 processId() const { return m_process.processId(); }
 
     QList<DeviceEntry> list();
     Switched turnOn(qint32 id) { return turn("on", id); }

@@ -1,0 +1,132 @@
+// The built-in library's MQTT part is a plugin beside it: loaded from there only for a devices
+// file with an MQTT device, so that the simulated devices map no libmosquitto or OpenSSL, and
+// told once, by its path, when it is missing.
+#include "probe.h"
+#include "testbroker.h"
+#include "testmain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QStringList kMqttLibraries{"/libbrisolva_mqtt.so", "/libmosquitto.so", "/libssl.so",
+                                 "/libcrypto.so"};
+
+QString mappedFiles(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    return maps.open(QIODevice::ReadOnly) ? QString::fromUtf8(maps.readAll()) : QString();
+}
+
+QStringList names(const QList<DeviceEntry> &devices)
+{
+    QStringList names;
+    for (const DeviceEntry &device : devices)
+        names << device.name;
+    return names;
+}
+
+// Nothing listens on the port, and nothing is owed at exit.
+QByteArray mqttDevice()
+{
+    return "[broker]\nport = " + QByteArray::number(TestBroker::freePort()) +
+           "\nexit_wait = 0\n[device Pump]\npreset = tasmota\ntopic = pump\nconfirm_within = 0\n";
+}
+
+} // namespace
+
+class TestMqttPlugin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+    }
+
+    void mapsTheMqttLibrariesOnlyForAnMqttDevice_data()
+    {
+        QTest::addColumn<QByteArray>("file"); // empty: no devices file, the demo devices
+        QTest::addColumn<bool>("mqtt");
+
+        QTest::newRow("demo devices") << QByteArray() << false;
+        QTest::newRow("simulated devices of a devices file")
+            << QByteArray("[device Lampa]\npreset = simulated\n") << false;
+        QTest::newRow("an MQTT device") << mqttDevice() << true;
+    }
+
+    void mapsTheMqttLibrariesOnlyForAnMqttDevice()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, mqtt);
+        if (!file.isEmpty())
+            QVERIFY(!writeDevicesFile(m_dir->path(), file).isEmpty());
+        Probe probe(m_dir->path());
+
+        QVERIFY(!probe.list().isEmpty()); // the library is loaded and has read its file
+        QCOMPARE(probe.turnOn(1).result, 1);
+
+        const QString maps = mappedFiles(probe.processId());
+        QVERIFY2(maps.contains("/libTellUsbD101.so"), qPrintable(maps));
+        for (const QString &library : kMqttLibraries)
+            QVERIFY2(maps.contains(library) == mqtt, qPrintable(library + '\n' + maps));
+        probe.finish();
+    }
+
+    // From beside the library that was loaded, not from the build's folder or a search path.
+    void loadsThePluginFromBesideTheLibrary()
+    {
+        const QString folder = QDir(m_dir->path()).filePath("lib");
+        QVERIFY(QDir().mkpath(folder));
+        const QString library = QDir(folder).filePath("libTellUsbD101.so");
+        const QString plugin = QDir(folder).filePath("libbrisolva_mqtt.so");
+        QVERIFY(QFile::copy(QStringLiteral(BUILTIN_DEVICE_LIBRARY), library));
+        QVERIFY(QFile::copy(QStringLiteral(MQTT_PLUGIN), plugin));
+        QVERIFY(!writeDevicesFile(m_dir->path(), mqttDevice()).isEmpty());
+        Probe probe(m_dir->path(), {}, library);
+
+        QCOMPARE(names(probe.list()), QStringList{"Pump"});
+
+        const QString maps = mappedFiles(probe.processId());
+        QVERIFY2(maps.contains(plugin), qPrintable(maps));
+        QVERIFY2(!maps.contains(QStringLiteral(MQTT_PLUGIN)), qPrintable(maps));
+        probe.finish();
+    }
+
+    void aMissingPluginIsToldOnceByItsPath()
+    {
+        const QString folder = QDir(m_dir->path()).filePath("lib");
+        QVERIFY(QDir().mkpath(folder));
+        const QString library = QDir(folder).filePath("libTellUsbD101.so");
+        QVERIFY(QFile::copy(QStringLiteral(BUILTIN_DEVICE_LIBRARY), library));
+        QVERIFY(
+            !writeDevicesFile(m_dir->path(), mqttDevice() + "[device Lampa]\npreset = simulated\n")
+                 .isEmpty());
+        Probe probe(m_dir->path(), {}, library);
+
+        // What cannot be switched is not offered; the rest is.
+        QCOMPARE(names(probe.list()), QStringList{"Lampa"});
+        probe.list();
+
+        const QString errors = probe.finish();
+        const QString expected =
+            "MQTT: insticksmodulen " + QDir(folder).filePath("libbrisolva_mqtt.so") +
+            " kan inte laddas: cannot open shared object file: No such file or "
+            "directory; inga MQTT-enheter listas\n";
+        QCOMPARE(errors, expected);
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+BRISOLVA_TEST_GUILESS_MAIN(TestMqttPlugin)
+#include "tst_mqttplugin.moc"
