@@ -44,6 +44,13 @@ void spin(qint64 ms)
     loop.exec();
 }
 
+// Half-way through the second, where this process's work cannot hold up a tick.
+void spinToMidSecond()
+{
+    const qint64 intoSecond = realtimeNs() % kNsPerSecond;
+    spin(((kNsPerSecond * 3 / 2 - intoSecond) % kNsPerSecond) / 1'000'000);
+}
+
 struct Figures
 {
     StartupResults startup;
@@ -138,6 +145,9 @@ int Benchmark::run()
             QStringLiteral("ticks at rest for %1 s, with the program and floor measured for %2 s")
                 .arg(halfMs / 1000)
                 .arg(restMs / 1000));
+        // The rest is read at its start and end in this thread; whole seconds keep both reads
+        // half-way through a second.
+        spinToMidSecond();
         rest.begin();
         figures.phases.rest.startNs = realtimeNs();
         spin(restMs);
