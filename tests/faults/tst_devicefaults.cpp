@@ -1,28 +1,23 @@
-#include "devicelibrary.h"
-#include "fakeclock.h"
-#include "fakedevices.h"
-#include "form1.h"
 #include "settingsstore.h"
 #include "testmain.h"
+#include "windowfixture.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QSlider>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <limits>
-#include <memory>
 
 using Devices = QList<FakeDevices::Device>;
 
-class TestDeviceFaults : public QObject
+class TestDeviceFaults : public QObject, public WindowFixture
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { m_devices.emplace(QStringList{FakeDevices::libraryPath()}); }
+    void init() { startFresh(); }
+    void cleanup() { destroyWindow(); }
 
     // Each device list is picked at its last entry, saved, restored, and switched.
     void oddDevicesKeepTheWindowAndTheSettingsWhole_data()
@@ -102,39 +97,11 @@ private slots:
         window.close();
 
         // The device missing for this run stays stored for the next one.
-        m_window.reset();
-        m_store.reset();
+        destroyWindow();
         QCOMPARE(SettingsStore(iniPath()).readSetting(QLatin1String("Settings1"),
                                                       QLatin1String("Device"), {}),
                  "Pump");
     }
-
-private:
-    Form1 &createWindow()
-    {
-        m_window.reset();
-        m_store = std::make_unique<SettingsStore>(iniPath());
-        m_window = std::make_unique<Form1>(*m_devices, *m_store, m_clock);
-        m_window->timer(0).stop();
-        m_window->timer(1).stop();
-        m_window->load();
-        return *m_window;
-    }
-
-    QString iniPath() const { return QDir(m_dir.path()).filePath("Brisolva.ini"); }
-    void writeIni(const QByteArray &content)
-    {
-        QFile file(iniPath());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
-
-    FakeDevices m_fake;
-    std::optional<DeviceLibrary> m_devices;
-    FakeClock m_clock;
-    QTemporaryDir m_dir;
-    std::unique_ptr<SettingsStore> m_store;
-    std::unique_ptr<Form1> m_window;
 };
 
 BRISOLVA_TEST_MAIN(TestDeviceFaults)

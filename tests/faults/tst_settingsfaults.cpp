@@ -1,7 +1,7 @@
+#include "builtprogram.h"
 #include "channelsettings.h"
 #include "childprocess.h"
 #include "fakedevices.h"
-#include "programrun.h"
 #include "settingsstore.h"
 #include "testmain.h"
 
@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QSettings>
 
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -79,12 +80,12 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(QStringList, expected);
         QFETCH(bool, keptAside);
-        ProgramRun run;
+        BuiltProgram run;
         writeFile(run.iniPath(), content);
 
-        run.start("7=Pump");
-        QVERIFY(run.waitUntilLoading());
-        QCOMPARE(run.terminate(), 0);
+        QVERIFY(startWindow(run, "7=Pump"));
+        run.signal(SIGTERM);
+        QCOMPARE(run.waitForExit(), 0);
 
         QCOMPARE(sixOf(run.iniPath()), expected);
         QCOMPARE(QFile::exists(run.iniPath() + ".bad"), keptAside);
@@ -94,11 +95,11 @@ private slots:
 
     void aMissingFolderIsCreated()
     {
-        ProgramRun run;
+        BuiltProgram run;
         const QString home = run.path("not/there/yet");
-        run.start({}, home);
-        QVERIFY(run.waitUntilLoading());
-        QCOMPARE(run.terminate(), 0);
+        QVERIFY(startWindow(run, {}, home));
+        run.signal(SIGTERM);
+        QCOMPARE(run.waitForExit(), 0);
         QCOMPARE(sixOf(QDir(home).filePath("Brisolva/Brisolva.ini")),
                  QStringList({"", "01", "20", "", "01", "20"}));
     }
@@ -127,7 +128,7 @@ private slots:
     void anUnreadableFileStartsWithDefaults()
     {
         // A folder where the file should be: nothing can be read, and nothing can be written.
-        ProgramRun run;
+        BuiltProgram run;
         QVERIFY(QDir().mkpath(run.iniPath()));
         const SettingsStore store(run.iniPath());
         QCOMPARE(readChannel(store, 0).minutes, "01");
@@ -172,6 +173,24 @@ private slots:
     }
 
 private:
+    // Starts the window program, offscreen, with devices as "7=Pump;3=Fläkt" and a configuration
+    // folder of its own unless given one; true once start-up has asked the device library for
+    // its devices.
+    static bool startWindow(BuiltProgram &run, const QString &devices,
+                            const QString &configHome = {})
+    {
+        run.environment().insert("QT_QPA_PLATFORM", "offscreen");
+        run.environment().insert("BRISOLVA_FAKE_DEVICES", devices);
+        if (!configHome.isEmpty())
+            run.environment().insert("XDG_CONFIG_HOME", configHome);
+        run.start({});
+        const QDeadlineTimer deadline(10000);
+        while (run.calls().isEmpty() && run.process().state() != QProcess::NotRunning &&
+               !deadline.hasExpired())
+            QTest::qWait(20);
+        return !run.calls().isEmpty();
+    }
+
     static bool waitForFirstSave(QProcess &saver)
     {
         const QDeadlineTimer deadline(10000);
