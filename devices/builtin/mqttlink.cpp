@@ -1,27 +1,27 @@
 #include "mqttlink.h"
 
+#include "mqtterrors.h"
+
 #include <mosquitto.h>
+#include <openssl/crypto.h>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
-#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <optional>
 
 namespace builtin {
 namespace {
 
-using namespace std::chrono_literals;
-
 constexpr int kQos = 1;
 constexpr bool kRetain = false;
-constexpr int kKeepAliveSeconds = 30;
 constexpr int kLoopTimeoutMs = 1000;
-constexpr auto kFirstRetry = 1s;
-constexpr auto kLongestRetry = 60s;
-constexpr auto kFlushTime = 2s;
 constexpr int kVerifyPeer = 1; // OpenSSL's SSL_VERIFY_PEER
 
 // Two clients with one id knock each other off the broker, so each running program has its own.
@@ -39,32 +39,127 @@ std::string address(const BrokerSettings &broker)
     return (ipv6 ? "[" + broker.host + "]" : broker.host) + ":" + std::to_string(broker.port);
 }
 
+// "5 s", "0,3 s"
+std::string secondsText(std::chrono::milliseconds duration)
+{
+    const auto ms = duration.count();
+    std::string text = std::to_string(ms / 1000);
+    if (ms % 1000 != 0) {
+        char fraction[8];
+        std::snprintf(fraction, sizeof fraction, ",%03d", int(ms % 1000));
+        std::string digits(fraction);
+        while (digits.back() == '0')
+            digits.pop_back();
+        text += digits;
+    }
+    return text + " s";
+}
+
+void writeToStandardError(const std::string &line)
+{
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 } // namespace
 
-MqttLink::MqttLink(BrokerSettings broker, std::vector<MqttCommand> commands)
-    : m_broker(std::move(broker)), m_commands(std::move(commands)),
-      m_clientId(m_broker.clientId.empty() ? defaultClientId() : m_broker.clientId),
-      m_address(address(m_broker)), m_owed(m_commands.size())
+class MqttLink::Session
 {
+public:
+    Session(BrokerSettings broker, std::vector<MqttCommand> commands, MqttLinkOptions options)
+        : m_broker(std::move(broker)), m_commands(std::move(commands)), m_timings(options.timings),
+          m_clock(options.clock ? std::move(options.clock) : steadyLinkClock()),
+          m_log(options.log ? std::move(options.log) : writeToStandardError),
+          m_clientId(m_broker.clientId.empty() ? defaultClientId() : m_broker.clientId),
+          m_address(address(m_broker)), m_owed(m_commands.size())
+    {
+    }
+
+    void run();
+    void request(std::size_t device, bool on);
+    // The exit wait, on the caller's thread; false when the network thread did not end in time.
+    bool finish();
+
+private:
+    struct Owed
+    {
+        std::optional<bool> state; // none: the broker has the latest command
+        int mid = 0;               // its packet id on this connection; MQTT ids start at 1
+    };
+
+    bool stopping();
+    void waitBeforeRetry(std::chrono::milliseconds backOff);
+    mosquitto *newClient();
+    void reportEnd(int result, int error);
+    void report(const std::string &text);
+    void log(const std::string &line);
+    void publishLocked(std::size_t device);
+    bool settledLocked() const;
+
+    static void onConnect(mosquitto *client, void *self, int result);
+    static void onDisconnect(mosquitto *client, void *self, int result);
+    static void onPublish(mosquitto *client, void *self, int mid);
+    static void onLog(mosquitto *client, void *self, int level, const char *text);
+
+    const BrokerSettings m_broker;
+    const std::vector<MqttCommand> m_commands;
+    const MqttTimings m_timings;
+    const std::shared_ptr<LinkClock> m_clock;
+    const std::function<void(const std::string &)> m_log;
+    const std::string m_clientId;
+    const std::string m_address;
+
+    // Shared with the caller's thread.
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<Owed> m_owed;
+    mosquitto *m_client = nullptr; // set and cleared by the network thread
+    bool m_connected = false;
+    bool m_exiting = false;  // the exit wait has begun: no more back-off
+    bool m_stopping = false; // the exit wait is over
+    bool m_finished = false; // the network thread is done with everything but returning
+    // A thread left behind tells nothing more: no one is there to read it.
+    std::atomic<bool> m_silenced = false;
+
+    // The network thread's own: what ended the current connection.
+    bool m_wasConnected = false;
+    std::string m_refusal;
+    std::string m_dropReason;
+    std::string m_libraryError;
+    std::string m_lastReport;
+};
+
+MqttLink::MqttLink(BrokerSettings broker, std::vector<MqttCommand> commands,
+                   MqttLinkOptions options)
+    : m_session(
+          std::make_shared<Session>(std::move(broker), std::move(commands), std::move(options)))
+{
+    // OpenSSL sets itself up at its first use and registers its exit cleanup then. That would be
+    // on the network thread at the first TLS connection, after the static that owns this link
+    // had its destructor registered, so the cleanup would run first, while the network thread
+    // still uses OpenSSL. Set up here, on the caller's thread, it registers no cleanup at all.
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
     mosquitto_lib_init();
-    m_thread = std::thread(&MqttLink::run, this);
+    m_thread = std::thread([session = m_session] { session->run(); });
 }
 
 MqttLink::~MqttLink()
 {
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait_for(lock, kFlushTime, [this] { return !m_connected || settledLocked(); });
-        m_stopping = true;
-        if (m_client)
-            mosquitto_disconnect(m_client);
+    if (m_session->finish()) {
+        m_thread.join();
+        mosquitto_lib_cleanup();
+    } else {
+        // The thread keeps the session alive and ends on its own once whatever holds it
+        // returns; the library is never unloaded, so its code stays there for it.
+        m_thread.detach();
     }
-    m_changed.notify_all();
-    m_thread.join();
-    mosquitto_lib_cleanup();
 }
 
 void MqttLink::request(std::size_t device, bool on)
+{
+    m_session->request(device, on);
+}
+
+void MqttLink::Session::request(std::size_t device, bool on)
 {
     std::lock_guard lock(m_mutex);
     m_owed[device] = {on, 0};
@@ -72,8 +167,34 @@ void MqttLink::request(std::size_t device, bool on)
         publishLocked(device);
 }
 
+bool MqttLink::Session::finish()
+{
+    const auto deadline = std::chrono::steady_clock::now() + m_broker.exitWait;
+    std::unique_lock lock(m_mutex);
+    m_exiting = true;
+    m_changed.notify_all();
+    m_changed.wait_until(lock, deadline, [this] { return settledLocked(); });
+    for (std::size_t device = 0; device < m_owed.size(); ++device) {
+        if (m_owed[device].state == false) {
+            log(m_commands[device].name + ": avstängningen nådde inte fram inom " +
+                secondsText(m_broker.exitWait) +
+                "; enheten kan fortfarande vara på (med failsafe_off stänger en enhet av sig "
+                "själv)");
+        }
+    }
+    m_stopping = true;
+    if (m_client)
+        mosquitto_disconnect(m_client);
+    m_changed.notify_all();
+    const auto end = std::max(deadline, std::chrono::steady_clock::now()) + m_timings.endGrace;
+    if (m_changed.wait_until(lock, end, [this] { return m_finished; }))
+        return true;
+    m_silenced = true;
+    return false;
+}
+
 // With the client threaded, a publish only queues the packet and wakes the network thread.
-void MqttLink::publishLocked(std::size_t device)
+void MqttLink::Session::publishLocked(std::size_t device)
 {
     Owed &owed = m_owed[device];
     const MqttCommand &command = m_commands[device];
@@ -84,23 +205,25 @@ void MqttLink::publishLocked(std::size_t device)
     // A command that did not go out stays owed for the next connection.
     owed.mid = result == MOSQ_ERR_SUCCESS ? mid : 0;
     if (result != MOSQ_ERR_SUCCESS && result != MOSQ_ERR_NO_CONN) {
-        std::fprintf(stderr, "MQTT: kan inte skicka till %s: %s\n", command.topic.c_str(),
-                     mosquitto_strerror(result));
+        log("MQTT: kan inte skicka till " + command.topic + ": " +
+            connectionErrorText(result, errno, m_timings.keepAliveSeconds));
     }
 }
 
-bool MqttLink::settledLocked() const
+bool MqttLink::Session::settledLocked() const
 {
     return std::ranges::none_of(m_owed, [](const Owed &owed) { return owed.state.has_value(); });
 }
 
-void MqttLink::run()
+bool MqttLink::Session::stopping()
 {
-    auto delay = kFirstRetry;
-    const auto stopping = [this] {
-        std::lock_guard lock(m_mutex);
-        return m_stopping;
-    };
+    std::lock_guard lock(m_mutex);
+    return m_stopping;
+}
+
+void MqttLink::Session::run()
+{
+    auto backOff = m_timings.firstRetry;
     while (!stopping()) {
         m_wasConnected = false;
         m_refusal.clear();
@@ -115,12 +238,15 @@ void MqttLink::run()
                 m_client = client;
             }
             errno = 0;
-            // Resolves the name here, on the network thread; the TCP connect itself does not wait.
+            // Resolves the name here, on the network thread; the TCP connect itself does not
+            // wait. A lookup that never ends holds this thread, and the exit leaves it behind.
             result = mosquitto_connect_async(client, m_broker.host.c_str(), m_broker.port,
-                                             kKeepAliveSeconds);
+                                             m_timings.keepAliveSeconds);
             error = errno;
-            while (result == MOSQ_ERR_SUCCESS && !stopping())
+            while (result == MOSQ_ERR_SUCCESS && !stopping()) {
                 result = mosquitto_loop(client, kLoopTimeoutMs, 1);
+                error = errno;
+            }
         }
         {
             std::lock_guard lock(m_mutex);
@@ -137,14 +263,27 @@ void MqttLink::run()
         if (client)
             reportEnd(result, error);
         if (m_wasConnected)
-            delay = kFirstRetry;
-        std::unique_lock lock(m_mutex);
-        m_changed.wait_for(lock, delay, [this] { return m_stopping; });
-        delay = std::min<std::chrono::seconds>(delay * 2, kLongestRetry);
+            backOff = m_timings.firstRetry;
+        waitBeforeRetry(backOff);
+        backOff = std::min(backOff * 2, m_timings.longestRetry);
     }
+    std::lock_guard lock(m_mutex);
+    m_finished = true;
+    m_changed.notify_all();
 }
 
-mosquitto *MqttLink::newClient()
+// At exit the back-off no longer counts: each moment the broker is not tried may be the one
+// it came back in.
+void MqttLink::Session::waitBeforeRetry(std::chrono::milliseconds backOff)
+{
+    std::unique_lock lock(m_mutex);
+    const bool exiting = m_exiting;
+    const auto deadline = m_clock->now() + (exiting ? m_timings.exitRetry : backOff);
+    while (!m_stopping && m_exiting == exiting && m_clock->now() < deadline)
+        m_clock->waitUntil(lock, m_changed, deadline);
+}
+
+mosquitto *MqttLink::Session::newClient()
 {
     mosquitto *client = mosquitto_new(m_clientId.c_str(), true, this);
     if (!client) {
@@ -154,10 +293,10 @@ mosquitto *MqttLink::newClient()
     // Publishes come from the caller's thread while this thread runs the loop.
     mosquitto_threaded_set(client, true);
     mosquitto_int_option(client, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
-    mosquitto_connect_callback_set(client, &MqttLink::onConnect);
-    mosquitto_disconnect_callback_set(client, &MqttLink::onDisconnect);
-    mosquitto_publish_callback_set(client, &MqttLink::onPublish);
-    mosquitto_log_callback_set(client, &MqttLink::onLog);
+    mosquitto_connect_callback_set(client, &Session::onConnect);
+    mosquitto_disconnect_callback_set(client, &Session::onDisconnect);
+    mosquitto_publish_callback_set(client, &Session::onPublish);
+    mosquitto_log_callback_set(client, &Session::onLog);
     int result = MOSQ_ERR_SUCCESS;
     if (!m_broker.username.empty()) {
         result = mosquitto_username_pw_set(client, m_broker.username.c_str(),
@@ -174,27 +313,27 @@ mosquitto *MqttLink::newClient()
     }
     if (result != MOSQ_ERR_SUCCESS) {
         report("MQTT: kan inte ställa in klienten för " + m_address + ": " +
-               mosquitto_strerror(result));
+               connectionErrorText(result, errno, m_timings.keepAliveSeconds));
         mosquitto_destroy(client);
         return nullptr;
     }
     return client;
 }
 
-void MqttLink::reportEnd(int result, int error)
+void MqttLink::Session::reportEnd(int result, int error)
 {
     std::string reason;
     if (!m_refusal.empty())
-        reason = "brokern nekade inloggningen: " + m_refusal;
+        reason = m_refusal;
     else if (result == MOSQ_ERR_TLS)
-        reason = "TLS misslyckades: " +
-                 (m_libraryError.empty() ? mosquitto_strerror(result) : m_libraryError);
+        reason =
+            "TLS misslyckades: " +
+            (m_libraryError.empty() ? connectionErrorText(result, error, m_timings.keepAliveSeconds)
+                                    : m_libraryError);
     else if (!m_dropReason.empty())
         reason = m_dropReason;
-    else if (result == MOSQ_ERR_ERRNO)
-        reason = std::strerror(error);
     else
-        reason = mosquitto_strerror(result);
+        reason = connectionErrorText(result, error, m_timings.keepAliveSeconds);
     if (reason.ends_with('.'))
         reason.pop_back();
     report((m_wasConnected ? "MQTT: förbindelsen med " + m_address + " bröts: "
@@ -203,57 +342,65 @@ void MqttLink::reportEnd(int result, int error)
 }
 
 // A problem that comes back at every retry is told once; a lost connection each time.
-void MqttLink::report(const std::string &text)
+void MqttLink::Session::report(const std::string &text)
 {
     if (m_wasConnected || text != m_lastReport)
-        std::fprintf(stderr, "%s\n", text.c_str());
+        log(text);
     m_lastReport = text;
 }
 
-void MqttLink::onConnect(mosquitto *, void *self, int result)
+void MqttLink::Session::log(const std::string &line)
 {
-    auto *link = static_cast<MqttLink *>(self);
+    if (!m_silenced)
+        m_log(line);
+}
+
+void MqttLink::Session::onConnect(mosquitto *, void *self, int result)
+{
+    auto *session = static_cast<Session *>(self);
     if (result != 0) {
-        link->m_refusal = mosquitto_connack_string(result);
+        session->m_refusal = refusalText(result);
         return;
     }
-    link->m_wasConnected = true;
-    link->m_lastReport.clear();
-    std::fprintf(stderr, "MQTT: ansluten till %s\n", link->m_address.c_str());
-    std::lock_guard lock(link->m_mutex);
-    link->m_connected = true;
-    for (std::size_t device = 0; device < link->m_owed.size(); ++device) {
-        if (link->m_owed[device].state)
-            link->publishLocked(device);
+    session->m_wasConnected = true;
+    session->m_lastReport.clear();
+    session->log("MQTT: ansluten till " + session->m_address);
+    std::lock_guard lock(session->m_mutex);
+    session->m_connected = true;
+    for (std::size_t device = 0; device < session->m_owed.size(); ++device) {
+        if (session->m_owed[device].state)
+            session->publishLocked(device);
     }
 }
 
-void MqttLink::onDisconnect(mosquitto *, void *self, int result)
+void MqttLink::Session::onDisconnect(mosquitto *, void *self, int result)
 {
     const int error = errno;
-    auto *link = static_cast<MqttLink *>(self);
-    link->m_dropReason =
-        result == MOSQ_ERR_ERRNO ? std::strerror(error) : mosquitto_strerror(result);
-    std::lock_guard lock(link->m_mutex);
-    link->m_connected = false;
-    for (Owed &owed : link->m_owed)
+    auto *session = static_cast<Session *>(self);
+    if (result != MOSQ_ERR_SUCCESS) {
+        session->m_dropReason =
+            connectionErrorText(result, error, session->m_timings.keepAliveSeconds);
+    }
+    std::lock_guard lock(session->m_mutex);
+    session->m_connected = false;
+    for (Owed &owed : session->m_owed)
         owed.mid = 0;
 }
 
-void MqttLink::onPublish(mosquitto *, void *self, int mid)
+void MqttLink::Session::onPublish(mosquitto *, void *self, int mid)
 {
-    auto *link = static_cast<MqttLink *>(self);
-    std::lock_guard lock(link->m_mutex);
-    const auto owed = std::ranges::find(link->m_owed, mid, &Owed::mid);
-    if (owed != link->m_owed.end())
+    auto *session = static_cast<Session *>(self);
+    std::lock_guard lock(session->m_mutex);
+    const auto owed = std::ranges::find(session->m_owed, mid, &Owed::mid);
+    if (owed != session->m_owed.end())
         *owed = {};
-    link->m_changed.notify_all();
+    session->m_changed.notify_all();
 }
 
-void MqttLink::onLog(mosquitto *, void *self, int level, const char *text)
+void MqttLink::Session::onLog(mosquitto *, void *self, int level, const char *text)
 {
     if (level & MOSQ_LOG_ERR)
-        static_cast<MqttLink *>(self)->m_libraryError = text;
+        static_cast<Session *>(self)->m_libraryError = text;
 }
 
 } // namespace builtin

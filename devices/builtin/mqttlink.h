@@ -10,24 +10,47 @@
 #pragma once
 
 #include "devicesfile.h"
+#include "linkclock.h"
 
-#include <condition_variable>
+#include <chrono>
 #include <cstddef>
-#include <mutex>
-#include <optional>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-struct mosquitto;
-
 namespace builtin {
+
+struct MqttTimings
+{
+    // Between failed connections: doubled after each, back to the first after a connection.
+    std::chrono::milliseconds firstRetry{1000};
+    std::chrono::milliseconds longestRetry{60000};
+    // Between attempts while the program exits: the broker may be back at any moment.
+    std::chrono::milliseconds exitRetry{100};
+    // How long after the exit wait the network thread may take to end before it is left
+    // behind, stuck in something no one can interrupt, such as a name lookup.
+    std::chrono::milliseconds endGrace{250};
+    int keepAliveSeconds = 30;
+};
+
+struct MqttLinkOptions
+{
+    MqttTimings timings;
+    std::shared_ptr<LinkClock> clock; // null: the steady clock
+    // Where each line for the user goes, one event a line; null: standard error.
+    std::function<void(const std::string &line)> log;
+};
 
 class MqttLink
 {
 public:
-    MqttLink(BrokerSettings broker, std::vector<MqttCommand> commands);
-    // Gives commands just handed over a moment to be acknowledged, then disconnects.
+    MqttLink(BrokerSettings broker, std::vector<MqttCommand> commands,
+             MqttLinkOptions options = {});
+    // Tries to deliver the commands still owed for up to the broker's exit wait, reconnecting
+    // at once rather than after the back-off, and names each device whose off command did not
+    // get through. Never takes much longer than the exit wait, whatever the network does.
     ~MqttLink();
     MqttLink(const MqttLink &) = delete;
     MqttLink &operator=(const MqttLink &) = delete;
@@ -37,44 +60,10 @@ public:
     void request(std::size_t device, bool on);
 
 private:
-    struct Owed
-    {
-        std::optional<bool> state; // none: the broker has the latest command
-        int mid = 0;               // its packet id on this connection; MQTT ids start at 1
-    };
+    class Session;
 
-    void run();
-    mosquitto *newClient();
-    void reportEnd(int result, int error);
-    void report(const std::string &text);
-    void publishLocked(std::size_t device);
-    bool settledLocked() const;
-
-    static void onConnect(mosquitto *client, void *self, int result);
-    static void onDisconnect(mosquitto *client, void *self, int result);
-    static void onPublish(mosquitto *client, void *self, int mid);
-    static void onLog(mosquitto *client, void *self, int level, const char *text);
-
-    const BrokerSettings m_broker;
-    const std::vector<MqttCommand> m_commands;
-    const std::string m_clientId;
-    const std::string m_address;
-
-    // Shared with the caller's thread.
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<Owed> m_owed;
-    mosquitto *m_client = nullptr; // set and cleared by the network thread
-    bool m_connected = false;
-    bool m_stopping = false;
-
-    // The network thread's own: what ended the current connection.
-    bool m_wasConnected = false;
-    std::string m_refusal;
-    std::string m_dropReason;
-    std::string m_libraryError;
-    std::string m_lastReport;
-
+    // Shared with the network thread, which may outlive the link when it is left behind.
+    std::shared_ptr<Session> m_session;
     std::thread m_thread;
 };
 

@@ -1,5 +1,7 @@
 #include "probe.h"
 
+#include "childprocess.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -26,6 +28,7 @@ Probe::Probe(const QString &configHome, const QString &home, const QString &libr
     m_process.setProcessEnvironment(environment);
     QObject::connect(&m_process, &QProcess::readyReadStandardError,
                      [this] { m_errors += QString::fromUtf8(m_process.readAllStandardError()); });
+    endWithThisProcess(m_process);
     m_process.start(QStringLiteral(DEVICES_PROBE),
                     {library.isEmpty() ? QStringLiteral(BUILTIN_DEVICE_LIBRARY) : library});
     if (!m_process.waitForStarted())

@@ -1,5 +1,7 @@
 #include "testbroker.h"
 
+#include "childprocess.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -8,6 +10,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <csignal>
 
 namespace {
 constexpr int kStartTimeoutMs = 10000;
@@ -52,6 +56,7 @@ bool TestBroker::start(const QByteArray &settings)
     file.close();
 
     m_log.clear();
+    endWithThisProcess(m_process);
     m_process.start("/usr/sbin/mosquitto", {"-c", configuration});
     const QDeadlineTimer deadline(kStartTimeoutMs);
     while (!log().contains(" running") && m_process.state() != QProcess::NotRunning &&
@@ -69,10 +74,24 @@ void TestBroker::stop()
 {
     if (m_process.state() == QProcess::NotRunning)
         return;
+    // A frozen process keeps a SIGTERM pending until it runs again.
+    thaw();
     m_process.terminate();
     if (!m_process.waitForFinished(kStartTimeoutMs))
         m_process.kill();
     m_process.waitForFinished();
+}
+
+void TestBroker::freeze()
+{
+    if (m_process.state() != QProcess::NotRunning)
+        ::kill(pid_t(m_process.processId()), SIGSTOP);
+}
+
+void TestBroker::thaw()
+{
+    if (m_process.state() != QProcess::NotRunning)
+        ::kill(pid_t(m_process.processId()), SIGCONT);
 }
 
 QString TestBroker::log()

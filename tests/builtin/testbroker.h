@@ -20,6 +20,10 @@ public:
     // the broker is listening; fails the test otherwise.
     bool start(const QByteArray &settings);
     void stop();
+    bool running() const { return m_process.state() != QProcess::NotRunning; }
+    // Freezes the broker (SIGSTOP): connections stay open, nothing is answered.
+    void freeze();
+    void thaw();
 
     // What the broker logged so far.
     QString log();

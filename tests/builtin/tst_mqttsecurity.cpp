@@ -2,6 +2,7 @@
 // a plain one for the test's subscriber, one with TLS under a test CA, one that wants a password.
 #include "probe.h"
 #include "testbroker.h"
+#include "testmain.h"
 #include "testsubscriber.h"
 
 #include <QDir>
@@ -18,6 +19,10 @@ using Message = TestSubscriber::Message;
 const QByteArray kUsername = "brisolva";
 const QByteArray kPassword = "rätt-lösen-7";
 const QList<Message> kPumpOn{{"cmnd/pump/POWER", "ON"}};
+// No device answers here, so the pump's state is not checked; and a command the broker refused
+// need not be tried again at exit.
+const QByteArray kUncheckedPump =
+    "\n[device Pump]\npreset = tasmota\ntopic = pump\nconfirm_within = 0\n";
 
 bool run(const QString &program, const QStringList &arguments)
 {
@@ -107,7 +112,7 @@ private slots:
         QVERIFY(!writeDevicesFile(m_config->path(),
                                   "[broker]\nport = " + QByteArray::number(m_tlsPort) +
                                       "\ncafile = " + QFile::encodeName(file(cafile)) +
-                                      "\n[device Pump]\npreset = tasmota\ntopic = pump\n")
+                                      "\nexit_wait = 0" + kUncheckedPump)
                      .isEmpty());
         Probe probe(m_config->path());
 
@@ -145,8 +150,8 @@ private slots:
         QVERIFY(!writeDevicesFile(m_config->path(),
                                   "[broker]\nport = " + QByteArray::number(m_loginPort) +
                                       "\nusername = " + kUsername + "\n" + login +
-                                      "\nclient_id = brisolva-login-test" +
-                                      "\n[device Pump]\npreset = tasmota\ntopic = pump\n")
+                                      "\nclient_id = brisolva-login-test" + "\nexit_wait = 0" +
+                                      kUncheckedPump)
                      .isEmpty());
         const QString refused = "disconnected, not authorised.";
         const qsizetype refusedBefore = m_broker->log().count(refused);
@@ -202,5 +207,5 @@ private:
     std::unique_ptr<TestSubscriber> m_subscriber;
 };
 
-QTEST_GUILESS_MAIN(TestMqttSecurity)
+BRISOLVA_TEST_GUILESS_MAIN(TestMqttSecurity)
 #include "tst_mqttsecurity.moc"

@@ -1,6 +1,7 @@
 // The built-in library switching devices on a real mosquitto broker, seen by a real subscriber.
 #include "probe.h"
 #include "testbroker.h"
+#include "testmain.h"
 #include "testsubscriber.h"
 
 #include <QDir>
@@ -197,5 +198,5 @@ private:
     std::unique_ptr<Probe> m_probe;
 };
 
-QTEST_GUILESS_MAIN(TestMqttSwitching)
+BRISOLVA_TEST_GUILESS_MAIN(TestMqttSwitching)
 #include "tst_mqttswitching.moc"

@@ -1,7 +1,9 @@
 // The built program with a devices file: it lists the configured names and switches them on a
 // real broker, at the channels' minute of a faked wall clock.
+#include "childprocess.h"
 #include "probe.h"
 #include "testbroker.h"
+#include "testmain.h"
 #include "testsubscriber.h"
 
 #include <QDir>
@@ -63,6 +65,7 @@ private slots:
         environment.insert("FAKETIME_DONT_FAKE_MONOTONIC", "1");
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::ForwardedChannels);
+        endWithThisProcess(program);
         program.start(QStringLiteral(BRISOLVA_PROGRAM), {});
         QVERIFY(program.waitForStarted());
 
@@ -87,5 +90,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProgramMqtt)
+BRISOLVA_TEST_GUILESS_MAIN(TestProgramMqtt)
 #include "tst_programmqtt.moc"
