@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QFile>
 #include <QString>
 
 #include <chrono>
@@ -35,13 +34,4 @@ inline builtin::MqttCommand tasmotaPlug(const std::string &name, const std::stri
     command.payloadOff = "OFF";
     command.confirmWithinSeconds = 0;
     return command;
-}
-
-// A broker that keeps its state over a restart, and with it a test subscriber's session, so
-// that what a link sends before the subscriber is back is kept for it.
-inline QByteArray persistentBrokerSettings(quint16 port, const QString &directory)
-{
-    return "listener " + QByteArray::number(port) +
-           " 127.0.0.1\nallow_anonymous true\npersistence true\npersistence_location " +
-           QFile::encodeName(directory) + "/\n";
 }

@@ -16,7 +16,8 @@ namespace {
 constexpr int kAnswerTimeoutMs = 10000;
 } // namespace
 
-Probe::Probe(const QString &configHome, const QString &home, const QString &library)
+Probe::Probe(const QString &configHome, const QString &home, const QString &library,
+             const QString &preload)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (configHome.isEmpty())
@@ -25,6 +26,8 @@ Probe::Probe(const QString &configHome, const QString &home, const QString &libr
         environment.insert("XDG_CONFIG_HOME", configHome);
     if (!home.isEmpty())
         environment.insert("HOME", home);
+    if (!preload.isEmpty())
+        environment.insert("LD_PRELOAD", preload);
     m_process.setProcessEnvironment(environment);
     QObject::connect(&m_process, &QProcess::readyReadStandardError,
                      [this] { m_errors += QString::fromUtf8(m_process.readAllStandardError()); });

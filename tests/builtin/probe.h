@@ -18,8 +18,9 @@ public:
 
     // XDG_CONFIG_HOME for the library; an empty one leaves it unset, with HOME set to home.
     // library: the device library's path; empty: the built-in library of this build.
-    explicit Probe(const QString &configHome, const QString &home = {},
-                   const QString &library = {});
+    // preload: a library for LD_PRELOAD; empty: none.
+    explicit Probe(const QString &configHome, const QString &home = {}, const QString &library = {},
+                   const QString &preload = {});
     ~Probe();
     Q_DISABLE_COPY_MOVE(Probe)
 
@@ -33,6 +34,12 @@ public:
     QString errors();
     // Ends the probe, and so the library; everything it wrote on standard error.
     QString finish();
+    // Whether the probe, once ended, returned 0 rather than crashing or failing.
+    bool endedCleanly() const
+    {
+        return m_process.state() == QProcess::NotRunning &&
+               m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+    }
 
 private:
     Switched turn(const char *command, qint32 id);

@@ -34,6 +34,13 @@ quint16 TestBroker::freePort()
     return port;
 }
 
+QByteArray TestBroker::persistentSettings(quint16 port, const QString &directory)
+{
+    return "listener " + QByteArray::number(port) +
+           " 127.0.0.1\nallow_anonymous true\npersistence true\npersistence_location " +
+           QFile::encodeName(directory) + "/\n";
+}
+
 TestBroker::TestBroker(const QString &directory) : m_directory(directory)
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);

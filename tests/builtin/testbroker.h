@@ -10,6 +10,9 @@ class TestBroker
 public:
     // A port nothing listens on at the moment of asking.
     static quint16 freePort();
+    // A listener on port that keeps its state over a restart, and with it a test subscriber's
+    // session, so that what is sent before the subscriber is back is kept for it.
+    static QByteArray persistentSettings(quint16 port, const QString &directory);
 
     // directory: where the configuration and the broker's saved state are kept.
     explicit TestBroker(const QString &directory);

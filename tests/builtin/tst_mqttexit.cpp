@@ -90,7 +90,7 @@ private slots:
         QVERIFY(m_dir.isValid());
         m_port = TestBroker::freePort();
         m_broker = std::make_unique<TestBroker>(m_dir.path());
-        QVERIFY(m_broker->start(persistentBrokerSettings(m_port, m_dir.path())));
+        QVERIFY(m_broker->start(TestBroker::persistentSettings(m_port, m_dir.path())));
         m_subscriber = std::make_unique<TestSubscriber>(m_port, "brisolva-exit-subscriber");
         QTRY_VERIFY(m_subscriber->subscribed());
     }
@@ -98,7 +98,7 @@ private slots:
     void init()
     {
         if (!m_broker->running())
-            QVERIFY(m_broker->start(persistentBrokerSettings(m_port, m_dir.path())));
+            QVERIFY(m_broker->start(TestBroker::persistentSettings(m_port, m_dir.path())));
         m_subscriber->clear();
     }
 
@@ -145,13 +145,13 @@ private slots:
         QTRY_VERIFY2(log.contains("MQTT: förbindelsen med"), qPrintable(log.text()));
         link->request(0, false);
         if (backBeforeTheExit)
-            QVERIFY(m_broker->start(persistentBrokerSettings(m_port, m_dir.path())));
+            QVERIFY(m_broker->start(TestBroker::persistentSettings(m_port, m_dir.path())));
 
         const std::future<void> ended = endInTheBackground(link);
         if (!backBeforeTheExit) {
             QTest::qWait(500);
             QVERIFY2(!isReady(ended), "the link gave up while the broker was away");
-            QVERIFY(m_broker->start(persistentBrokerSettings(m_port, m_dir.path())));
+            QVERIFY(m_broker->start(TestBroker::persistentSettings(m_port, m_dir.path())));
         }
         QTRY_VERIFY_WITH_TIMEOUT(isReady(ended), 10000);
         const QList<Message> pumpOff{{"cmnd/pump/POWER", "OFF"}};
@@ -185,6 +185,30 @@ private slots:
         }
         QVERIFY2(told.filter("failsafe_off").size() == 2, qPrintable(told.join('\n')));
         QVERIFY2(told.filter("0,3 s").size() == 2, qPrintable(told.join('\n')));
+    }
+
+    // As the program ends: the library's static ends the link from exit(), and the process must
+    // end soon after, neither waiting for the lookup nor crashing on the thread left in it.
+    void theProcessEndsWhileTheNameLookupHangs()
+    {
+        const QTemporaryDir config;
+        QVERIFY(!writeDevicesFile(config.path(), "[broker]\nhost = " + QByteArray(kSilentName) +
+                                                     "\nport = " + QByteArray::number(m_port) +
+                                                     "\nexit_wait = 1\n"
+                                                     "[device Pump]\npreset = tasmota\n"
+                                                     "topic = pump\nconfirm_within = 0\n")
+                     .isEmpty());
+        Probe probe(config.path(), {}, {}, QStringLiteral(SILENT_RESOLVER));
+        QCOMPARE(probe.list().size(), 1);
+        QCOMPARE(probe.turnOff(1).result, 1);
+
+        QElapsedTimer timer;
+        timer.start();
+        const QString errors = probe.finish();
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(probe.endedCleanly(), qPrintable(errors));
+        QVERIFY2(errors.contains("Pump: avstängningen nådde inte fram inom 1 s"),
+                 qPrintable(errors));
     }
 
     // Runs last: the link's thread stays behind in the hanging lookup until the test lets go.
