@@ -89,6 +89,14 @@ QString SettingsStore::instanceLockPath() const
 
 std::optional<SaveFailure> SettingsStore::save()
 {
+    // QSettings guards each save with "<file>.lock". One left empty by a program killed between
+    // making it and writing its owner into it would hold this save up for the lock's stale time
+    // of 30 s, and the devices are switched off only after the save. Only one program uses the
+    // file at a time, so an empty one is left over.
+    const QFileInfo saveLock(location() + QStringLiteral(".lock"));
+    if (saveLock.isFile() && saveLock.size() == 0)
+        QFile::remove(saveLock.filePath());
+
     QByteArray before;
     if (m_settings->format() == QSettings::IniFormat) {
         QFile file(location());

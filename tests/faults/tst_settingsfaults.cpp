@@ -158,10 +158,6 @@ private slots:
             QTest::qWait(int(generator.bounded(0, 20)));
             saver.kill();
             QVERIFY(saver.waitForFinished());
-            // A kill between the creation of QSettings' lock file and the write of its owner
-            // leaves an empty lock, which the next save waits out for its stale time of 30 s.
-            // What the settings file holds is the matter here.
-            QFile::remove(ini + ".lock");
 
             const QByteArray content = readFile(ini);
             QVERIFY2(content == first || content == second, content.constData());
@@ -170,6 +166,26 @@ private slots:
         // Both value sets were seen, so the kills did land in the middle of the saving.
         QVERIFY(seenFirst > 0);
         QVERIFY(seenSecond > 0);
+    }
+
+    // A kill between the creation of QSettings' lock file and the write of its owner leaves an
+    // empty lock, which a save would wait out for its stale time of 30 s with the devices still
+    // on.
+    void anEmptyLockLeftByAKilledSaveHoldsNoSaveUp()
+    {
+        const QTemporaryDir dir;
+        const QString ini = QDir(dir.path()).filePath("Brisolva.ini");
+        const QByteArray expected = savedBy(ini, 1);
+        QFile::remove(ini);
+        QFile lock(ini + ".lock");
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.close();
+
+        QProcess saver;
+        endWithThisProcess(saver);
+        saver.start(QStringLiteral(SETTINGS_SAVER), {ini, "1"});
+        QVERIFY2(saver.waitForFinished(10000), "the save waited for the empty lock");
+        QCOMPARE(readFile(ini), expected);
     }
 
 private:
