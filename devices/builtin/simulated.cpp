@@ -1,5 +1,6 @@
 #include "simulated.h"
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 
@@ -11,14 +12,17 @@ std::vector<DemoDevice> demoDevices()
     return {{1, "Akvariepump"}, {2, "Fläkt"}, {3, "Lampa"}, {4, "Lampa"}, {5, "Växthusbelysning"}};
 }
 
-void printSwitching(std::int32_t id, const std::string *name, bool on)
+void printSwitching(std::int32_t id, const std::string *name, bool on, std::FILE *to)
 {
+    // Not std::time: it reads a coarse clock that lags by up to a scheduler tick, and a switching
+    // comes just after its second begins, so its line would carry the second before.
+    const std::time_t seconds =
+        std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     char stamp[32] = "";
-    const std::time_t now = std::time(nullptr);
     std::tm local{};
-    if (localtime_r(&now, &local))
+    if (localtime_r(&seconds, &local))
         std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-    std::fprintf(stderr, "%s id %d %s %s\n", stamp, static_cast<int>(id),
+    std::fprintf(to, "%s id %d %s %s\n", stamp, static_cast<int>(id),
                  name ? name->c_str() : "(okänd)", on ? "på" : "av");
 }
 

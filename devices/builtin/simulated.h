@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,8 @@ struct DemoDevice
 
 std::vector<DemoDevice> demoDevices();
 
-// "2026-05-01 14:00:00 id 3 Lampa på"; a null name prints as an unknown device.
-void printSwitching(std::int32_t id, const std::string *name, bool on);
+// "2026-05-01 14:00:00 id 3 Lampa på" on to, standard error unless told otherwise; a null name
+// prints as an unknown device.
+void printSwitching(std::int32_t id, const std::string *name, bool on, std::FILE *to = stderr);
 
 } // namespace builtin
