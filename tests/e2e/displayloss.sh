@@ -7,68 +7,11 @@ set -eu
 
 program=$1
 fake_library=$2
-
-faketime_library=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1)
-[ -n "$faketime_library" ] || { echo "libfaketime is not installed" >&2; exit 1; }
-
-work=$(mktemp -d)
-xvfb_pid=""
-program_pid=""
-# Each background process leads a process group of its own (setsid), so that the end takes all
-# of it and a Ctrl-C reaches only this script, which then ends them.
-alive() {
-    [ -r "/proc/$1/stat" ] && [ "$(cut -d ' ' -f 3 "/proc/$1/stat")" != Z ]
-}
-# Ends a background process group, by force after 5 s, and reaps its leader.
-stop() {
-    [ -n "$1" ] || return 0
-    kill -TERM "-$1" 2>/dev/null || true
-    tries=50
-    while alive "$1" && [ "$tries" -gt 0 ]; do
-        sleep 0.1
-        tries=$((tries - 1))
-    done
-    kill -KILL "-$1" 2>/dev/null || true
-    wait "$1" 2>/dev/null || true
-}
-cleanup() {
-    stop "$program_pid"
-    stop "$xvfb_pid"
-    rm -rf "$work"
-}
-# However the test ends; a kill that no trap sees (ctest's time-out) ends the children through
-# their parent-death signal.
-trap cleanup EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
-
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- device calls:" >&2; cat "$work/calls" >&2 2>/dev/null || true
-    echo "--- program output:" >&2; cat "$work/output" >&2 2>/dev/null || true
-    exit 1
-}
-
-# Waits up to $2 seconds for the command $1 to succeed.
-wait_for() {
-    tries=$(($2 * 10))
-    while ! sh -c "$1" >/dev/null 2>&1; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        sleep 0.1
-    done
-}
+. "$(dirname "$0")/session.sh"
+find_faketime
 # The program loads the device library beside itself.
-mkdir -p "$work/bin" "$work/config/Brisolva"
-cp "$program" "$work/bin/brisolva"
-cp "$fake_library" "$work/bin/libTellUsbD101.so"
-
-setsid setpriv --pdeathsig KILL Xvfb -displayfd 3 -nolisten tcp -screen 0 640x480x24 \
-    3>"$work/display" 2>/dev/null </dev/null &
-xvfb_pid=$!
-wait_for "test -s '$work/display'" 10 || fail "Xvfb did not start"
-display=":$(cat "$work/display")"
+install_program "$program" "$fake_library"
+start_xvfb
 
 printf '[Settings1]\nDevice=Pump\nMinutes=05\nSeconds=60\n' >"$work/config/Brisolva/Brisolva.ini"
 
