@@ -70,12 +70,22 @@ private slots:
                  QStringList({"on 7", "off 7"}));
     }
 
+    void aStopWhileCountingThatOutlastsTheCountSwitchesOffAtTheNextTick_data()
+    {
+        QTest::addColumn<bool>("window");
+        QTest::newRow("headless") << false;
+        QTest::newRow("window") << true;
+    }
+
     void aStopWhileCountingThatOutlastsTheCountSwitchesOffAtTheNextTick()
     {
+        QFETCH(bool, window);
         BuiltProgram program;
         program.writeSettings(kSettings);
         program.startClockAt("2026-12-18 14:04:59");
-        program.start();
+        if (window)
+            program.environment().insert("QT_QPA_PLATFORM", "offscreen");
+        program.start(window ? QStringList{} : QStringList{"--headless"});
         QVERIFY(!program.waitForLine("Tillslag 1: Pump \\(id 7\\) på$").isEmpty());
 
         program.signal(SIGSTOP);
@@ -91,6 +101,8 @@ private slots:
         QVERIFY(
             program.log().contains(QRegularExpression("\\d s utan tick, från 2026-12-18 "
                                                       "14:05:0\\d till 2026-12-18 14:05:0\\d")));
+        QCOMPARE(program.calls().filter(QRegularExpression("^(on|off) 7")),
+                 QStringList({"on 7", "off 7"}));
         program.signal(SIGTERM);
         QCOMPARE(program.waitForExit(), 0);
     }
