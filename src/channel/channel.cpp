@@ -32,10 +32,12 @@ QString Channel::statusText() const
 void Channel::runTickStep()
 {
     switch (m_state) {
-    case ChannelState::Idle:
-        if (triggerMatches(m_minuteText, m_clock.now().time()))
+    case ChannelState::Idle: {
+        const auto [minute, second] = m_clock.localMinuteAndSecond();
+        if (triggerMatches(m_minuteText, minute, second))
             switchOn();
         return;
+    }
     case ChannelState::Counting:
         if (--m_count == 0)
             m_state = ChannelState::Expired;

@@ -6,6 +6,7 @@
 #include <QTimeZone>
 
 #include <mutex>
+#include <utility>
 
 // Where the time of day comes from: the system in the program, a hand-set clock in tests.
 class Clock
@@ -20,6 +21,13 @@ public:
     virtual QDateTime localAt(qint64 msecsSinceEpoch) const
     {
         return QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch, now().timeZone());
+    }
+    // The minute of the hour and the second of the minute of the local time now: what the
+    // channels test on every tick, without a QDateTime.
+    virtual std::pair<int, int> localMinuteAndSecond() const
+    {
+        const QTime time = now().time();
+        return {time.minute(), time.second()};
     }
     // Whether msecsSinceEpoch() reads the system's real-time clock, so that a wait may be aimed
     // at one of its seconds by the kernel rather than counted out by a timer.
@@ -39,6 +47,12 @@ public:
     {
         const std::lock_guard lock(m_mutex);
         return m_local.localAt(msecsSinceEpoch);
+    }
+    std::pair<int, int> localMinuteAndSecond() const override
+    {
+        const qint64 ms = msecsSinceEpoch();
+        const std::lock_guard lock(m_mutex);
+        return m_local.minuteAndSecondAt(ms);
     }
     bool readsSystemClock() const override { return true; }
 

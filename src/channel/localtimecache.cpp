@@ -30,6 +30,14 @@ int LocalTimeCache::utcOffsetAt(qint64 msecsSinceEpoch)
     return m_offset;
 }
 
+std::pair<int, int> LocalTimeCache::minuteAndSecondAt(qint64 msecsSinceEpoch)
+{
+    // Local days have 86400 seconds as UTC days do, so the time of day is a remainder.
+    const qint64 local = floorDiv(msecsSinceEpoch, 1000) + utcOffsetAt(msecsSinceEpoch);
+    const auto ofHour = int(local - floorDiv(local, 3600) * 3600);
+    return {ofHour / 60, ofHour % 60};
+}
+
 void LocalTimeCache::lookUp(qint64 second)
 {
     qint64 end = second - (second - floorDiv(second, 60) * 60) + kRecheckSecond;

@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include <functional>
+#include <utility>
 
 // Seconds east of UTC at an instant (seconds since the epoch), by the process's time zone as it
 // stands at the call: TZ, or where that is unset the system's zone file, checked anew each time.
@@ -26,6 +27,8 @@ public:
 
     QDateTime localAt(qint64 msecsSinceEpoch);
     int utcOffsetAt(qint64 msecsSinceEpoch);
+    // The local minute of the hour and second of the minute, with no QDateTime made.
+    std::pair<int, int> minuteAndSecondAt(qint64 msecsSinceEpoch);
 
 private:
     void lookUp(qint64 second);

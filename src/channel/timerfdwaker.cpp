@@ -1,58 +1,169 @@
 #include "timerfdwaker.h"
 
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
+
 #include <cerrno>
 #include <cstdint>
+#include <vector>
 
 #include <sys/timerfd.h>
 #include <unistd.h>
 
-std::unique_ptr<TimerFdWaker> TimerFdWaker::create(QObject *parent)
+// One thread's kernel timer and the wakers that wait on it.
+class TimerFdWaker::Source : public std::enable_shared_from_this<Source>
 {
+public:
+    static std::shared_ptr<Source> forThisThread();
+    explicit Source(int fd);
+    ~Source();
+
+    void add(TimerFdWaker *waker) { m_wakers.push_back(waker); }
+    void remove(TimerFdWaker *waker);
+    // Aims the timer at the earliest aim of its wakers, or stops it when none waits.
+    void rearm();
+
+private:
+    void onReadable();
+    bool arm(qint64 epochSecond, int flags);
+
+    const int m_fd;
+    QSocketNotifier m_notifier;
+    bool m_cancelOnSet = true;
+    // The second the timer expires at; none when it is stopped or has fired.
+    std::optional<qint64> m_armedAt;
+    // While the wakers are told, their re-aims are gathered into one arming at the end.
+    bool m_waking = false;
+    std::vector<TimerFdWaker *> m_wakers;
+};
+
+std::shared_ptr<TimerFdWaker::Source> TimerFdWaker::Source::forThisThread()
+{
+    thread_local std::weak_ptr<Source> shared;
+    if (std::shared_ptr<Source> source = shared.lock())
+        return source;
     const int fd = timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
     if (fd < 0)
         return nullptr;
-    return std::unique_ptr<TimerFdWaker>(new TimerFdWaker(fd, parent));
+    auto source = std::make_shared<Source>(fd);
+    shared = source;
+    return source;
 }
 
-TimerFdWaker::TimerFdWaker(int fd, QObject *parent)
-    : SecondWaker(parent), m_fd(fd), m_notifier(fd, QSocketNotifier::Read)
+TimerFdWaker::Source::Source(int fd) : m_fd(fd), m_notifier(fd, QSocketNotifier::Read)
 {
-    connect(&m_notifier, &QSocketNotifier::activated, this, &TimerFdWaker::onReadable);
+    QObject::connect(&m_notifier, &QSocketNotifier::activated, [this] { onReadable(); });
 }
 
-TimerFdWaker::~TimerFdWaker()
+TimerFdWaker::Source::~Source()
 {
     m_notifier.setEnabled(false);
     close(m_fd);
 }
 
-void TimerFdWaker::aimAt(qint64 epochSecond)
+void TimerFdWaker::Source::remove(TimerFdWaker *waker)
 {
-    if (m_cancelOnSet && arm(epochSecond, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET))
+    std::erase(m_wakers, waker);
+    rearm();
+}
+
+void TimerFdWaker::Source::rearm()
+{
+    if (m_waking)
         return;
-    // Kernels before 3.0 cannot wake on a set clock; the wake at the old second then finds it.
-    m_cancelOnSet = false;
-    arm(epochSecond, TFD_TIMER_ABSTIME);
+    std::optional<qint64> earliest;
+    for (const TimerFdWaker *waker : m_wakers) {
+        if (waker->m_aim && (!earliest || *waker->m_aim < *earliest))
+            earliest = waker->m_aim;
+    }
+    // The second ticker aims at the second the first one just did: nothing to change.
+    if (earliest == m_armedAt)
+        return;
+    if (!earliest) {
+        const itimerspec disarmed{};
+        timerfd_settime(m_fd, 0, &disarmed, nullptr);
+        m_armedAt.reset();
+        return;
+    }
+    if (!m_cancelOnSet || !arm(*earliest, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET)) {
+        // Kernels before 3.0 cannot wake on a set clock; the wake at the old second then finds
+        // it.
+        m_cancelOnSet = false;
+        arm(*earliest, TFD_TIMER_ABSTIME);
+    }
+    m_armedAt = earliest;
 }
 
-void TimerFdWaker::cancel()
-{
-    const itimerspec disarmed{};
-    timerfd_settime(m_fd, 0, &disarmed, nullptr);
-}
-
-bool TimerFdWaker::arm(qint64 epochSecond, int flags)
+bool TimerFdWaker::Source::arm(qint64 epochSecond, int flags)
 {
     itimerspec at{};
     at.it_value.tv_sec = time_t(epochSecond);
     return timerfd_settime(m_fd, flags, &at, nullptr) == 0;
 }
 
-void TimerFdWaker::onReadable()
+void TimerFdWaker::Source::onReadable()
 {
     std::uint64_t expirations = 0;
-    // Fails with ECANCELED when the clock was set: a wake all the same, to re-aim.
-    if (read(m_fd, &expirations, sizeof expirations) < 0 && errno != ECANCELED)
-        return;
-    emit woke();
+    bool clockSet = false;
+    if (read(m_fd, &expirations, sizeof expirations) < 0) {
+        // ECANCELED: the clock was set, and every waker looks at it anew.
+        if (errno != ECANCELED)
+            return;
+        clockSet = true;
+    }
+    const std::optional<qint64> expired = m_armedAt;
+    m_armedAt.reset();
+
+    // A waker told may re-aim, cancel or delete itself or another one.
+    const std::shared_ptr<Source> keep = shared_from_this();
+    std::vector<QPointer<TimerFdWaker>> due;
+    for (TimerFdWaker *waker : m_wakers) {
+        if (waker->m_aim && (clockSet || (expired && *waker->m_aim <= *expired))) {
+            waker->m_aim.reset();
+            due.emplace_back(waker);
+        }
+    }
+    m_waking = true;
+    for (const QPointer<TimerFdWaker> &waker : due) {
+        if (waker)
+            emit waker->woke();
+    }
+    m_waking = false;
+    rearm();
+    // With its last waker gone, the source must not end inside its own notifier's signal.
+    if (keep.use_count() == 1)
+        QTimer::singleShot(0, [keep] {});
+}
+
+std::unique_ptr<TimerFdWaker> TimerFdWaker::create(QObject *parent)
+{
+    std::shared_ptr<Source> source = Source::forThisThread();
+    if (!source)
+        return nullptr;
+    return std::unique_ptr<TimerFdWaker>(new TimerFdWaker(std::move(source), parent));
+}
+
+TimerFdWaker::TimerFdWaker(std::shared_ptr<Source> source, QObject *parent)
+    : SecondWaker(parent), m_source(std::move(source))
+{
+    m_source->add(this);
+}
+
+TimerFdWaker::~TimerFdWaker()
+{
+    m_aim.reset();
+    m_source->remove(this);
+}
+
+void TimerFdWaker::aimAt(qint64 epochSecond)
+{
+    m_aim = epochSecond;
+    m_source->rearm();
+}
+
+void TimerFdWaker::cancel()
+{
+    m_aim.reset();
+    m_source->rearm();
 }

@@ -2,12 +2,18 @@
 
 #include "secondwaker.h"
 
-#include <QSocketNotifier>
+#include <memory>
+#include <optional>
 
 // Waits for a second with a kernel timer on the real-time clock, set to expire at the second
 // itself: it fires on the instant, whatever the load and the timer slack of relative waits. It
 // also fires at once when the clock is set (by hand, or by time synchronisation stepping it), so
 // the ticker re-aims at the new second instead of waiting out a stale expiry. Linux only.
+//
+// The wakers made on one thread share one kernel timer, aimed at the earliest second any of them
+// waits for: the channels' tickers, which wait for the same second, then cost one wake-up of the
+// thread between them rather than one each. Each waker still wakes only for its own aim. A waker
+// is used on the thread that made it.
 class TimerFdWaker final : public SecondWaker
 {
     Q_OBJECT
@@ -21,11 +27,10 @@ public:
     void cancel() override;
 
 private:
-    TimerFdWaker(int fd, QObject *parent);
-    void onReadable();
-    bool arm(qint64 epochSecond, int flags);
+    class Source;
 
-    const int m_fd;
-    QSocketNotifier m_notifier;
-    bool m_cancelOnSet = true;
+    TimerFdWaker(std::shared_ptr<Source> source, QObject *parent);
+
+    const std::shared_ptr<Source> m_source;
+    std::optional<qint64> m_aim;
 };

@@ -1,14 +1,17 @@
 #include "triggertest.h"
 
-#include <QString>
 #include <QTime>
 
-bool triggerMatches(const QString &minuteText, const QTime &localTime)
+bool triggerMatches(QStringView minuteText, int minute, int second)
 {
-    // Built from the time itself rather than cut out of the locale's time text: with one-digit
-    // hours or another separator the cut-out never matched for part of the day, or ever.
-    const QString minuteAndSecond = QStringLiteral("%1:%2")
-                                        .arg(localTime.minute(), 2, 10, QLatin1Char('0'))
-                                        .arg(localTime.second(), 2, 10, QLatin1Char('0'));
-    return minuteText + QStringLiteral(":00") == minuteAndSecond;
+    // The field's text against the minute written with two digits, compared character by
+    // character: the tick runs this every second, and building the text "mm:ss" each time cost
+    // more than the rest of the tick.
+    return second == 0 && minuteText.size() == 2 && minuteText[0] == QChar(u'0' + minute / 10) &&
+           minuteText[1] == QChar(u'0' + minute % 10);
+}
+
+bool triggerMatches(QStringView minuteText, const QTime &localTime)
+{
+    return triggerMatches(minuteText, localTime.minute(), localTime.second());
 }

@@ -1,8 +1,10 @@
 #pragma once
 
-class QString;
+#include <QStringView>
+
 class QTime;
 
 // True on the second 00 of the minute that the minute field names. The field's text takes part
 // unchanged, so only exactly two digits 00..59 can ever match ("5", " 05" and "75" never do).
-bool triggerMatches(const QString &minuteText, const QTime &localTime);
+bool triggerMatches(QStringView minuteText, int minute, int second);
+bool triggerMatches(QStringView minuteText, const QTime &localTime);

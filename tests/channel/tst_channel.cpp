@@ -57,6 +57,68 @@ private slots:
         QCOMPARE(triggerMatches(minuteText, time), matches);
     }
 
+    void triggerTestEqualsTheTextRuleAtEverySecondOfTheDay_data()
+    {
+        QTest::addColumn<QString>("minuteText");
+        for (int minute = 0; minute < 60; ++minute) {
+            const QString two = QStringLiteral("%1").arg(minute, 2, 10, QLatin1Char('0'));
+            QTest::newRow(qPrintable(two)) << two;
+        }
+        int row = 0;
+        for (const QString &text : {QString(),
+                                    QStringLiteral(""),
+                                    QStringLiteral("0"),
+                                    QStringLiteral("5"),
+                                    QStringLiteral("60"),
+                                    QStringLiteral("75"),
+                                    QStringLiteral("99"),
+                                    QStringLiteral("-1"),
+                                    QStringLiteral("+5"),
+                                    QStringLiteral(" 5"),
+                                    QStringLiteral("5 "),
+                                    QStringLiteral("005"),
+                                    QStringLiteral("05:00"),
+                                    QStringLiteral("05:"),
+                                    QStringLiteral("0a"),
+                                    QStringLiteral("a0"),
+                                    QStringLiteral("::"),
+                                    QStringLiteral("/0"),
+                                    QStringLiteral("0:"),
+                                    QStringLiteral("\u0660\u0665"),
+                                    QStringLiteral("\uff10\uff15"),
+                                    QStringLiteral("0\u0005"),
+                                    QString(QChar(0)) + QChar(u'5'),
+                                    QStringLiteral("05").toUpper() + QChar(0x301)}) {
+            QTest::addRow("text %d: %d characters", ++row, int(text.size())) << text;
+        }
+    }
+
+    void triggerTestEqualsTheTextRuleAtEverySecondOfTheDay()
+    {
+        // The rule as first written: the field's text and ":00" against the local time's
+        // "mm:ss" built with two digits each.
+        const auto byText = [](const QString &minuteText, const QTime &time) {
+            return minuteText + QStringLiteral(":00") ==
+                   QStringLiteral("%1:%2")
+                       .arg(time.minute(), 2, 10, QLatin1Char('0'))
+                       .arg(time.second(), 2, 10, QLatin1Char('0'));
+        };
+        QFETCH(QString, minuteText);
+        int matches = 0;
+        for (int second = 0; second < 86'400; ++second) {
+            const QTime time = QTime(0, 0).addSecs(second).addMSecs(second % 1000);
+            const bool expected = byText(minuteText, time);
+            if (triggerMatches(minuteText, time) != expected)
+                QFAIL(qPrintable(time.toString(QStringLiteral("HH:mm:ss.zzz"))));
+            matches += expected ? 1 : 0;
+        }
+        // Once an hour for a minute written with two digits, never for any other text.
+        const bool twoDigitMinute = minuteText.size() == 2 && minuteText[0].isDigit() &&
+                                    minuteText[1].isDigit() && minuteText[0].unicode() < 0x80 &&
+                                    minuteText[1].unicode() < 0x80 && minuteText.toInt() < 60;
+        QCOMPARE(matches, twoDigitMinute ? 24 : 0);
+    }
+
     void switchesOnCountsDownAndSwitchesOffEveryHour()
     {
         Channel channel(m_fake, m_clock);

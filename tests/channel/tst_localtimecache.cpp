@@ -97,6 +97,58 @@ private slots:
         QVERIFY2(ms - from <= 60'000, qPrintable(QString::number(ms - from)));
     }
 
+    void minuteAndSecondAreTheZonesEverySecondAcrossAChange_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDateTime>("from");
+        QTest::newRow("spring forward") << QByteArray("Europe/Stockholm") << utc(2026, 3, 29, 0, 0);
+        QTest::newRow("fall back") << QByteArray("Europe/Stockholm") << utc(2026, 10, 25, 0, 0);
+        // Zones whose offsets are not whole hours, one of which changes by half an hour.
+        QTest::newRow("+05:45") << QByteArray("Asia/Kathmandu") << utc(2026, 6, 30, 22, 0);
+        QTest::newRow("half an hour back")
+            << QByteArray("Australia/Lord_Howe") << utc(2026, 4, 4, 13, 0);
+        QTest::newRow("half an hour forward")
+            << QByteArray("Australia/Lord_Howe") << utc(2026, 10, 3, 13, 30);
+    }
+
+    void minuteAndSecondAreTheZonesEverySecondAcrossAChange()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDateTime, from);
+        const QTimeZone reference(zone);
+        QVERIFY2(reference.isValid(), zone.constData());
+        qputenv("TZ", zone);
+        LocalTimeCache cache;
+        const qint64 start = from.toMSecsSinceEpoch();
+        // Four hours, a reading every second, at varying points within it.
+        for (qint64 i = 0; i < 4 * 3600; ++i) {
+            const qint64 ms = start + i * 1000 + (i * 337) % 1000;
+            const QDateTime expected = QDateTime::fromMSecsSinceEpoch(ms, reference);
+            const auto [minute, second] = cache.minuteAndSecondAt(ms);
+            if (minute != expected.time().minute() || second != expected.time().second()) {
+                QFAIL(qPrintable(
+                    QStringLiteral("%1: %2:%3").arg(shown(expected)).arg(minute).arg(second)));
+            }
+        }
+    }
+
+    void theSystemClocksMinuteAndSecondAreItsLocalTimes()
+    {
+        const SystemClock clock;
+        // Two readings of the running clock agree when no second began between them.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const qint64 before = clock.msecsSinceEpoch();
+            const auto [minute, second] = clock.localMinuteAndSecond();
+            if (before / 1000 != clock.msecsSinceEpoch() / 1000)
+                continue;
+            const QTime expected = reference(before).time();
+            QCOMPARE(minute, expected.minute());
+            QCOMPARE(second, expected.second());
+            return;
+        }
+        QFAIL("every reading straddled a second");
+    }
+
     void theSystemClockShowsTheZonesLocalTime()
     {
         const SystemClock clock;

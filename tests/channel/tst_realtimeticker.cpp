@@ -58,6 +58,98 @@ private slots:
         QVERIFY(!woke.wait(1500));
     }
 
+    void wakersOnOneThreadEachWakeForTheirOwnSecond()
+    {
+        // They share the kernel's timer; each is woken once, for its own aim only.
+        const SystemClock clock;
+        const auto first = TimerFdWaker::create();
+        const auto second = TimerFdWaker::create();
+        const auto later = TimerFdWaker::create();
+        QSignalSpy firstWoke(first.get(), &SecondWaker::woke);
+        QSignalSpy secondWoke(second.get(), &SecondWaker::woke);
+        QSignalSpy laterWoke(later.get(), &SecondWaker::woke);
+        const qint64 next = clock.msecsSinceEpoch() / 1000 + 1;
+        later->aimAt(next + 1);
+        first->aimAt(next);
+        second->aimAt(next);
+
+        QTRY_COMPARE_WITH_TIMEOUT(secondWoke.count(), 1, 3000);
+        QCOMPARE(firstWoke.count(), 1);
+        QCOMPARE(laterWoke.count(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(laterWoke.count(), 1, 3000);
+        QVERIFY(clock.msecsSinceEpoch() >= (next + 1) * 1000);
+        QTest::qWait(200);
+        QCOMPARE(firstWoke.count(), 1);
+        QCOMPARE(secondWoke.count(), 1);
+    }
+
+    void aWakerCancelledOrGoneLeavesTheOthersWaiting()
+    {
+        const SystemClock clock;
+        const auto kept = TimerFdWaker::create();
+        const auto cancelled = TimerFdWaker::create();
+        auto gone = TimerFdWaker::create();
+        QSignalSpy keptWoke(kept.get(), &SecondWaker::woke);
+        QSignalSpy cancelledWoke(cancelled.get(), &SecondWaker::woke);
+        const qint64 next = clock.msecsSinceEpoch() / 1000 + 1;
+        // The earliest aims go: the timer must still wake the one left for its later second.
+        cancelled->aimAt(next);
+        gone->aimAt(next);
+        kept->aimAt(next + 1);
+        cancelled->cancel();
+        gone.reset();
+
+        QTRY_COMPARE_WITH_TIMEOUT(keptWoke.count(), 1, 3500);
+        QVERIFY(clock.msecsSinceEpoch() >= (next + 1) * 1000);
+        QCOMPARE(cancelledWoke.count(), 0);
+    }
+
+    void aWakerMayEndAnotherWhileBeingWoken()
+    {
+        const SystemClock clock;
+        const auto first = TimerFdWaker::create();
+        auto second = TimerFdWaker::create();
+        QSignalSpy firstWoke(first.get(), &SecondWaker::woke);
+        connect(first.get(), &SecondWaker::woke, this, [&] { second.reset(); });
+        const qint64 next = clock.msecsSinceEpoch() / 1000 + 1;
+        first->aimAt(next);
+        second->aimAt(next);
+        QTRY_COMPARE_WITH_TIMEOUT(firstWoke.count(), 1, 3000);
+        QVERIFY(!second);
+        // The one left waits on alone.
+        first->aimAt(next + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(firstWoke.count(), 2, 3000);
+    }
+
+    void twoTickersTickOnceEachInEverySecond()
+    {
+        const SystemClock clock;
+        SecondTicker one(clock);
+        SecondTicker two(clock);
+        QList<qint64> oneSeconds;
+        QList<qint64> twoSeconds;
+        connect(&one, &SecondTicker::tick, this,
+                [&] { oneSeconds << clock.msecsSinceEpoch() / 1000; });
+        connect(&two, &SecondTicker::tick, this,
+                [&] { twoSeconds << clock.msecsSinceEpoch() / 1000; });
+        QSignalSpy oneMissed(&one, &SecondTicker::missed);
+        QSignalSpy twoMissed(&two, &SecondTicker::missed);
+        one.start();
+        two.start();
+
+        QTRY_COMPARE_WITH_TIMEOUT(twoSeconds.size(), 3, 5000);
+        QTest::qWait(100);
+        QCOMPARE(oneSeconds, twoSeconds);
+        QCOMPARE(twoSeconds[1], twoSeconds[0] + 1);
+        QCOMPARE(twoSeconds[2], twoSeconds[1] + 1);
+        // One stopped, the other ticks on.
+        one.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(twoSeconds.size(), 5, 3000);
+        QCOMPARE(oneSeconds.size(), 3);
+        QCOMPARE(twoSeconds[4], twoSeconds[3] + 1);
+        QCOMPARE(oneMissed.count() + twoMissed.count(), 0);
+    }
+
     void ticksInConsecutiveSecondsOfTheSystemClock()
     {
         // This process may not set the clock, so nothing here wakes the ticker but the seconds.
