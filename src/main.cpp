@@ -1,13 +1,12 @@
 #include "commandline.h"
 #include "devicelibrary.h"
 #include "displayfailure.h"
-#include "headless.h"
+#include "headlessprogram.h"
 #include "logformat.h"
 #include "startup.h"
 #include "timerslack.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 
 int main(int argc, char *argv[])
 {
@@ -21,8 +20,8 @@ int main(int argc, char *argv[])
     useFineTimerSlack();
 
     if (parsed.options.headless) {
-        QCoreApplication app(argc, argv);
-        return runHeadless(app, DeviceLibrary::defaultCandidates(app.applicationDirPath()));
+        handOverToHeadlessProgram(argv);
+        return runHeadlessProcess(argc, argv);
     }
     explainUnopenableDisplay();
     QApplication app(argc, argv);

@@ -88,10 +88,12 @@ void Package::initTestCase()
 
 void Package::holdsTheProgramItsLibraryDesktopEntryAndIcons()
 {
-    for (const char *file : {"./usr/bin/brisolva", "./usr/share/applications/brisolva.desktop",
-                             "./usr/share/icons/hicolor/scalable/apps/brisolva.svg",
-                             "./usr/share/icons/hicolor/16x16/apps/brisolva.png",
-                             "./usr/share/icons/hicolor/32x32/apps/brisolva.png"}) {
+    for (const char *file :
+         {"./usr/bin/brisolva", "./usr/bin/brisolva-headless",
+          "./usr/lib/systemd/user/brisolva.service", "./usr/share/applications/brisolva.desktop",
+          "./usr/share/icons/hicolor/scalable/apps/brisolva.svg",
+          "./usr/share/icons/hicolor/16x16/apps/brisolva.png",
+          "./usr/share/icons/hicolor/32x32/apps/brisolva.png"}) {
         QVERIFY2(m_files.contains(QString::fromLatin1(file)), file);
     }
     // Beside the program's library folder, as the installed program looks for it.

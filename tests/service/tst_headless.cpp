@@ -192,6 +192,35 @@ private slots:
         QVERIFY(program.calls().contains("off 3"));
     }
 
+    // A service has no use for the window's libraries, some 6 MiB resident.
+    void mapsNoWindowLibrary()
+    {
+        BuiltProgram program;
+        program.start();
+        QTRY_VERIFY(program.calls().contains("count"));
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(program.pid()));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        QVERIFY(mapped.contains("libQt6Core"));
+        for (const char *library : {"libQt6Widgets", "libQt6Gui", "libX11", "libGL"})
+            QVERIFY2(!mapped.contains(library), library);
+        program.signal(SIGTERM);
+        QCOMPARE(program.waitForExit(), 0);
+    }
+
+    void runsInItsOwnProcessWithoutTheHeadlessProgramBesideIt()
+    {
+        BuiltProgram program;
+        QVERIFY(QFile::remove(program.path("bin/brisolva-headless")));
+        program.writeSettings(kSettings);
+        program.startClockAt("2026-12-18 14:04:59");
+        program.start();
+        QVERIFY(!program.waitForLine("Tillslag 1: Pump \\(id 7\\) på$").isEmpty());
+        program.signal(SIGTERM);
+        QCOMPARE(program.waitForExit(), 0);
+        QVERIFY(program.calls().contains("off 3"));
+    }
+
     void helpAndVersionInSwedish_data()
     {
         QTest::addColumn<QString>("option");

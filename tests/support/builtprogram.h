@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -23,6 +24,9 @@ public:
         QDir(m_dir.path()).mkpath("bin");
         QDir(m_dir.path()).mkpath("config/Brisolva");
         QFile::copy(QStringLiteral(BRISOLVA_PROGRAM), path("bin/brisolva"));
+        // The program that brisolva --headless hands over to.
+        QFile::copy(QFileInfo(QStringLiteral(BRISOLVA_PROGRAM)).dir().filePath("brisolva-headless"),
+                    path("bin/brisolva-headless"));
         QFile::copy(FakeDevices::libraryPath(), path("bin/libTellUsbD101.so"));
         m_environment = QProcessEnvironment::systemEnvironment();
         for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "NOTIFY_SOCKET",
