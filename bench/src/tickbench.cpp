@@ -72,8 +72,11 @@ void TickBench::onTick(int ticker)
 {
     const qint64 now = realtimeNs();
     m_record.ticks[ticker].append(now);
+    // Queued: its local-time conversion would otherwise delay the other channel's tick of the
+    // same second, and that delay would be measured as the program's.
     if (ticker == kChannel1)
-        setUpNextMinute(now);
+        QMetaObject::invokeMethod(
+            this, [this, now] { setUpNextMinute(now); }, Qt::QueuedConnection);
 }
 
 void TickBench::setUpNextMinute(qint64 now)
