@@ -1,6 +1,8 @@
 #include "mqttlink.h"
 
+#include "devicewatch.h"
 #include "mqtterrors.h"
+#include "statetopics.h"
 
 #include <mosquitto.h>
 #include <openssl/crypto.h>
@@ -21,7 +23,6 @@ namespace {
 
 constexpr int kQos = 1;
 constexpr bool kRetain = false;
-constexpr int kLoopTimeoutMs = 1000;
 constexpr int kVerifyPeer = 1; // OpenSSL's SSL_VERIFY_PEER
 
 // Two clients with one id knock each other off the broker, so each running program has its own.
@@ -39,25 +40,9 @@ std::string address(const BrokerSettings &broker)
     return (ipv6 ? "[" + broker.host + "]" : broker.host) + ":" + std::to_string(broker.port);
 }
 
-// "5 s", "0,3 s"
-std::string secondsText(std::chrono::milliseconds duration)
+void writeToStandardError(LineKind kind, const std::string &text)
 {
-    const auto ms = duration.count();
-    std::string text = std::to_string(ms / 1000);
-    if (ms % 1000 != 0) {
-        char fraction[8];
-        std::snprintf(fraction, sizeof fraction, ",%03d", int(ms % 1000));
-        std::string digits(fraction);
-        while (digits.back() == '0')
-            digits.pop_back();
-        text += digits;
-    }
-    return text + " s";
-}
-
-void writeToStandardError(const std::string &line)
-{
-    std::fprintf(stderr, "%s\n", line.c_str());
+    writeLine(kind, text);
 }
 
 } // namespace
@@ -70,8 +55,24 @@ public:
           m_clock(options.clock ? std::move(options.clock) : steadyLinkClock()),
           m_log(options.log ? std::move(options.log) : writeToStandardError),
           m_clientId(m_broker.clientId.empty() ? defaultClientId() : m_broker.clientId),
-          m_address(address(m_broker)), m_owed(m_commands.size())
+          m_address(address(m_broker)), m_owed(m_commands.size()), m_latest(m_commands.size())
     {
+        for (std::size_t device = 0; device < m_commands.size(); ++device) {
+            const MqttCommand &command = m_commands[device];
+            std::vector<StateTopic> topics = stateTopics(command);
+            m_watches.emplace_back();
+            if (topics.empty())
+                continue;
+            m_watches.back().emplace(
+                command.name,
+                DeviceWatch::Timings{std::chrono::seconds(command.confirmWithinSeconds),
+                                     m_timings.firstResend, m_timings.longestResend});
+            for (StateTopic &topic : topics) {
+                if (std::ranges::find(m_subscriptions, topic.topic) == m_subscriptions.end())
+                    m_subscriptions.push_back(topic.topic);
+                m_routes.push_back({std::move(topic), device});
+            }
+        }
     }
 
     void run();
@@ -86,33 +87,51 @@ private:
         int mid = 0;               // its packet id on this connection; MQTT ids start at 1
     };
 
+    // A topic a device reports on, and the device.
+    struct Route
+    {
+        StateTopic report;
+        std::size_t device;
+    };
+
     bool stopping();
     void waitBeforeRetry(std::chrono::milliseconds backOff);
+    int loopWaitMs();
+    void serviceDue();
+    void serviceDueLocked();
     mosquitto *newClient();
     void reportEnd(int result, int error);
     void report(const std::string &text);
-    void log(const std::string &line);
+    void log(LineKind kind, const std::string &text);
     void publishLocked(std::size_t device);
+    void subscribeLocked();
+    void applyLocked(std::size_t device, DeviceWatch::Outcome outcome);
     bool settledLocked() const;
+    void tellStillOnLocked();
 
     static void onConnect(mosquitto *client, void *self, int result);
     static void onDisconnect(mosquitto *client, void *self, int result);
     static void onPublish(mosquitto *client, void *self, int mid);
+    static void onMessage(mosquitto *client, void *self, const mosquitto_message *message);
     static void onLog(mosquitto *client, void *self, int level, const char *text);
 
     const BrokerSettings m_broker;
     const std::vector<MqttCommand> m_commands;
     const MqttTimings m_timings;
     const std::shared_ptr<LinkClock> m_clock;
-    const std::function<void(const std::string &)> m_log;
+    const std::function<void(LineKind, const std::string &)> m_log;
     const std::string m_clientId;
     const std::string m_address;
+    std::vector<Route> m_routes;
+    std::vector<std::string> m_subscriptions;
 
     // Shared with the caller's thread.
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<Owed> m_owed;
-    mosquitto *m_client = nullptr; // set and cleared by the network thread
+    std::vector<std::optional<bool>> m_latest;         // the latest command of each device
+    std::vector<std::optional<DeviceWatch>> m_watches; // none: a device that is not checked
+    mosquitto *m_client = nullptr;                     // set and cleared by the network thread
     bool m_connected = false;
     bool m_exiting = false;  // the exit wait has begun: no more back-off
     bool m_stopping = false; // the exit wait is over
@@ -162,7 +181,10 @@ void MqttLink::request(std::size_t device, bool on)
 void MqttLink::Session::request(std::size_t device, bool on)
 {
     std::lock_guard lock(m_mutex);
+    m_latest[device] = on;
     m_owed[device] = {on, 0};
+    if (m_watches[device])
+        m_watches[device]->commanded(on, m_clock->now());
     if (m_connected)
         publishLocked(device);
 }
@@ -174,14 +196,7 @@ bool MqttLink::Session::finish()
     m_exiting = true;
     m_changed.notify_all();
     m_changed.wait_until(lock, deadline, [this] { return settledLocked(); });
-    for (std::size_t device = 0; device < m_owed.size(); ++device) {
-        if (m_owed[device].state == false) {
-            log(m_commands[device].name + ": avstängningen nådde inte fram inom " +
-                secondsText(m_broker.exitWait) +
-                "; enheten kan fortfarande vara på (med failsafe_off stänger en enhet av sig "
-                "själv)");
-        }
-    }
+    tellStillOnLocked();
     m_stopping = true;
     if (m_client)
         mosquitto_disconnect(m_client);
@@ -191,6 +206,21 @@ bool MqttLink::Session::finish()
         return true;
     m_silenced = true;
     return false;
+}
+
+void MqttLink::Session::tellStillOnLocked()
+{
+    constexpr const char *kStillOn =
+        "; enheten kan fortfarande vara på (med failsafe_off stänger en enhet av sig själv)";
+    for (std::size_t device = 0; device < m_owed.size(); ++device) {
+        const std::string &name = m_commands[device].name;
+        if (m_owed[device].state == false) {
+            log(LineKind::Warning, name + ": avstängningen nådde inte fram inom " +
+                                       secondsText(m_broker.exitWait) + kStillOn);
+        } else if (m_watches[device] && m_watches[device]->offUnconfirmed()) {
+            log(LineKind::Warning, name + ": har inte bekräftat av" + kStillOn);
+        }
+    }
 }
 
 // With the client threaded, a publish only queues the packet and wakes the network thread.
@@ -204,15 +234,82 @@ void MqttLink::Session::publishLocked(std::size_t device)
                                          payload.data(), kQos, kRetain);
     // A command that did not go out stays owed for the next connection.
     owed.mid = result == MOSQ_ERR_SUCCESS ? mid : 0;
+    if (result == MOSQ_ERR_SUCCESS && m_watches[device])
+        m_watches[device]->sent(m_clock->now());
     if (result != MOSQ_ERR_SUCCESS && result != MOSQ_ERR_NO_CONN) {
-        log("MQTT: kan inte skicka till " + command.topic + ": " +
-            connectionErrorText(result, errno, m_timings.keepAliveSeconds));
+        log(LineKind::Warning, "MQTT: kan inte skicka till " + command.topic + ": " +
+                                   connectionErrorText(result, errno, m_timings.keepAliveSeconds));
     }
 }
 
+// Before the commands owed go out: the broker handles a client's packets in order, so that no
+// report of what they did can come before the subscription.
+void MqttLink::Session::subscribeLocked()
+{
+    if (m_subscriptions.empty())
+        return;
+    std::vector<char *> topics;
+    for (std::string &topic : m_subscriptions)
+        topics.push_back(topic.data());
+    const int result = mosquitto_subscribe_multiple(m_client, nullptr, int(topics.size()),
+                                                    topics.data(), kQos, 0, nullptr);
+    if (result != MOSQ_ERR_SUCCESS) {
+        log(LineKind::Warning, "MQTT: kan inte lyssna efter enheternas tillstånd: " +
+                                   connectionErrorText(result, errno, m_timings.keepAliveSeconds));
+    }
+}
+
+void MqttLink::Session::applyLocked(std::size_t device, DeviceWatch::Outcome outcome)
+{
+    for (const DeviceWatch::Line &line : outcome.lines)
+        log(line.kind, line.text);
+    if (outcome.send && m_latest[device]) {
+        m_owed[device] = {m_latest[device], 0};
+        if (m_connected)
+            publishLocked(device);
+    }
+}
+
+// At exit an off is owed until its device confirmed it, where the device is checked.
 bool MqttLink::Session::settledLocked() const
 {
-    return std::ranges::none_of(m_owed, [](const Owed &owed) { return owed.state.has_value(); });
+    const bool delivered =
+        std::ranges::none_of(m_owed, [](const Owed &owed) { return owed.state.has_value(); });
+    return delivered && std::ranges::none_of(m_watches, [](const auto &watch) {
+               return watch && watch->offUnconfirmed();
+           });
+}
+
+void MqttLink::Session::serviceDue()
+{
+    std::lock_guard lock(m_mutex);
+    serviceDueLocked();
+}
+
+void MqttLink::Session::serviceDueLocked()
+{
+    const auto now = m_clock->now();
+    for (std::size_t device = 0; device < m_watches.size(); ++device) {
+        if (m_watches[device])
+            applyLocked(device, m_watches[device]->due(now));
+    }
+}
+
+// Until the next thing due, and no longer than the longest wait, so that a clock moved by hand
+// is seen soon.
+int MqttLink::Session::loopWaitMs()
+{
+    std::lock_guard lock(m_mutex);
+    auto wait = m_timings.longestLoopWait;
+    const auto now = m_clock->now();
+    for (const auto &watch : m_watches) {
+        if (const auto due = watch ? watch->nextDue() : std::nullopt) {
+            wait =
+                std::min(wait, std::max(std::chrono::milliseconds(0),
+                                        std::chrono::ceil<std::chrono::milliseconds>(*due - now)));
+        }
+    }
+    return int(wait.count());
 }
 
 bool MqttLink::Session::stopping()
@@ -244,8 +341,9 @@ void MqttLink::Session::run()
                                              m_timings.keepAliveSeconds);
             error = errno;
             while (result == MOSQ_ERR_SUCCESS && !stopping()) {
-                result = mosquitto_loop(client, kLoopTimeoutMs, 1);
+                result = mosquitto_loop(client, loopWaitMs(), 1);
                 error = errno;
+                serviceDue();
             }
         }
         {
@@ -279,8 +377,15 @@ void MqttLink::Session::waitBeforeRetry(std::chrono::milliseconds backOff)
     std::unique_lock lock(m_mutex);
     const bool exiting = m_exiting;
     const auto deadline = m_clock->now() + (exiting ? m_timings.exitRetry : backOff);
-    while (!m_stopping && m_exiting == exiting && m_clock->now() < deadline)
-        m_clock->waitUntil(lock, m_changed, deadline);
+    while (!m_stopping && m_exiting == exiting && m_clock->now() < deadline) {
+        auto until = deadline;
+        for (const auto &watch : m_watches) {
+            if (const auto due = watch ? watch->nextDue() : std::nullopt)
+                until = std::min(until, *due);
+        }
+        m_clock->waitUntil(lock, m_changed, until);
+        serviceDueLocked();
+    }
 }
 
 mosquitto *MqttLink::Session::newClient()
@@ -296,6 +401,7 @@ mosquitto *MqttLink::Session::newClient()
     mosquitto_connect_callback_set(client, &Session::onConnect);
     mosquitto_disconnect_callback_set(client, &Session::onDisconnect);
     mosquitto_publish_callback_set(client, &Session::onPublish);
+    mosquitto_message_callback_set(client, &Session::onMessage);
     mosquitto_log_callback_set(client, &Session::onLog);
     int result = MOSQ_ERR_SUCCESS;
     if (!m_broker.username.empty()) {
@@ -345,14 +451,14 @@ void MqttLink::Session::reportEnd(int result, int error)
 void MqttLink::Session::report(const std::string &text)
 {
     if (m_wasConnected || text != m_lastReport)
-        log(text);
+        log(LineKind::Warning, text);
     m_lastReport = text;
 }
 
-void MqttLink::Session::log(const std::string &line)
+void MqttLink::Session::log(LineKind kind, const std::string &text)
 {
     if (!m_silenced)
-        m_log(line);
+        m_log(kind, text);
 }
 
 void MqttLink::Session::onConnect(mosquitto *, void *self, int result)
@@ -364,9 +470,10 @@ void MqttLink::Session::onConnect(mosquitto *, void *self, int result)
     }
     session->m_wasConnected = true;
     session->m_lastReport.clear();
-    session->log("MQTT: ansluten till " + session->m_address);
+    session->log(LineKind::Info, "MQTT: ansluten till " + session->m_address);
     std::lock_guard lock(session->m_mutex);
     session->m_connected = true;
+    session->subscribeLocked();
     for (std::size_t device = 0; device < session->m_owed.size(); ++device) {
         if (session->m_owed[device].state)
             session->publishLocked(device);
@@ -394,6 +501,28 @@ void MqttLink::Session::onPublish(mosquitto *, void *self, int mid)
     const auto owed = std::ranges::find(session->m_owed, mid, &Owed::mid);
     if (owed != session->m_owed.end())
         *owed = {};
+    session->m_changed.notify_all();
+}
+
+void MqttLink::Session::onMessage(mosquitto *, void *self, const mosquitto_message *message)
+{
+    auto *session = static_cast<Session *>(self);
+    const std::string_view topic(message->topic);
+    const std::string_view payload(static_cast<const char *>(message->payload),
+                                   std::size_t(std::max(message->payloadlen, 0)));
+    std::lock_guard lock(session->m_mutex);
+    const auto now = session->m_clock->now();
+    for (const Route &route : session->m_routes) {
+        if (route.report.topic != topic)
+            continue;
+        const std::optional<bool> said = readReport(route.report, payload);
+        if (!said)
+            continue;
+        DeviceWatch &watch = *session->m_watches[route.device];
+        session->applyLocked(route.device, isAvailability(route.report.format)
+                                               ? watch.availability(*said)
+                                               : watch.reported(*said, now));
+    }
     session->m_changed.notify_all();
 }
 

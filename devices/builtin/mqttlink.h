@@ -1,6 +1,7 @@
 /*
  * The MQTT side of the library: one broker connection, run on a network thread of its own, and
- * for each device the latest command that the broker has not yet acknowledged.
+ * for each device the latest command that the broker has not yet acknowledged, and whether the
+ * device itself confirmed it (see DeviceWatch).
  *
  * Only the latest command per device is ever sent. libmosquitto keeps every unacknowledged
  * QoS 1 message of a client and sends it again when that client reconnects, also one that a
@@ -11,6 +12,7 @@
 
 #include "devicesfile.h"
 #include "linkclock.h"
+#include "logline.h"
 
 #include <chrono>
 #include <cstddef>
@@ -33,14 +35,19 @@ struct MqttTimings
     // behind, stuck in something no one can interrupt, such as a name lookup.
     std::chrono::milliseconds endGrace{250};
     int keepAliveSeconds = 30;
+    // Between sendings of an off its device has not confirmed: doubled after each.
+    std::chrono::milliseconds firstResend{5000};
+    std::chrono::milliseconds longestResend{300000};
+    // The longest the network thread waits for traffic before it looks at its clock again.
+    std::chrono::milliseconds longestLoopWait{1000};
 };
 
 struct MqttLinkOptions
 {
     MqttTimings timings;
     std::shared_ptr<LinkClock> clock; // null: the steady clock
-    // Where each line for the user goes, one event a line; null: standard error.
-    std::function<void(const std::string &line)> log;
+    // Where each line for the user goes, one event a line; null: standard error (writeLine).
+    std::function<void(LineKind kind, const std::string &text)> log;
 };
 
 class MqttLink

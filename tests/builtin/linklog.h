@@ -1,5 +1,7 @@
 #pragma once
 
+#include "logline.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,9 +16,9 @@
 class LinkLog
 {
 public:
-    std::function<void(const std::string &)> sink() const
+    std::function<void(builtin::LineKind, const std::string &)> sink() const
     {
-        return [state = m_state](const std::string &line) {
+        return [state = m_state](builtin::LineKind, const std::string &line) {
             std::lock_guard lock(state->mutex);
             state->lines.push_back(line);
         };

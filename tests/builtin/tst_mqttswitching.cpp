@@ -42,19 +42,20 @@ private slots:
         m_subscriber = std::make_unique<TestSubscriber>(m_port, "brisolva-test-subscriber");
         QTRY_VERIFY(m_subscriber->subscribed());
 
+        // No device answers here: what is published is all that is checked.
         const QByteArray devices =
             "[broker]\nport = " + QByteArray::number(m_port) +
             "\n"
-            "[device Akvariepump]\nid = 7\npreset = tasmota\ntopic = aquarium\n"
+            "[device Akvariepump]\nid = 7\npreset = tasmota\ntopic = aquarium\nconfirm_within = 0\n"
             "[device Fläkt]\ncommand_topic = home/fan/set\n"
             "payload_on = 1\npayload_off = 0\n"
-            "[device Pump]\npreset = shelly\ntopic = shellyplus1-a8032ab1\n"
+            "[device Pump]\npreset = shelly\ntopic = shellyplus1-a8032ab1\nconfirm_within = 0\n"
             "[device Värmepump]\npreset = shelly\ntopic = shellyplus1-b1\n"
-            "failsafe_off = 120\n"
+            "failsafe_off = 120\nconfirm_within = 0\n"
             "[device Växthusbelysning]\npreset = zigbee2mqtt\n"
-            "topic = greenhouse lights\n"
+            "topic = greenhouse lights\nconfirm_within = 0\n"
             "[device Ölkyl]\npreset = zigbee2mqtt\ntopic = beer-fridge\n"
-            "failsafe_off = 90\n"
+            "failsafe_off = 90\nconfirm_within = 0\n"
             "[device Lampa på altanen]\npreset = simulated\n";
         QVERIFY(!writeDevicesFile(configHome(), devices).isEmpty());
         m_probe = std::make_unique<Probe>(configHome());

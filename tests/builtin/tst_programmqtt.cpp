@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -163,6 +164,11 @@ private slots:
         } else {
             QCOMPARE(errors.count(stillOn), 1);
             QVERIFY2(errors.contains("failsafe_off"), qPrintable(errors));
+            // Stamped as the program stamps its own lines, from the faked wall clock.
+            const QRegularExpression stamped("^2026-12-18 14:0\\d:\\d\\d\\.\\d{3} " +
+                                                 QRegularExpression::escape(stillOn),
+                                             QRegularExpression::MultilineOption);
+            QVERIFY2(errors.contains(stamped), qPrintable(errors));
         }
     }
 };

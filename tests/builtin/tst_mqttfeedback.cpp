@@ -1,0 +1,307 @@
+// The MQTT link against a stand-in for a device of each preset on a real broker, on a clock the
+// test moves by hand: commands the device confirms need nothing more; a silent device gets one
+// line and the re-sends; an off given while the device is away reaches it when it is back; a
+// press of its button is told and left as it is; an off still unconfirmed at exit is named.
+#include "fakelinkclock.h"
+#include "linklog.h"
+#include "linkparts.h"
+#include "mqttlink.h"
+#include "presets.h"
+#include "standin.h"
+#include "testbroker.h"
+#include "testmain.h"
+#include "testsubscriber.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using Firmware = StandIn::Firmware;
+
+constexpr auto kConfirmWithin = 5s;
+
+builtin::MqttCommand checkedDevice(const std::string &name, Firmware firmware,
+                                   const std::string &topic)
+{
+    builtin::MqttCommand command;
+    command.name = name;
+    command.confirmWithinSeconds = int(kConfirmWithin.count());
+    if (firmware == Firmware::Plain) {
+        command.topic = topic + "/set";
+        command.payloadOn = "1";
+        command.payloadOff = "0";
+        command.stateTopic = topic + "/state";
+        command.stateOn = "1";
+        command.stateOff = "0";
+        return command;
+    }
+    const char *preset = firmware == Firmware::Tasmota  ? "tasmota"
+                         : firmware == Firmware::Shelly ? "shelly"
+                                                        : "zigbee2mqtt";
+    const builtin::Preset *found = builtin::findPreset(preset);
+    command.preset = preset;
+    command.deviceTopic = topic;
+    command.topic = found->commandTopic(topic);
+    command.payloadOn = found->payload(true, std::nullopt);
+    command.payloadOff = found->payload(false, std::nullopt);
+    return command;
+}
+
+void addFirmwares(bool withPlain)
+{
+    QTest::addColumn<Firmware>("firmware");
+    QTest::newRow("tasmota") << Firmware::Tasmota;
+    QTest::newRow("shelly") << Firmware::Shelly;
+    QTest::newRow("zigbee2mqtt") << Firmware::Zigbee2mqtt;
+    if (withPlain)
+        QTest::newRow("command_topic with state_topic") << Firmware::Plain;
+}
+
+} // namespace
+
+class TestMqttFeedback : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_port = TestBroker::freePort();
+        m_broker = std::make_unique<TestBroker>(m_dir->path());
+        QVERIFY(m_broker->start("listener " + QByteArray::number(m_port) +
+                                " 127.0.0.1\nallow_anonymous true\npersistence false\n"));
+        m_publisher = std::make_unique<TestSubscriber>(m_port, "brisolva-feedback-test");
+        QTRY_VERIFY(m_publisher->subscribed());
+        m_clock = std::make_shared<FakeLinkClock>();
+        m_log = LinkLog();
+        m_syncs = 0;
+    }
+
+    void cleanup()
+    {
+        m_link.reset();
+        m_device.reset();
+        m_publisher.reset();
+        m_broker.reset();
+        m_dir.reset();
+    }
+
+    void confirmedCommandsNeedNothingMore_data() { addFirmwares(true); }
+
+    void confirmedCommandsNeedNothingMore()
+    {
+        QFETCH(Firmware, firmware);
+        QVERIFY(start(firmware));
+        for (const bool on : {true, false}) {
+            const int reported = m_device->reportsAcknowledged();
+            m_link->request(0, on);
+            QTRY_VERIFY(m_device->reportsAcknowledged() > reported);
+            QCOMPARE(m_device->isOn(), on);
+            QVERIFY(sync());
+            m_clock->advance(1h);
+            QVERIFY(sync());
+        }
+        QCOMPARE(m_device->commands(), QList<bool>({true, false}));
+        QVERIFY2(!m_log.contains("Pump: "), qPrintable(m_log.text()));
+    }
+
+    void aSilentDeviceGetsOneLineAndAnOffAgainAfterFiveTenTwentyUpToThreeHundredSeconds_data()
+    {
+        addFirmwares(true);
+    }
+
+    void aSilentDeviceGetsOneLineAndAnOffAgainAfterFiveTenTwentyUpToThreeHundredSeconds()
+    {
+        QFETCH(Firmware, firmware);
+        QVERIFY(start(firmware));
+        m_link->request(0, true);
+        QTRY_VERIFY(m_device->isOn());
+        m_device->setSilent(true);
+        m_link->request(0, false);
+        QTRY_COMPARE(m_device->commands().size(), 2);
+
+        m_clock->advance(kConfirmWithin - 1ms);
+        QVERIFY(sync());
+        QVERIFY2(!m_log.contains("Pump: "), qPrintable(m_log.text()));
+        m_clock->advance(1ms);
+        const QString unconfirmed = "Pump: bekräftade inte av inom 5 s; skickar igen om 5 s";
+        QTRY_VERIFY2(m_log.lines().contains(unconfirmed), qPrintable(m_log.text()));
+
+        qsizetype sent = 2;
+        for (const std::chrono::milliseconds wait : {5s, 10s, 20s, 40s, 80s, 160s, 300s, 300s}) {
+            m_clock->advance(wait - 1ms);
+            QVERIFY(sync());
+            QCOMPARE(m_device->commands().size(), sent);
+            m_clock->advance(1ms);
+            QTRY_COMPARE(m_device->commands().size(), sent + 1);
+            ++sent;
+        }
+        QCOMPARE(m_device->commands(), QList<bool>{true} + QList<bool>(sent - 1, false));
+        QCOMPARE(m_log.lines().filter("Pump: ").size(), 1);
+
+        // It answers at last: the re-sending stops, and the log says so.
+        m_device->setSilent(false);
+        m_clock->advance(300s);
+        QTRY_VERIFY2(m_log.contains("Pump: bekräftade av efter "), qPrintable(m_log.text()));
+        const qsizetype answered = m_device->commands().size();
+        m_clock->advance(1h);
+        QVERIFY(sync());
+        QCOMPARE(m_device->commands().size(), answered);
+    }
+
+    void anOnNotConfirmedIsToldOnceAndSentAgainOnce_data() { addFirmwares(false); }
+
+    void anOnNotConfirmedIsToldOnceAndSentAgainOnce()
+    {
+        QFETCH(Firmware, firmware);
+        QVERIFY(start(firmware));
+        m_device->setSilent(true);
+        m_link->request(0, false);
+        QTRY_COMPARE(m_device->commands().size(), 1);
+        // A newer command stops the off's re-sending.
+        m_link->request(0, true);
+        QTRY_COMPARE(m_device->commands(), QList<bool>({false, true}));
+
+        m_clock->advance(kConfirmWithin);
+        QTRY_VERIFY2(
+            m_log.lines().contains("Pump: bekräftade inte på inom 5 s; skickar igen om 5 s"),
+            qPrintable(m_log.text()));
+        m_clock->advance(5s);
+        QTRY_COMPARE(m_device->commands(), QList<bool>({false, true, true}));
+        for (int hour = 0; hour < 3; ++hour) {
+            m_clock->advance(1h);
+            QVERIFY(sync());
+        }
+        QCOMPARE(m_device->commands(), QList<bool>({false, true, true}));
+        QCOMPARE(m_log.lines().filter("Pump: ").size(), 1);
+    }
+
+    void anOffGivenWhileTheDeviceIsAwayReachesItWhenItIsBack_data() { addFirmwares(false); }
+
+    void anOffGivenWhileTheDeviceIsAwayReachesItWhenItIsBack()
+    {
+        QFETCH(Firmware, firmware);
+        QVERIFY(start(firmware));
+        m_link->request(0, true);
+        QTRY_VERIFY(m_device->isOn());
+
+        m_device->dropOff();
+        QTRY_VERIFY2(m_log.lines().contains("Pump: är offline"), qPrintable(m_log.text()));
+        m_link->request(0, false);
+        m_clock->advance(kConfirmWithin);
+        QTRY_VERIFY2(m_log.lines().contains("Pump: bekräftade inte av inom 5 s (enheten är "
+                                            "offline); skickar igen om 5 s"),
+                     qPrintable(m_log.text()));
+        QVERIFY(m_device->isOn());
+
+        // Back before the next re-send is due: the off goes out at once.
+        m_device->comeBack();
+        QTRY_VERIFY2(!m_device->isOn(), qPrintable(m_log.text()));
+        QCOMPARE(m_device->commands(), QList<bool>({true, false}));
+        QTRY_VERIFY2(m_log.lines().contains("Pump: bekräftade av efter 5 s"),
+                     qPrintable(m_log.text()));
+        const QStringList told = m_log.lines().filter("Pump: ");
+        QCOMPARE(told.size(), 4);
+        QCOMPARE(told.at(2), QString("Pump: är online igen; skickar av igen"));
+    }
+
+    void aPressOfTheDevicesButtonIsToldAndLeftAsItIs_data() { addFirmwares(true); }
+
+    void aPressOfTheDevicesButtonIsToldAndLeftAsItIs()
+    {
+        QFETCH(Firmware, firmware);
+        QVERIFY(start(firmware));
+        m_link->request(0, true);
+        QTRY_VERIFY(m_device->isOn());
+        m_link->request(0, false);
+        QTRY_VERIFY(!m_device->isOn());
+
+        m_device->press();
+        QTRY_VERIFY2(m_log.lines().contains("Pump: slogs på utan att Brisolva bad om det"),
+                     qPrintable(m_log.text()));
+        for (int hour = 0; hour < 3; ++hour) {
+            m_clock->advance(1h);
+            QVERIFY(sync());
+        }
+        QVERIFY(m_device->isOn());
+        QCOMPARE(m_device->commands(), QList<bool>({true, false}));
+        QCOMPARE(m_log.lines().filter("Pump: ").size(), 1);
+    }
+
+    void atExitAnOffTheDeviceHasNotConfirmedIsNamed_data()
+    {
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("silent device") << true;
+        QTest::newRow("device that answers") << false;
+    }
+
+    void atExitAnOffTheDeviceHasNotConfirmedIsNamed()
+    {
+        QFETCH(bool, silent);
+        QVERIFY(start(Firmware::Tasmota, 300ms));
+        m_device->setSilent(silent);
+        m_link->request(0, false);
+        m_link.reset();
+
+        const QString stillOn = "Pump: har inte bekräftat av; enheten kan fortfarande vara på";
+        QCOMPARE(m_log.lines().filter(stillOn).size(), silent ? 1 : 0);
+        QCOMPARE(m_device->commands(), QList<bool>{false});
+    }
+
+private:
+    // The device "Pump" of that firmware, ready, and a link with the sentinel "Vakt" beside it.
+    bool start(Firmware firmware, std::chrono::milliseconds exitWait = 0ms)
+    {
+        m_device = std::make_unique<StandIn>(firmware, m_port, "pump");
+        if (!QTest::qWaitFor([this] { return m_device->ready(); }, 10000))
+            return false;
+        builtin::MqttLinkOptions options;
+        options.clock = m_clock;
+        options.log = m_log.sink();
+        options.timings.longestLoopWait = 10ms;
+        m_link = std::make_unique<builtin::MqttLink>(
+            localBroker(m_port, exitWait),
+            std::vector{checkedDevice("Pump", firmware, "pump"),
+                        checkedDevice("Vakt", Firmware::Tasmota, "vakt")},
+            options);
+        return QTest::qWaitFor([this] { return m_log.contains("MQTT: ansluten till"); }, 10000) &&
+               sync();
+    }
+
+    // Returns once the link has handled everything the broker had for it before: the broker
+    // passes a client's messages on in order, and the link tells when the sentinel's presence
+    // changes.
+    bool sync()
+    {
+        const bool online = m_syncs % 2 == 1;
+        m_publisher->publish("tele/vakt/LWT", online ? "Online" : "Offline");
+        const QString told = online ? "Vakt: är online igen" : "Vakt: är offline";
+        const qsizetype times = m_syncs / 2 + 1;
+        ++m_syncs;
+        const bool seen = QTest::qWaitFor(
+            [this, &told, times] { return m_log.lines().count(told) == times; }, 10000);
+        if (!seen)
+            qWarning("the link did not tell the sentinel: %s", qPrintable(m_log.text()));
+        return seen;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    quint16 m_port = 0;
+    std::unique_ptr<TestBroker> m_broker;
+    std::unique_ptr<TestSubscriber> m_publisher;
+    std::shared_ptr<FakeLinkClock> m_clock;
+    LinkLog m_log;
+    int m_syncs = 0;
+    std::unique_ptr<StandIn> m_device;
+    std::unique_ptr<builtin::MqttLink> m_link;
+};
+
+BRISOLVA_TEST_GUILESS_MAIN(TestMqttFeedback)
+#include "tst_mqttfeedback.moc"
