@@ -2,6 +2,7 @@
 // real broker, at the channels' minute of a faked wall clock, and at its close it still gets the
 // off through to a broker that was away, or names the device that may still be on.
 #include "childprocess.h"
+#include "faketime.h"
 #include "probe.h"
 #include "testbroker.h"
 #include "testmain.h"
@@ -16,23 +17,11 @@
 namespace {
 using Message = TestSubscriber::Message;
 
-QString fakeTimeLibrary()
-{
-    const QStringList found = QDir("/usr/lib").entryList({"*-linux-gnu*"}, QDir::Dirs);
-    for (const QString &dir : found) {
-        const QString path = QStringLiteral("/usr/lib/%1/faketime/libfaketime.so.1").arg(dir);
-        if (QFile::exists(path))
-            return path;
-    }
-    return {};
-}
-
 // The program with its settings under config, started at 14:04:58 of a faked wall clock that
 // then runs in real time; standard error is read with readAllStandardError().
 bool startProgram(QProcess &program, const QString &config)
 {
-    const QString faketime = fakeTimeLibrary();
-    if (faketime.isEmpty()) {
+    if (fakeTimeLibrary().isEmpty()) {
         qWarning("libfaketime is not installed");
         return false;
     }
@@ -40,9 +29,7 @@ bool startProgram(QProcess &program, const QString &config)
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("XDG_CONFIG_HOME", config);
     environment.insert("TZ", "UTC");
-    environment.insert("LD_PRELOAD", faketime);
-    environment.insert("FAKETIME", "@2026-12-18 14:04:58");
-    environment.insert("FAKETIME_DONT_FAKE_MONOTONIC", "1");
+    startWallClockAt(environment, "2026-12-18 14:04:58");
     program.setProcessEnvironment(environment);
     endWithThisProcess(program);
     program.start(QStringLiteral(BRISOLVA_PROGRAM), {});
