@@ -1,0 +1,79 @@
+/*
+ * The network thread's side of the MQTT link: one connection after another, each with a client
+ * of its own, a back-off between failed ones, and the exit wait, in which the commands still
+ * owed get their last chance.
+ */
+#pragma once
+
+#include "devicesfile.h"
+#include "linkclock.h"
+#include "logline.h"
+#include "mqttclient.h"
+#include "mqttcommands.h"
+#include "mqttlink.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct mosquitto;
+struct mosquitto_message;
+
+namespace builtin {
+
+class MqttLink::Session
+{
+public:
+    Session(BrokerSettings broker, std::vector<MqttCommand> commands, MqttLinkOptions options);
+
+    // The network thread's loop, until the exit wait is over.
+    void run();
+    void request(std::size_t device, bool on);
+    // The exit wait, on the caller's thread; false when the network thread did not end in time.
+    bool finish();
+
+private:
+    bool stopping();
+    void waitBeforeRetry(std::chrono::milliseconds backOff);
+    int loopWaitMs();
+    void serviceDue();
+    mosquitto *newClient();
+    void report(const std::string &text);
+    void log(LineKind kind, const std::string &text);
+
+    static void onConnect(mosquitto *client, void *self, int result);
+    static void onDisconnect(mosquitto *client, void *self, int result);
+    static void onPublish(mosquitto *client, void *self, int mid);
+    static void onMessage(mosquitto *client, void *self, const mosquitto_message *message);
+    static void onLog(mosquitto *client, void *self, int level, const char *text);
+
+    const BrokerSettings m_broker;
+    const MqttTimings m_timings;
+    const std::shared_ptr<LinkClock> m_clock;
+    const std::function<void(LineKind, const std::string &)> m_log;
+    const std::string m_clientId;
+    const std::string m_address;
+
+    // Shared with the caller's thread.
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    MqttCommands m_commands;
+    mosquitto *m_client = nullptr; // set and cleared by the network thread
+    bool m_exiting = false;        // the exit wait has begun: no more back-off
+    bool m_stopping = false;       // the exit wait is over
+    bool m_finished = false;       // the network thread is done with everything but returning
+    // A thread left behind tells nothing more: no one is there to read it.
+    std::atomic<bool> m_silenced = false;
+
+    // The network thread's own: what ended the current connection.
+    ConnectionEnd m_end;
+    std::string m_lastReport;
+};
+
+} // namespace builtin
