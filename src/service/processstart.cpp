@@ -1,0 +1,16 @@
+#include "processstart.h"
+
+#include "logformat.h"
+#include "timerslack.h"
+
+ParsedCommandLine startProcess(int argc, char *argv[])
+{
+    installLogFormat();
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    ParsedCommandLine parsed = parseCommandLine(arguments);
+    if (!parsed.exitStatus)
+        useFineTimerSlack();
+    return parsed;
+}

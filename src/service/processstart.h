@@ -1,0 +1,7 @@
+#pragma once
+
+#include "commandline.h"
+
+// What both programs do first: the log format, the command line (--help and --version are
+// answered there), and the timer slack of the ticking thread.
+ParsedCommandLine startProcess(int argc, char *argv[]);
