@@ -59,7 +59,6 @@ void ProcessSignals::readPending()
         if (numbers[i] == SIGHUP) {
             emit reload();
         } else {
-            m_stopRequested = true;
             emit stop();
         }
     }

@@ -15,9 +15,6 @@ public:
     explicit ProcessSignals(QObject *parent = nullptr);
     ~ProcessSignals() override;
 
-    // True once a stop signal has reached the event loop.
-    bool stopRequested() const { return m_stopRequested; }
-
 signals:
     void stop();
     void reload();
@@ -26,5 +23,4 @@ private:
     void readPending();
 
     int m_readEnd = -1;
-    bool m_stopRequested = false;
 };

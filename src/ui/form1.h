@@ -48,7 +48,6 @@ public:
     const Channel &channel(int index) const { return m_schedule.channel(index); }
     // The tick timer of a channel; tests drive the ticks through it.
     SecondTicker &timer(int index) { return m_schedule.ticker(index); }
-    Schedule &schedule() { return m_schedule; }
 
 signals:
     // After the six values are saved and the devices switched off, just before the window closes.
