@@ -177,6 +177,19 @@ private slots:
         QCOMPARE(first.settingsBytes(), kSettings);
     }
 
+    // Left by a program killed between making the lock file and writing its PID into it.
+    void anEmptyLockIsTakenOver()
+    {
+        BuiltProgram program;
+        QFile lock(program.path("config/Brisolva/Brisolva.ini.running"));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.close();
+        program.start();
+        QTRY_VERIFY(program.calls().contains("count"));
+        program.signal(SIGTERM);
+        QCOMPARE(program.waitForExit(), 0);
+    }
+
     // Under systemd stderr is a stream to the journal, which may go away and come back.
     void aLogReaderThatWentAwayStopsNothing()
     {
