@@ -5,6 +5,7 @@
 #include "deviceerror.h"
 #include "devicelibrary.h"
 #include "form1.h"
+#include "programrun.h"
 #include "secondticker.h"
 #include "settingsstore.h"
 #include "timerslack.h"
@@ -59,13 +60,14 @@ QStringList deviceNames(const QString &library)
 struct InProcessWindow::Parts
 {
     Parts(const QString &library, const QString &settingsFile)
-        : devices(loadLibrary(library)), settings(settingsFile)
+        : run(
+              clock, [library]() -> std::unique_ptr<DeviceSource> { return loadLibrary(library); },
+              [settingsFile] { return std::make_unique<SettingsStore>(settingsFile); })
     {
     }
 
     SystemClock clock;
-    std::unique_ptr<DeviceLibrary> devices;
-    SettingsStore settings;
+    ProgramRun run;
     std::unique_ptr<Form1> window;
     std::array<QLineEdit *, 2> minuteFields{};
 };
@@ -74,13 +76,10 @@ InProcessWindow::InProcessWindow(const QString &library, const QString &settings
 {
     setUpAsTheProgram();
     m_parts = std::make_unique<Parts>(library, settingsFile);
-    try {
-        m_parts->window =
-            std::make_unique<Form1>(*m_parts->devices, m_parts->settings, m_parts->clock);
-        m_parts->window->load();
-    } catch (const DeviceError &error) {
-        throw failure(error);
-    }
+    if (const std::optional<ProgramRun::StartFailure> started = m_parts->run.start())
+        throw std::runtime_error(started->message.toStdString());
+    m_parts->window = std::make_unique<Form1>(m_parts->run);
+    m_parts->window->load();
     m_parts->minuteFields = {m_parts->window->findChild<QLineEdit *>(QStringLiteral("Text1")),
                              m_parts->window->findChild<QLineEdit *>(QStringLiteral("Text2"))};
     if (!m_parts->minuteFields[0] || !m_parts->minuteFields[1])
@@ -92,8 +91,8 @@ InProcessWindow::~InProcessWindow() = default;
 void InProcessWindow::onTick(std::function<void(int channel)> handler)
 {
     for (int channel : {0, 1}) {
-        QObject::connect(&m_parts->window->timer(channel), &SecondTicker::tick,
-                         m_parts->window.get(), [handler, channel] { handler(channel); });
+        QObject::connect(&m_parts->run.ticker(channel), &SecondTicker::tick, m_parts->window.get(),
+                         [handler, channel] { handler(channel); });
     }
 }
 

@@ -187,7 +187,7 @@ template <typename Fn> Fn DeviceLibrary::resolve(const char *name)
     return reinterpret_cast<Fn>(address);
 }
 
-QList<DeviceEntry> DeviceLibrary::readDevices() const
+QList<DeviceEntry> DeviceLibrary::readDevices()
 {
     const qint32 count = m_getNumberOfDevices();
     if (count > kMaxDevices) {

@@ -8,12 +8,12 @@
 #include <QStringList>
 
 #include "TellUsbD101.h"
-#include "switcher.h"
+#include "devicesource.h"
 
 // A loaded device library. All five functions are resolved when it is made, so a library that
 // lacks one is refused at start-up rather than failing at the first switching, possibly an hour
 // later; there is no unloaded DeviceLibrary.
-class DeviceLibrary final : public Switcher
+class DeviceLibrary final : public DeviceSource
 {
     Q_DISABLE_COPY_MOVE(DeviceLibrary)
 
@@ -30,7 +30,7 @@ public:
     explicit DeviceLibrary(const QStringList &candidates);
 
     // Every device in the library's order. Throws DeviceError for a count above kMaxDevices.
-    QList<DeviceEntry> readDevices() const;
+    QList<DeviceEntry> readDevices() override;
 
     // True when the library accepted the call; the tick goes on whatever it says.
     bool turnOn(qint32 id) override;

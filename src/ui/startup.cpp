@@ -3,8 +3,8 @@
 #include "clock.h"
 #include "devicelibrary.h"
 #include "form1.h"
-#include "instancelock.h"
 #include "processsignals.h"
+#include "programrun.h"
 #include "settingskeys.h"
 #include "settingsstore.h"
 #include "startupmessages.h"
@@ -52,27 +52,19 @@ int runBrisolva(QApplication &app, const QStringList &libraryCandidates)
     QObject::connect(&processSignals, &ProcessSignals::stop, &app, close);
     QObject::connect(&processSignals, &ProcessSignals::reload, &app, close);
 
-    SettingsStore settings;
-    InstanceLock lock(settings.instanceLockPath());
-    if (const std::optional<QString> refusal = lock.acquire()) {
-        reportStartupError(*refusal);
-        return kAlreadyRunningStatus;
-    }
-
     const SystemClock clock;
-    std::optional<DeviceLibrary> devices;
-    std::optional<Form1> form;
-    try {
-        devices.emplace(libraryCandidates);
-        form.emplace(*devices, settings, clock);
-        window = &*form;
-        form->load();
-    } catch (const std::exception &error) {
-        reportStartupError(startupErrorText(error));
-        return kStartupErrorStatus;
+    ProgramRun run(
+        clock, [&] { return std::make_unique<DeviceLibrary>(libraryCandidates); },
+        [] { return std::make_unique<SettingsStore>(); });
+    if (const std::optional<ProgramRun::StartFailure> failure = run.start()) {
+        reportStartupError(failure->message);
+        return failure->exitStatus;
     }
-    // Registered after the device library has set itself up, so this runs before its own end.
-    const UnloadAtUnexpectedExit unloadAtExit(*form);
-    form->show();
+    Form1 form(run);
+    window = &form;
+    form.load();
+    // Made after the device library has set itself up, so this runs before its own end.
+    const UnloadAtUnexpectedExit unloadAtExit(form);
+    form.show();
     return app.exec();
 }

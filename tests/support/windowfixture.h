@@ -1,10 +1,10 @@
 #pragma once
 
-#include "deviceerror.h"
 #include "devicelibrary.h"
 #include "fakeclock.h"
 #include "fakedevices.h"
 #include "form1.h"
+#include "programrun.h"
 #include "settingsstore.h"
 
 #include <QDir>
@@ -17,22 +17,12 @@
 #include <memory>
 #include <optional>
 
-// The window as the window tests make it, on the tests' fake device library, a settings file of
-// the test's own and a clock that stands still. The one place where tests put a device library,
-// a settings store and the window together. A test class derives from it (after QObject), calls
-// startFresh() in init() and destroyWindow() in cleanup().
+// The window as the window tests make it, on a run with the tests' fake device library, a
+// settings file of the test's own and a clock that stands still. The one place where tests put
+// a device library, a settings store, the run and the window together. A test class derives
+// from it (after QObject), calls startFresh() in init() and destroyWindow() in cleanup().
 class WindowFixture
 {
-public:
-    WindowFixture()
-    {
-        try {
-            m_devices.emplace(QStringList{FakeDevices::libraryPath()});
-        } catch (const DeviceError &error) {
-            qFatal("fake device library: %s", qPrintable(error.message()));
-        }
-    }
-
 protected:
     // A new settings folder, no devices, and the clock at 14:04:58.
     void startFresh()
@@ -45,28 +35,36 @@ protected:
         m_clock.setTime(14, 4, 58);
     }
 
-    // The window, with its load handler run unless told otherwise. The timers are stopped, so
-    // the tests tick by hand, and the device calls of the load are forgotten.
+    // The window on a started run, with its load handler run unless told otherwise. The
+    // tickers are stopped, so the tests tick by hand, and the device calls of the start are
+    // forgotten.
     Form1 &createWindow(bool load = true, const QString &settingsFile = {})
     {
         destroyWindow();
-        m_store =
-            std::make_unique<SettingsStore>(settingsFile.isEmpty() ? iniPath() : settingsFile);
-        m_window = std::make_unique<Form1>(*m_devices, *m_store, m_clock);
-        m_window->timer(0).stop();
-        m_window->timer(1).stop();
+        const QString file = settingsFile.isEmpty() ? iniPath() : settingsFile;
+        m_run = std::make_unique<ProgramRun>(
+            m_clock,
+            [] { return std::make_unique<DeviceLibrary>(QStringList{FakeDevices::libraryPath()}); },
+            [file] { return std::make_unique<SettingsStore>(file); });
+        if (const std::optional<ProgramRun::StartFailure> failure = m_run->start())
+            qFatal("the run does not start: %s", qPrintable(failure->message));
+        m_run->ticker(0).stop();
+        m_run->ticker(1).stop();
+        m_window = std::make_unique<Form1>(*m_run);
         if (load)
             m_window->load();
         m_fake.clearCalls();
         return *m_window;
     }
 
-    // The window and its settings store, so that the file can be read as a next start would.
+    // The window and its run, so that the file can be read as a next start would.
     void destroyWindow()
     {
         m_window.reset();
-        m_store.reset();
+        m_run.reset();
     }
+
+    ProgramRun &run() { return *m_run; }
 
     template <typename T> T *child(const char *name) const
     {
@@ -89,8 +87,7 @@ protected:
     FakeClock m_clock;
 
 private:
-    std::optional<DeviceLibrary> m_devices;
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<SettingsStore> m_store;
+    std::unique_ptr<ProgramRun> m_run;
     std::unique_ptr<Form1> m_window;
 };

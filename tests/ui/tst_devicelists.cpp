@@ -39,7 +39,7 @@ private slots:
     void switchesTheSelectedDeviceAndShowsGreen()
     {
         m_fake.set({{7, "Pump"}, {3, "Fläkt"}});
-        Form1 &window = createWindow();
+        createWindow();
         child<QComboBox>("Combo1")->setCurrentIndex(1);
         child<QLineEdit>("Text1")->setText("05");
         child<QSlider>("Slider1")->setValue(2);
@@ -47,7 +47,7 @@ private slots:
 
         QStringList statuses;
         for (int i = 0; i < 4; ++i) {
-            emit window.timer(0).tick();
+            emit run().ticker(0).tick();
             statuses << child<QLabel>("Label3")->text();
             if (i == 0)
                 QCOMPARE(child<QLabel>("Label3")->palette().color(QPalette::Window),
@@ -73,7 +73,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QStringList, calls);
         m_fake.set({{7, "Pump"}, {3, "Lampa"}, {4, "Lampa"}});
-        Form1 &window = createWindow();
+        createWindow();
         QComboBox *list = child<QComboBox>("Combo1");
         list->setCurrentIndex(0); // Pump, then typed over
         list->lineEdit()->selectAll();
@@ -86,20 +86,20 @@ private slots:
         m_clock.setTime(14, 5, 0);
         m_fake.clearCalls();
         for (int i = 0; i < 3; ++i)
-            emit window.timer(0).tick();
+            emit run().ticker(0).tick();
         QCOMPARE(m_fake.calls(), calls);
     }
 
     void pickingTheSecondOfTwoEqualNamesSelectsIt()
     {
         m_fake.set({{3, "Lampa"}, {4, "Lampa"}});
-        Form1 &window = createWindow();
+        createWindow();
         child<QComboBox>("Combo2")->setCurrentIndex(1);
         child<QLineEdit>("Text2")->setText("05");
         child<QSlider>("Slider2")->setValue(0);
         m_clock.setTime(14, 5, 0);
         m_fake.clearCalls();
-        emit window.timer(1).tick();
+        emit run().ticker(1).tick();
         QCOMPARE(m_fake.calls(), QStringList{"on 4"});
     }
 
@@ -118,7 +118,7 @@ private slots:
         QFETCH(Devices, devices);
         QFETCH(int, entry);
         m_fake.set(devices);
-        Form1 &window = createWindow();
+        createWindow();
         QComboBox *list = child<QComboBox>("Combo1");
         list->setCurrentIndex(entry);
         list->lineEdit()->selectAll();
@@ -138,7 +138,7 @@ private slots:
         child<QSlider>("Slider1")->setValue(1);
         m_clock.setTime(14, 5, 0);
         m_fake.clearCalls();
-        emit window.timer(0).tick();
+        emit run().ticker(0).tick();
         QCOMPARE(m_fake.calls(), QStringList{QStringLiteral("on %1").arg(devices.at(entry).id)});
     }
 };

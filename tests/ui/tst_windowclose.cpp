@@ -96,27 +96,28 @@ private slots:
         QCOMPARE(readChannel(reread, 1).device, "Pump");
     }
 
-    void closeWhileCountingSavesThenSwitchesOff()
+    void closeWhileCountingSwitchesOffThenSaves()
     {
         m_fake.set({{7, "Pump"}});
         Form1 &window = createWindow();
         child<QComboBox>("Combo1")->setCurrentIndex(0);
         child<QLineEdit>("Text1")->setText("05");
         m_clock.setTime(14, 5, 0);
-        emit window.timer(0).tick();
+        emit run().ticker(0).tick();
         QCOMPARE(child<QLabel>("Label3")->text(), "20");
 
-        // The file must already hold the values when the device is switched off.
+        // The device goes off before the save begins: a slow save must not keep it on.
         QStringList storedAtSwitchOff;
-        connect(&window.channel(0), &Channel::statusChanged, this,
+        connect(&run().channel(0), &Channel::statusChanged, this,
                 [&] { storedAtSwitchOff << readChannel(SettingsStore(iniPath()), 0).device; });
         m_fake.clearCalls();
         window.close();
 
         QCOMPARE(m_fake.calls(), QStringList{"off 7"});
-        QCOMPARE(storedAtSwitchOff, QStringList{"Pump"});
-        QCOMPARE(window.channel(0).state(), ChannelState::Idle);
-        QCOMPARE(window.channel(1).state(), ChannelState::Idle);
+        QCOMPARE(storedAtSwitchOff, QStringList{""});
+        QCOMPARE(readChannel(SettingsStore(iniPath()), 0).device, "Pump");
+        QCOMPARE(run().channel(0).state(), ChannelState::Idle);
+        QCOMPARE(run().channel(1).state(), ChannelState::Idle);
     }
 
     void aCloseBeforeTheLoadFinishedSavesNothing()
@@ -136,7 +137,7 @@ private slots:
         child<QComboBox>("Combo1")->setCurrentIndex(0);
         child<QLineEdit>("Text1")->setText("05");
         m_clock.setTime(14, 5, 0);
-        emit window.timer(0).tick();
+        emit run().ticker(0).tick();
 
         QString shown;
         QTimer answer;

@@ -100,11 +100,11 @@ private slots:
     {
         writeIni("[Settings1]\nDevice=Pump\nMinutes=\"05 \"\n");
         m_fake.set({{7, "Pump"}});
-        Form1 &window = createWindow();
+        createWindow();
         m_clock.setTime(14, 5, 0);
         m_fake.clearCalls();
-        emit window.timer(0).tick();
-        QCOMPARE(window.channel(0).statusText(), "AV");
+        emit run().ticker(0).tick();
+        QCOMPARE(run().channel(0).statusText(), "AV");
         QVERIFY(m_fake.calls().isEmpty());
     }
 

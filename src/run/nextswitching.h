@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QStringView>
+
+#include <optional>
+
+class Clock;
+
+// The next second 00 at or after the given instant (milliseconds since the epoch) whose local
+// minute the minute field's text names, in seconds since the epoch; none when the text can never
+// match. Local time follows the clock's time zone, so an hour skipped or repeated by a
+// daylight-saving change is taken as the clock will see it.
+std::optional<qint64> nextSwitchingSecond(QStringView minuteText, qint64 fromMsecs,
+                                          const Clock &clock);
+
+// Whether the trigger test can ever match the text: exactly two digits 00..59.
+bool minuteTextCanMatch(QStringView minuteText);

@@ -1,0 +1,222 @@
+#include "programrun.h"
+
+#include "channelinfo.h"
+#include "channelsettings.h"
+#include "clock.h"
+#include "deviceerror.h"
+#include "devicesource.h"
+#include "instancelock.h"
+#include "nextswitching.h"
+#include "restoredchannel.h"
+#include "startupmessages.h"
+#include "statuslines.h"
+#include "switchinglog.h"
+
+ProgramRun::ProgramRun(const Clock &clock, LoadDevices loadDevices, OpenSettings openSettings,
+                       QObject *parent)
+    : QObject(parent), m_clock(clock), m_loadDevices(std::move(loadDevices)),
+      m_openSettings(std::move(openSettings))
+{
+    for (int index = 0; index < Schedule::kChannels; ++index) {
+        auto &timer = m_channels.at(index).changeLine;
+        timer = std::make_unique<QTimer>();
+        timer->setSingleShot(true);
+        timer->setInterval(1000);
+        connect(timer.get(), &QTimer::timeout, this, [this, index] { tellPlan(index); });
+    }
+}
+
+ProgramRun::~ProgramRun() = default;
+
+std::optional<ProgramRun::StartFailure> ProgramRun::start()
+{
+    m_settings = m_openSettings();
+    m_lock = std::make_unique<InstanceLock>(m_settings->instanceLockPath());
+    if (const std::optional<QString> refusal = m_lock->acquire())
+        return StartFailure{kAlreadyRunningStatus, *refusal};
+    try {
+        m_source = m_loadDevices();
+        m_devices = m_source->readDevices();
+    } catch (const std::exception &error) {
+        m_source.reset();
+        return StartFailure{kStartupErrorStatus, startupErrorText(error)};
+    }
+    for (const DeviceEntry &device : m_devices)
+        m_deviceNames << device.name;
+
+    m_schedule.emplace(*m_source, m_clock);
+    for (int index = 0; index < Schedule::kChannels; ++index) {
+        connect(&m_schedule->channel(index), &Channel::statusChanged, this,
+                [this, index] { emit channelChanged(index); });
+    }
+    connect(&*m_schedule, &Schedule::ticked, this, &ProgramRun::ticked);
+
+    const auto restored = restoredValues(*m_settings);
+    for (int index = 0; index < Schedule::kChannels; ++index) {
+        apply(index, restored.at(index));
+        tellPlan(index);
+    }
+    m_started = true;
+    m_schedule->start();
+    return std::nullopt;
+}
+
+void ProgramRun::reload()
+{
+    if (!isRunning())
+        return;
+    // A store of its own each time: an open one would answer from what it read before.
+    std::unique_ptr<SettingsStore> settings = m_openSettings();
+    try {
+        const QList<DeviceEntry> devices = m_source->readDevices();
+        if (const std::optional<QString> change = deviceListChange(m_devices, devices))
+            qCInfo(lcSwitching).noquote() << *change;
+        m_devices = devices;
+        m_deviceNames.clear();
+        for (const DeviceEntry &device : m_devices)
+            m_deviceNames << device.name;
+    } catch (const std::exception &error) {
+        // The list read at start stays; the channels go on with it.
+        qCWarning(lcSwitching).noquote()
+            << QStringLiteral("Enheterna kunde inte läsas om: %1").arg(startupErrorText(error));
+    }
+
+    const auto restored = restoredValues(*settings);
+    qCInfo(lcSwitching).noquote()
+        << QStringLiteral("Inställningarna lästes om från %1; de gäller från nästa tillslag")
+               .arg(settings->location());
+    for (int index = 0; index < Schedule::kChannels; ++index) {
+        const ChannelPlan before = plan(index);
+        m_channels.at(index).deviceChanged = false;
+        apply(index, restored.at(index));
+        if (const std::optional<QString> change = planChange(before, plan(index)))
+            qCInfo(lcSwitching).noquote() << *change;
+        tellPlan(index);
+        emit valuesChanged(index);
+    }
+    // Saves go to the store the values now come from.
+    m_settings = std::move(settings);
+}
+
+std::optional<SaveFailure> ProgramRun::finish(bool save)
+{
+    if (!isRunning())
+        return std::nullopt;
+    m_finished = true;
+    m_schedule->stop();
+    m_schedule->switchOffAll();
+    if (!save)
+        return std::nullopt;
+    saveValues();
+    return m_settings->save();
+}
+
+void ProgramRun::selectDevice(int channel, qsizetype entry)
+{
+    ChannelRun &run = m_channels.at(channel);
+    if (entry >= m_devices.size())
+        entry = -1;
+    if (entry == run.values.entry && run.deviceChanged)
+        return;
+    ChannelValues values = run.values;
+    values.entry = entry;
+    run.deviceChanged = true;
+    apply(channel, values);
+    run.changeLine->start();
+}
+
+void ProgramRun::setMinuteText(int channel, const QString &text)
+{
+    ChannelRun &run = m_channels.at(channel);
+    if (text == run.values.minutes)
+        return;
+    ChannelValues values = run.values;
+    values.minutes = text;
+    apply(channel, values);
+    run.changeLine->start();
+}
+
+void ProgramRun::setDuration(int channel, int seconds)
+{
+    ChannelRun &run = m_channels.at(channel);
+    const ChannelInfo &info = kChannelInfo.at(channel);
+    seconds = std::clamp(seconds, info.lowestDuration, info.highestDuration);
+    if (seconds == run.values.seconds)
+        return;
+    ChannelValues values = run.values;
+    values.seconds = seconds;
+    apply(channel, values);
+    run.changeLine->start();
+}
+
+void ProgramRun::setChangeLineDelay(int milliseconds)
+{
+    for (ChannelRun &run : m_channels)
+        run.changeLine->setInterval(milliseconds);
+}
+
+std::array<ChannelValues, Schedule::kChannels>
+ProgramRun::restoredValues(const SettingsStore &store)
+{
+    std::array<ChannelValues, Schedule::kChannels> values;
+    for (int index = 0; index < Schedule::kChannels; ++index) {
+        const ChannelInfo &info = kChannelInfo.at(index);
+        const StoredChannel stored = readChannel(store, index);
+        const RestoredChannel restored =
+            restoreChannel(stored, m_deviceNames, info.lowestDuration, info.highestDuration);
+        values.at(index) = {restored.entry, restored.minutes, restored.seconds};
+        m_channels.at(index).storedDevice = stored.device;
+    }
+    return values;
+}
+
+void ProgramRun::apply(int index, const ChannelValues &values)
+{
+    m_channels.at(index).values = values;
+    Channel &channel = m_schedule->channel(index);
+    if (values.entry >= 0) {
+        const DeviceEntry &device = m_devices.at(values.entry);
+        channel.setSelectedDevice(device.id, device.name);
+    } else {
+        channel.setSelectedDevice(std::nullopt);
+    }
+    channel.setMinuteText(values.minutes);
+    channel.setDuration(values.seconds);
+}
+
+ChannelPlan ProgramRun::plan(int index) const
+{
+    const ChannelRun &run = m_channels.at(index);
+    ChannelPlan plan;
+    plan.channel = kChannelInfo.at(index).caption;
+    if (run.values.entry >= 0)
+        plan.device = m_devices.at(run.values.entry);
+    else if (!run.deviceChanged)
+        plan.storedDevice = run.storedDevice;
+    plan.minutes = run.values.minutes;
+    plan.seconds = run.values.seconds;
+    const qint64 now = m_clock.msecsSinceEpoch();
+    if (const std::optional<qint64> next = nextSwitchingSecond(plan.minutes, now, m_clock))
+        plan.next = m_clock.localAt(*next * 1000);
+    return plan;
+}
+
+void ProgramRun::tellPlan(int index) const
+{
+    const PlanLines lines = planLines(plan(index));
+    qCInfo(lcSwitching).noquote() << lines.status;
+    for (const QString &warning : lines.warnings)
+        qCWarning(lcSwitching).noquote() << warning;
+}
+
+void ProgramRun::saveValues()
+{
+    for (int index = 0; index < Schedule::kChannels; ++index) {
+        const ChannelRun &run = m_channels.at(index);
+        const std::optional<QString> selected =
+            run.values.entry >= 0 ? std::optional(m_deviceNames.at(run.values.entry))
+                                  : std::nullopt;
+        writeChannel(*m_settings, index, storedDevice(selected, run.deviceChanged),
+                     run.values.minutes, run.values.seconds);
+    }
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "deviceentry.h"
+#include "schedule.h"
+#include "settingsstore.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Clock;
+class DeviceSource;
+class InstanceLock;
+struct ChannelPlan;
+
+// What the user set for one channel: the selected device list entry, the minute text and the
+// duration.
+struct ChannelValues
+{
+    qsizetype entry = -1; // -1: none selected
+    QString minutes;
+    int seconds = 0;
+};
+
+// The program's run, as the window and the headless program both drive it: start-up (the
+// instance lock, the device library, the restore of both channels), the schedule, a reload of
+// the settings and the devices, and the stop. It tells in the log what each channel is set to do
+// at start, after each change and after a reload. The front ends show what it does and feed it
+// the user's changes; they hold no state of the channels themselves.
+class ProgramRun : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ProgramRun)
+
+public:
+    // Loads the device library; throws DeviceError.
+    using LoadDevices = std::function<std::unique_ptr<DeviceSource>()>;
+    // The settings store to read, and in the window to save to. Opened anew at each reload, since
+    // an open store answers from what it read before.
+    using OpenSettings = std::function<std::unique_ptr<SettingsStore>()>;
+
+    struct StartFailure
+    {
+        int exitStatus;
+        QString message;
+    };
+
+    ProgramRun(const Clock &clock, LoadDevices loadDevices, OpenSettings openSettings,
+               QObject *parent = nullptr);
+    ~ProgramRun() override;
+
+    // Takes the instance lock, loads and lists the devices, restores both channels and starts
+    // the ticks. On failure nothing runs and the front end ends with the status given.
+    std::optional<StartFailure> start();
+    // Reads the devices and the stored values again; they apply from the next switching on, a
+    // running count goes on.
+    void reload();
+    // Stops the ticks and switches off what is on, then, when asked, saves the six values: a
+    // slow save must not keep a device on. Once only; a later call does nothing.
+    std::optional<SaveFailure> finish(bool save);
+
+    bool isRunning() const { return m_started && !m_finished; }
+    const QList<DeviceEntry> &devices() const { return m_devices; }
+    const ChannelValues &values(int channel) const { return m_channels.at(channel).values; }
+
+    // The user's changes, applied from the next switching on.
+    void selectDevice(int channel, qsizetype entry);
+    void setMinuteText(int channel, const QString &text);
+    void setDuration(int channel, int seconds);
+
+    // Once started.
+    const Channel &channel(int index) const { return m_schedule->channel(index); }
+    SecondTicker &ticker(int index) { return m_schedule->ticker(index); }
+    // How long a change waits before its line is told, so that typing "05" tells one line.
+    void setChangeLineDelay(int milliseconds);
+
+signals:
+    // A channel's state or count changed.
+    void channelChanged(int channel);
+    // A channel's values changed other than through the calls above (a reload).
+    void valuesChanged(int channel);
+    // After each tick step of channel 1: the run is alive and ticking.
+    void ticked();
+
+private:
+    struct ChannelRun
+    {
+        ChannelValues values;
+        // The stored device name; kept while no other device is picked, so that a device
+        // missing in this run is selected again when it returns.
+        QString storedDevice;
+        // The user changed the device in this run, so what is selected now is saved.
+        bool deviceChanged = false;
+        std::unique_ptr<QTimer> changeLine;
+    };
+
+    std::array<ChannelValues, Schedule::kChannels> restoredValues(const SettingsStore &store);
+    void apply(int channel, const ChannelValues &values);
+    ChannelPlan plan(int channel) const;
+    void tellPlan(int channel) const;
+    void saveValues();
+
+    const Clock &m_clock;
+    const LoadDevices m_loadDevices;
+    const OpenSettings m_openSettings;
+    std::unique_ptr<SettingsStore> m_settings;
+    std::unique_ptr<InstanceLock> m_lock;
+    std::unique_ptr<DeviceSource> m_source;
+    QList<DeviceEntry> m_devices;
+    QStringList m_deviceNames;
+    // Made once the device library is loaded.
+    std::optional<Schedule> m_schedule;
+    std::array<ChannelRun, Schedule::kChannels> m_channels;
+    bool m_started = false;
+    bool m_finished = false;
+};
