@@ -32,13 +32,16 @@ std::optional<ProgramRun::StartFailure> ProgramRun::start()
 {
     m_settings = m_openSettings();
     m_lock = std::make_unique<InstanceLock>(m_settings->instanceLockPath());
-    if (const std::optional<QString> refusal = m_lock->acquire())
+    if (const std::optional<QString> refusal = m_lock->acquire()) {
+        m_lock.reset();
         return StartFailure{kAlreadyRunningStatus, *refusal};
+    }
     try {
         m_source = m_loadDevices();
         m_devices = m_source->readDevices();
     } catch (const std::exception &error) {
         m_source.reset();
+        m_lock.reset();
         return StartFailure{kStartupErrorStatus, startupErrorText(error)};
     }
     for (const DeviceEntry &device : m_devices)

@@ -223,8 +223,16 @@ private slots:
         QVERIFY(m_fake.calls().isEmpty());
     }
 
+    void switchOffGoesToTheDeviceSwitchedOn_data()
+    {
+        QTest::addColumn<std::optional<qint32>>("selectedAtOff");
+        QTest::newRow("another device picked") << std::optional<qint32>(3);
+        QTest::newRow("selection cleared") << std::optional<qint32>();
+    }
+
     void switchOffGoesToTheDeviceSwitchedOn()
     {
+        QFETCH(std::optional<qint32>, selectedAtOff);
         Channel channel(m_fake, m_clock);
         channel.setMinuteText("05");
         channel.setDuration(3);
@@ -236,7 +244,7 @@ private slots:
         channel.setDuration(30); // a new duration waits for the next switch-on
         QCOMPARE(tick(channel).status, "2");
         tick(channel);
-        channel.setSelectedDevice(std::nullopt);
+        channel.setSelectedDevice(selectedAtOff);
         QCOMPARE(tick(channel).status, "0");
         QCOMPARE(tick(channel).calls, QStringList{"off 7"});
 

@@ -48,28 +48,6 @@ private slots:
         QCOMPARE(program.settingsBytes(), kSettings);
     }
 
-    void takesTheStoredValuesAsTheWindowDoes()
-    {
-        BuiltProgram program;
-        // A name of no listed device, a minute above 59 on channel 2, seconds out of range.
-        program.writeSettings("[Settings1]\nDevice=Pum\nMinutes=05\nSeconds=x\n"
-                              "[Settings2]\nDevice=Pump\nMinutes=75\nSeconds=99\n");
-        program.startClockAt("2026-12-18 14:58:59");
-        program.start();
-
-        QVERIFY2(
-            !program.waitForLine("^2026-12-18 14:59:00\\.\\d{3} Tillslag 2: Pump \\(id 7\\) på$")
-                 .isEmpty(),
-            qPrintable(program.log()));
-        program.signal(SIGINT);
-        QCOMPARE(program.waitForExit(), 0);
-        QVERIFY2(program.log().contains("Tillslag 2: Pump (id 7) av efter 1 s; vid avslut") ||
-                     program.log().contains("Tillslag 2: Pump (id 7) av efter 0 s; vid avslut"),
-                 qPrintable(program.log()));
-        QCOMPARE(program.calls().filter(QRegularExpression("^(on|off)")),
-                 QStringList({"on 7", "off 7"}));
-    }
-
     void aStopWhileCountingThatOutlastsTheCountSwitchesOffAtTheNextTick_data()
     {
         QTest::addColumn<bool>("window");

@@ -59,6 +59,26 @@ private slots:
         QCOMPARE(m_fake.calls(), QStringList({"on 3", "off 3"}));
     }
 
+    void aDevicePickedWhileCountingWaitsForTheNextSwitching()
+    {
+        m_fake.set({{7, "Pump"}, {3, "Fläkt"}});
+        createWindow();
+        auto *list = child<QComboBox>("Combo1");
+        list->setCurrentIndex(0);
+        child<QLineEdit>("Text1")->setText("05");
+        child<QSlider>("Slider1")->setValue(1);
+        m_clock.setTime(14, 5, 0);
+        emit run().ticker(0).tick();
+        list->setCurrentIndex(1);
+        emit run().ticker(0).tick();
+        emit run().ticker(0).tick();
+        QCOMPARE(m_fake.calls(), QStringList({"on 7", "off 7"}));
+
+        m_clock.setTime(15, 5, 0);
+        emit run().ticker(0).tick();
+        QCOMPARE(m_fake.calls(), QStringList({"on 7", "off 7", "on 3"}));
+    }
+
     void typedTextSelectsOnlyAnExactName_data()
     {
         QTest::addColumn<QString>("typed");

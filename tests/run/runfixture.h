@@ -1,0 +1,85 @@
+#pragma once
+
+#include "deviceerror.h"
+#include "fakeclock.h"
+#include "fakedevicesource.h"
+#include "programrun.h"
+#include "settingsstore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// A run in process: fake devices, a settings file of the test's own and a clock that stands
+// still. Its tickers are stopped once it has started, so that the tests tick by hand.
+class RunFixture
+{
+protected:
+    void startFresh()
+    {
+        m_runs.clear();
+        m_loadFailure.reset();
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_devices = std::make_shared<FakeDeviceState>();
+        m_clock.setTime(14, 4, 58);
+    }
+
+    std::unique_ptr<ProgramRun> makeRun()
+    {
+        auto run = std::make_unique<ProgramRun>(
+            m_clock,
+            [this]() -> std::unique_ptr<DeviceSource> {
+                if (m_loadFailure)
+                    throw DeviceError(QStringLiteral("libTellUsbD101.so"),
+                                      QStringLiteral("devTurnOff"), *m_loadFailure);
+                return std::make_unique<FakeDeviceSource>(m_devices);
+            },
+            [this] { return std::make_unique<SettingsStore>(iniPath()); });
+        run->setChangeLineDelay(0);
+        return run;
+    }
+
+    // A run that has started, with its tickers stopped.
+    ProgramRun &started()
+    {
+        m_runs.push_back(makeRun());
+        ProgramRun &run = *m_runs.back();
+        const std::optional<ProgramRun::StartFailure> failure = run.start();
+        if (failure)
+            qFatal("the run does not start: %s", qPrintable(failure->message));
+        run.ticker(0).stop();
+        run.ticker(1).stop();
+        return run;
+    }
+
+    void tickAt(ProgramRun &run, int hour, int minute, int second)
+    {
+        m_clock.setTime(hour, minute, second);
+        emit run.ticker(0).tick();
+        emit run.ticker(1).tick();
+    }
+
+    QString iniPath() const { return QDir(m_dir->path()).filePath("Brisolva.ini"); }
+    void writeIni(const QByteArray &content)
+    {
+        QFile file(iniPath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    }
+    QByteArray iniBytes() const
+    {
+        QFile file(iniPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    FakeClock m_clock;
+    std::shared_ptr<FakeDeviceState> m_devices;
+    std::optional<QString> m_loadFailure;
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::vector<std::unique_ptr<ProgramRun>> m_runs;
+};

@@ -1,0 +1,215 @@
+// The program's run in process, as both programs drive it: start-up, the lines that tell each
+// channel's plan, a reload, the stop.
+#include "channelsettings.h"
+#include "logcapture.h"
+#include "runfixture.h"
+#include "settingsstore.h"
+#include "testmain.h"
+
+#include <QSignalSpy>
+
+class TestProgramRun : public QObject, public RunFixture
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        startFresh();
+        m_devices->devices = {{7, "Pump"}, {3, "Fläkt"}};
+    }
+
+    void theStartTellsEachChannelsPlan()
+    {
+        writeIni("[Settings1]\nDevice=Pump\nMinutes=05\nSeconds=20\n"
+                 "[Settings2]\nDevice=Fläkt\nMinutes=30\nSeconds=0\n");
+        const LogCapture log;
+        started();
+        QCOMPARE(log.lines(),
+                 QStringList({"info: Tillslag 1: Pump (id 7), minut \"05\", 20 s; nästa tillslag "
+                              "2026-12-18 14:05:00",
+                              "info: Tillslag 2: Fläkt (id 3), minut \"30\", 0 s; nästa tillslag "
+                              "2026-12-18 14:30:00"}));
+    }
+
+    void takesTheStoredValuesAsTheWindowDoes()
+    {
+        // A name of no listed device, a minute above 59 on channel 2, seconds out of range.
+        writeIni("[Settings1]\nDevice=Pum\nMinutes=05\nSeconds=x\n"
+                 "[Settings2]\nDevice=Pump\nMinutes=75\nSeconds=99\n");
+        ProgramRun &run = started();
+        QCOMPARE(run.values(0).entry, -1);
+        QCOMPARE(run.values(0).minutes, "05");
+        QCOMPARE(run.values(0).seconds, 20);
+        QCOMPARE(run.values(1).entry, 0);
+        QCOMPARE(run.values(1).minutes, "59");
+        QCOMPARE(run.values(1).seconds, 60);
+        tickAt(run, 14, 59, 0);
+        QCOMPARE(m_devices->calls, QStringList{"on 7"});
+    }
+
+    void settingsThatCanNeverSwitchAreWarnedOf_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QStringList>("warnings");
+        QTest::newRow("as it should be")
+            << QByteArray("[Settings1]\nDevice=Pump\nMinutes=05\n") << QStringList();
+        QTest::newRow("one digit") << QByteArray("[Settings1]\nDevice=Pump\nMinutes=5\n")
+                                   << QStringList{"warning: Tillslag 1: minuten \"5\" slår "
+                                                  "aldrig till; den ska vara två siffror, 00 "
+                                                  "till 59"};
+        QTest::newRow("trailing blank")
+            << QByteArray("[Settings1]\nDevice=Pump\nMinutes=\"05 \"\n")
+            << QStringList{"warning: Tillslag 1: minuten \"05 \" slår aldrig till; den ska vara "
+                           "två siffror, 00 till 59"};
+        QTest::newRow("a device not listed")
+            << QByteArray("[Settings1]\nDevice=Pum\nMinutes=05\n")
+            << QStringList{"warning: Tillslag 1: den sparade enheten \"Pum\" finns inte bland "
+                           "enhetsbibliotekets enheter, så tillslaget slår inte på någon enhet"};
+        QTest::newRow("a name that would forge a line")
+            << QByteArray("[Settings1]\nDevice=\"a\\nb\"\nMinutes=05\n")
+            << QStringList{"warning: Tillslag 1: den sparade enheten \"a\\nb\" finns inte bland "
+                           "enhetsbibliotekets enheter, så tillslaget slår inte på någon enhet"};
+    }
+
+    void settingsThatCanNeverSwitchAreWarnedOf()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QStringList, warnings);
+        writeIni(ini);
+        const LogCapture log;
+        started();
+        QCOMPARE(log.lines().filter(QRegularExpression("^warning: Tillslag 1")), warnings);
+    }
+
+    void aSecondRunOnTheSameSettingsIsRefused()
+    {
+        ProgramRun &first = started();
+        const std::unique_ptr<ProgramRun> second = makeRun();
+        const std::optional<ProgramRun::StartFailure> failure = second->start();
+        QVERIFY(failure);
+        QCOMPARE(failure->exitStatus, 2);
+        QVERIFY2(failure->message.contains("Brisolva körs redan"), qPrintable(failure->message));
+        QVERIFY(first.isRunning());
+        QVERIFY(!second->isRunning());
+    }
+
+    void aLibraryThatCannotBeUsedEndsTheStart()
+    {
+        m_loadFailure = QStringLiteral("funktionen saknas");
+        const std::unique_ptr<ProgramRun> run = makeRun();
+        const std::optional<ProgramRun::StartFailure> failure = run->start();
+        QVERIFY(failure);
+        QCOMPARE(failure->exitStatus, 1);
+        QVERIFY2(failure->message.contains("devTurnOff") &&
+                     failure->message.contains("funktionen saknas"),
+                 qPrintable(failure->message));
+        QVERIFY(!run->isRunning());
+        // The lock went with it: the next start runs.
+        m_loadFailure.reset();
+        QVERIFY(started().isRunning());
+    }
+
+    void aReloadAppliesTheNewValuesFromTheNextSwitching()
+    {
+        writeIni("[Settings1]\nDevice=Pump\nMinutes=05\nSeconds=2\n");
+        ProgramRun &run = started();
+        QSignalSpy shown(&run, &ProgramRun::valuesChanged);
+        tickAt(run, 14, 5, 0);
+        QCOMPARE(m_devices->calls, QStringList{"on 7"});
+
+        // A device added to the library and picked in the file.
+        m_devices->devices.append({9, "Ny"});
+        writeIni("[Settings1]\nDevice=Ny\nMinutes=06\nSeconds=5\n");
+        const LogCapture log;
+        run.reload();
+        QCOMPARE(log.matching("Enheterna"),
+                 QStringList{"info: Enheterna lästes om; nya: Ny (id 9)"});
+        QCOMPARE(log.matching("→"),
+                 QStringList{"info: Tillslag 1: enhet Pump (id 7) → Ny (id 9), minut \"05\" → "
+                             "\"06\", 2 s → 5 s"});
+        QCOMPARE(log.matching("; nästa tillslag 2026").size(), 2);
+        QCOMPARE(shown.count(), 2);
+        QCOMPARE(run.values(0).entry, 2);
+
+        // The running count goes on and its off goes to the device it switched on.
+        for (int second = 1; second <= 3; ++second)
+            tickAt(run, 14, 5, second);
+        QCOMPARE(m_devices->calls, QStringList({"on 7", "off 7"}));
+        tickAt(run, 14, 6, 0);
+        QCOMPARE(m_devices->calls, QStringList({"on 7", "off 7", "on 9"}));
+        QCOMPARE(run.channel(0).statusText(), "5");
+    }
+
+    void aReloadThatChangesNothingTellsNoChange()
+    {
+        writeIni("[Settings1]\nDevice=Pump\nMinutes=05\nSeconds=2\n");
+        ProgramRun &run = started();
+        const LogCapture log;
+        run.reload();
+        QCOMPARE(log.matching("→"), QStringList());
+        QCOMPARE(log.matching("Enheterna"), QStringList());
+        QCOMPARE(log.matching("lästes om från").size(), 1);
+    }
+
+    void theDevicesGoOffBeforeTheSave()
+    {
+        ProgramRun &run = started();
+        run.selectDevice(0, 0);
+        run.setMinuteText(0, "05");
+        tickAt(run, 14, 5, 0);
+        QByteArray storedAtOff = "not switched off";
+        m_devices->onCall = [&](const QString &call) {
+            if (call.startsWith("off"))
+                storedAtOff = iniBytes();
+        };
+        QCOMPARE(run.finish(true), std::nullopt);
+        QCOMPARE(m_devices->calls, QStringList({"on 7", "off 7"}));
+        QCOMPARE(storedAtOff, QByteArray());
+        QCOMPARE(readChannel(SettingsStore(iniPath()), 0).device, "Pump");
+        QVERIFY(!run.isRunning());
+        // Once only.
+        QCOMPARE(run.finish(true), std::nullopt);
+        QCOMPARE(m_devices->calls.size(), 2);
+    }
+
+    void aStopThatDoesNotSaveLeavesTheFileAlone()
+    {
+        writeIni("[Settings1]\nDevice=Pump\nMinutes=05\nSeconds=2\n");
+        const QByteArray before = iniBytes();
+        ProgramRun &run = started();
+        run.setMinuteText(0, "07");
+        tickAt(run, 14, 7, 0);
+        QCOMPARE(run.finish(false), std::nullopt);
+        QCOMPARE(m_devices->calls, QStringList({"on 7", "off 7"}));
+        QCOMPARE(iniBytes(), before);
+    }
+
+    void aChangeIsToldOnceItSettles()
+    {
+        ProgramRun &run = started();
+        run.setChangeLineDelay(20);
+        const LogCapture log;
+        run.setMinuteText(0, "0");
+        run.setMinuteText(0, "05");
+        run.setDuration(0, 99); // clamped to the slider's range, as the window would
+        QTRY_COMPARE(log.lines().size(), 1);
+        QCOMPARE(log.lines(), QStringList{"info: Tillslag 1: ingen enhet, minut \"05\", 60 s; "
+                                          "nästa tillslag 2026-12-18 14:05:00"});
+        QCOMPARE(run.values(0).seconds, 60);
+    }
+
+    void theBeatComesFromTheTicksOfChannelOne()
+    {
+        ProgramRun &run = started();
+        QSignalSpy beats(&run, &ProgramRun::ticked);
+        emit run.ticker(1).tick();
+        QCOMPARE(beats.count(), 0);
+        emit run.ticker(0).tick();
+        emit run.ticker(0).tick();
+        QCOMPARE(beats.count(), 2);
+    }
+};
+
+BRISOLVA_TEST_GUILESS_MAIN(TestProgramRun)
+#include "tst_programrun.moc"

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "devicesource.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+// Devices for a run in process: the list the test sets, and every switching recorded as
+// "on <id>" or "off <id>". The run owns the source it loads; the test keeps the state.
+struct FakeDeviceState
+{
+    QList<DeviceEntry> devices;
+    QStringList calls;
+    // Called with each switching as it is made, before it is recorded.
+    std::function<void(const QString &call)> onCall;
+};
+
+class FakeDeviceSource final : public DeviceSource
+{
+public:
+    explicit FakeDeviceSource(std::shared_ptr<FakeDeviceState> state) : m_state(std::move(state)) {}
+
+    QList<DeviceEntry> readDevices() override { return m_state->devices; }
+    bool turnOn(qint32 id) override { return record(QStringLiteral("on %1").arg(id)); }
+    bool turnOff(qint32 id) override { return record(QStringLiteral("off %1").arg(id)); }
+
+private:
+    bool record(const QString &call)
+    {
+        if (m_state->onCall)
+            m_state->onCall(call);
+        m_state->calls << call;
+        return true;
+    }
+
+    std::shared_ptr<FakeDeviceState> m_state;
+};
