@@ -44,7 +44,7 @@ void Channel::runTickStep()
         emit statusChanged();
         return;
     case ChannelState::Expired:
-        finish(m_ranOutUnticked ? "tiden gick ut under uppehållet" : nullptr);
+        finish(m_ranOutUnticked ? QStringLiteral("tiden gick ut under uppehållet") : QString());
         return;
     }
 }
@@ -108,6 +108,8 @@ void Channel::switchOn()
     m_state = m_count > 0 ? ChannelState::Counting : ChannelState::Expired;
     m_ranOutUnticked = false;
     m_onSinceMs = m_clock.msecsSinceEpoch();
+    // Counted from the second of the switch-on: N ticks of count, then the tick that switches off.
+    m_offDueSecond = m_onSinceMs / 1000 + m_count + 1;
     // With no entry selected there is no device to call; the count still runs.
     m_on = m_selected;
     if (m_on) {
@@ -125,10 +127,26 @@ void Channel::switchOn()
 
 void Channel::switchOff()
 {
-    finish("vid avslut");
+    finish(QStringLiteral("vid avslut"));
 }
 
-void Channel::finish(const char *why)
+void Channel::switchOnNow()
+{
+    if (m_state == ChannelState::Idle)
+        switchOn();
+}
+
+void Channel::switchOffNow(const QString &why)
+{
+    finish(why);
+}
+
+std::optional<qint64> Channel::offDueSecond() const
+{
+    return m_state == ChannelState::Idle ? std::nullopt : std::optional(m_offDueSecond);
+}
+
+void Channel::finish(const QString &why)
 {
     if (m_state == ChannelState::Idle)
         return;
@@ -139,8 +157,8 @@ void Channel::finish(const char *why)
         const qint64 onSeconds = (m_clock.msecsSinceEpoch() - m_onSinceMs + 500) / 1000;
         QString line = m_name + QStringLiteral(": ") + describe(*m_on) +
                        QStringLiteral(" av efter %1 s").arg(onSeconds);
-        if (why)
-            line += QStringLiteral("; ") + QString::fromUtf8(why);
+        if (!why.isEmpty())
+            line += QStringLiteral("; ") + why;
         qCInfo(lcSwitching).noquote() << line;
         if (!accepted) {
             qCWarning(lcSwitching).noquote()

@@ -41,12 +41,18 @@ public:
     void passMissedSeconds(qint64 fromSecond, qint64 toSecond);
     // Switches off a device that the channel has on and returns to Idle; for the program's end.
     void switchOff();
+    // Starts a count now, as at second 00 of its minute; nothing while one runs.
+    void switchOnNow();
+    // Ends a running count now, switching its device off; why is told in the log.
+    void switchOffNow(const QString &why);
 
     ChannelState state() const { return m_state; }
     // "AV" while idle, otherwise the remaining count.
     QString statusText() const;
     // The device that this channel switched on and has not yet switched off.
     std::optional<qint32> deviceOn() const { return m_on ? std::optional(m_on->id) : std::nullopt; }
+    // While counting: the wall-clock second of the tick that switches off, had every tick come.
+    std::optional<qint64> offDueSecond() const;
 
 signals:
     void statusChanged();
@@ -59,7 +65,7 @@ private:
     };
 
     void switchOn();
-    void finish(const char *why);
+    void finish(const QString &why);
     void logMissedSwitchings(qint64 fromSecond, qint64 toSecond) const;
     QString describe(const Device &device) const;
 
@@ -74,5 +80,6 @@ private:
     int m_count = 0;
     std::optional<Device> m_on;
     qint64 m_onSinceMs = 0;
+    qint64 m_offDueSecond = 0;
     bool m_ranOutUnticked = false;
 };

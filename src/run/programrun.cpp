@@ -6,11 +6,19 @@
 #include "deviceerror.h"
 #include "devicesource.h"
 #include "instancelock.h"
+#include "minutefield.h"
 #include "nextswitching.h"
+#include "printablename.h"
 #include "restoredchannel.h"
+#include "settingskeys.h"
 #include "startupmessages.h"
 #include "statuslines.h"
 #include "switchinglog.h"
+
+namespace {
+// The minute fields take two typed characters.
+constexpr int kTypedMinuteLength = 2;
+} // namespace
 
 ProgramRun::ProgramRun(const Clock &clock, LoadDevices loadDevices, OpenSettings openSettings,
                        QObject *parent)
@@ -152,6 +160,77 @@ void ProgramRun::setDuration(int channel, int seconds)
     run.changeLine->start();
 }
 
+bool ProgramRun::changeMinutes(int channel, const QString &text, const QString &origin)
+{
+    const QString caption = kChannelInfo.at(channel).caption;
+    if (!isRunning())
+        return false;
+    if (text.size() > kTypedMinuteLength) {
+        qCWarning(lcSwitching).noquote()
+            << QStringLiteral("%1: minuten %2 från %3 togs inte emot: högst två tecken")
+                   .arg(caption, QLatin1Char('"') + printableName(text) + QLatin1Char('"'), origin);
+        return false;
+    }
+    const ChannelPlan before = plan(channel);
+    ChannelValues values = m_channels.at(channel).values;
+    values.minutes = clampedMinuteText(text);
+    apply(channel, values);
+    tellChange(channel, before, origin);
+    saveValue(channel, kMinutesKey.name, values.minutes);
+    return true;
+}
+
+bool ProgramRun::changeDuration(int channel, int seconds, const QString &origin)
+{
+    const ChannelInfo &info = kChannelInfo.at(channel);
+    if (!isRunning())
+        return false;
+    if (seconds < info.lowestDuration || seconds > info.highestDuration) {
+        qCWarning(lcSwitching).noquote()
+            << QStringLiteral("%1: %2 s från %3 togs inte emot: tiden ska vara %4 till %5 s")
+                   .arg(info.caption)
+                   .arg(seconds)
+                   .arg(origin)
+                   .arg(info.lowestDuration)
+                   .arg(info.highestDuration);
+        return false;
+    }
+    const ChannelPlan before = plan(channel);
+    ChannelValues values = m_channels.at(channel).values;
+    values.seconds = seconds;
+    apply(channel, values);
+    tellChange(channel, before, origin);
+    saveValue(channel, kSecondsKey.name, QString::number(seconds));
+    return true;
+}
+
+void ProgramRun::runNow(int channel, const QString &origin)
+{
+    if (!isRunning() || m_schedule->channel(channel).state() != ChannelState::Idle)
+        return;
+    qCInfo(lcSwitching).noquote() << QStringLiteral("%1: slås på nu, på begäran från %2")
+                                         .arg(kChannelInfo.at(channel).caption, origin);
+    m_schedule->channel(channel).switchOnNow();
+}
+
+void ProgramRun::endNow(int channel, const QString &origin)
+{
+    if (!isRunning() || m_schedule->channel(channel).state() == ChannelState::Idle)
+        return;
+    m_schedule->channel(channel).switchOffNow(QStringLiteral("på begäran från %1").arg(origin));
+}
+
+std::optional<QDateTime> ProgramRun::nextSwitching(int channel) const
+{
+    return plan(channel).next;
+}
+
+std::optional<QDateTime> ProgramRun::countEnds(int channel) const
+{
+    const std::optional<qint64> due = m_schedule->channel(channel).offDueSecond();
+    return due ? std::optional(m_clock.localAt(*due * 1000)) : std::nullopt;
+}
+
 void ProgramRun::setChangeLineDelay(int milliseconds)
 {
     for (ChannelRun &run : m_channels)
@@ -210,6 +289,23 @@ void ProgramRun::tellPlan(int index) const
     qCInfo(lcSwitching).noquote() << lines.status;
     for (const QString &warning : lines.warnings)
         qCWarning(lcSwitching).noquote() << warning;
+}
+
+void ProgramRun::tellChange(int channel, const ChannelPlan &before, const QString &origin)
+{
+    if (const std::optional<QString> change = planChange(before, plan(channel)))
+        qCInfo(lcSwitching).noquote() << *change + QStringLiteral(", från ") + origin;
+    m_channels.at(channel).changeLine->start();
+    emit valuesChanged(channel);
+}
+
+// Only the value that changed: the window saves the rest when it closes, and the headless
+// program leaves the user's file as it is.
+void ProgramRun::saveValue(int channel, QLatin1String key, const QString &text)
+{
+    m_settings->writeSetting(kChannelSections.at(channel), key, text);
+    if (const std::optional<SaveFailure> failure = m_settings->save())
+        qCWarning(lcSwitching).noquote() << failure->message;
 }
 
 void ProgramRun::saveValues()

@@ -4,6 +4,7 @@
 #include "schedule.h"
 #include "settingsstore.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -76,6 +77,22 @@ public:
     void setDuration(int channel, int seconds);
 
     // Once started.
+    // Changes from outside the window, such as a home dashboard: taken as the window takes what
+    // the user types (at most two characters, a number above 59 as "59"; a duration within the
+    // slider's range), shown in the window at once and saved at once, only the value that
+    // changed. origin names where the change came from in the log. A value the window would not
+    // take is refused with a line and changes nothing.
+    bool changeMinutes(int channel, const QString &text, const QString &origin);
+    bool changeDuration(int channel, int seconds, const QString &origin);
+    // Starts a count now, as at second 00 of the channel's minute; ends a running one now.
+    void runNow(int channel, const QString &origin);
+    void endNow(int channel, const QString &origin);
+
+    // The next switching on of a channel; none when its minute text never matches.
+    std::optional<QDateTime> nextSwitching(int channel) const;
+    // When a running count switches off; none while idle.
+    std::optional<QDateTime> countEnds(int channel) const;
+
     const Channel &channel(int index) const { return m_schedule->channel(index); }
     SecondTicker &ticker(int index) { return m_schedule->ticker(index); }
     // How long a change waits before its line is told, so that typing "05" tells one line.
@@ -105,7 +122,9 @@ private:
     void apply(int channel, const ChannelValues &values);
     ChannelPlan plan(int channel) const;
     void tellPlan(int channel) const;
+    void tellChange(int channel, const ChannelPlan &before, const QString &origin);
     void saveValues();
+    void saveValue(int channel, QLatin1String key, const QString &text);
 
     const Clock &m_clock;
     const LoadDevices m_loadDevices;

@@ -199,6 +199,76 @@ private slots:
         QCOMPARE(run.values(0).seconds, 60);
     }
 
+    void aChangeFromOutsideIsTakenAsTypedAndSavedAtOnce_data()
+    {
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<QString>("minutes");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("a minute") << 0 << "10" << -1 << true
+                                  << QByteArray("[Settings1]\nDevice=Pump\nMinutes=10\n");
+        QTest::newRow("above 59") << 1 << "75" << -1 << true
+                                  << QByteArray("[Settings1]\nDevice=Pump\n\n"
+                                                "[Settings2]\nMinutes=59\n");
+        QTest::newRow("three characters") << 0 << "100" << -1 << false << QByteArray();
+        QTest::newRow("a duration")
+            << 0 << "" << 45 << true << QByteArray("[Settings1]\nDevice=Pump\nSeconds=45\n");
+        QTest::newRow("below the slider") << 0 << "" << 0 << false << QByteArray();
+        QTest::newRow("channel 2 reaches 0") << 1 << "" << 0 << true
+                                             << QByteArray("[Settings1]\nDevice=Pump\n\n"
+                                                           "[Settings2]\nSeconds=0\n");
+        QTest::newRow("above the slider") << 1 << "" << 61 << false << QByteArray();
+    }
+
+    void aChangeFromOutsideIsTakenAsTypedAndSavedAtOnce()
+    {
+        QFETCH(int, channel);
+        QFETCH(QString, minutes);
+        QFETCH(int, seconds);
+        QFETCH(bool, taken);
+        QFETCH(QByteArray, stored);
+        writeIni("[Settings1]\nDevice=Pump\n");
+        const QByteArray before = iniBytes();
+        ProgramRun &run = started();
+        const ChannelValues old = run.values(channel);
+        QSignalSpy shown(&run, &ProgramRun::valuesChanged);
+        const LogCapture log;
+        const bool result = seconds < 0 ? run.changeMinutes(channel, minutes, "Home Assistant")
+                                        : run.changeDuration(channel, seconds, "Home Assistant");
+        QCOMPARE(result, taken);
+        QCOMPARE(shown.count(), taken ? 1 : 0);
+        QCOMPARE(log.matching("Home Assistant").size(), 1);
+        if (!taken) {
+            QCOMPARE(log.lines().constFirst().left(8), "warning:");
+            QCOMPARE(run.values(channel).minutes, old.minutes);
+            QCOMPARE(run.values(channel).seconds, old.seconds);
+            QCOMPARE(iniBytes(), before);
+            return;
+        }
+        QCOMPARE(iniBytes(), stored);
+    }
+
+    void runNowAndEndNow()
+    {
+        writeIni("[Settings1]\nDevice=Pump\nMinutes=30\nSeconds=20\n");
+        ProgramRun &run = started();
+        const LogCapture log;
+        run.runNow(0, "Home Assistant");
+        QCOMPARE(m_devices->calls, QStringList{"on 7"});
+        QCOMPARE(run.channel(0).statusText(), "20");
+        QCOMPARE(run.countEnds(0)->toString("HH:mm:ss"), "14:05:19");
+        run.runNow(0, "Home Assistant"); // a running count goes on
+        QCOMPARE(m_devices->calls, QStringList{"on 7"});
+        run.endNow(0, "Home Assistant");
+        QCOMPARE(m_devices->calls, QStringList({"on 7", "off 7"}));
+        QCOMPARE(run.channel(0).statusText(), "AV");
+        QCOMPARE(run.countEnds(0), std::nullopt);
+        QCOMPARE(log.matching("Home Assistant").size(), 2);
+        QVERIFY2(log.matching("av efter 0 s; på begäran från Home Assistant").size() == 1,
+                 qPrintable(log.lines().join('\n')));
+    }
+
     void theBeatComesFromTheTicksOfChannelOne()
     {
         ProgramRun &run = started();
