@@ -7,6 +7,8 @@
 
 #include <QTime>
 
+#include <algorithm>
+
 namespace {
 QString timeText(const QDateTime &at)
 {
@@ -134,6 +136,21 @@ void Channel::switchOnNow()
 {
     if (m_state == ChannelState::Idle)
         switchOn();
+}
+
+void Channel::resumeCount(qint32 id, const QString &name, qint64 onSinceMs, qint64 offDueSecond)
+{
+    if (m_state != ChannelState::Idle)
+        return;
+    // The tick of second t lowers the count to offDue - t - 1; the one after 0 switches off.
+    const qint64 now = m_clock.msecsSinceEpoch() / 1000;
+    m_count = int(std::clamp<qint64>(offDueSecond - now - 1, 0, 24 * 3600));
+    m_state = m_count > 0 ? ChannelState::Counting : ChannelState::Expired;
+    m_ranOutUnticked = false;
+    m_on = Device{id, name};
+    m_onSinceMs = onSinceMs;
+    m_offDueSecond = offDueSecond;
+    emit statusChanged();
 }
 
 void Channel::switchOffNow(const QString &why)

@@ -43,6 +43,10 @@ public:
     void switchOff();
     // Starts a count now, as at second 00 of its minute; nothing while one runs.
     void switchOnNow();
+    // Takes over a count that an earlier run of the program left behind: the device is on, and
+    // its off comes at the tick of offDueSecond, as if this channel had switched it on at
+    // onSinceMs. Nothing while a count runs.
+    void resumeCount(qint32 id, const QString &name, qint64 onSinceMs, qint64 offDueSecond);
     // Ends a running count now, switching its device off; why is told in the log.
     void switchOffNow(const QString &why);
 
@@ -53,6 +57,13 @@ public:
     std::optional<qint32> deviceOn() const { return m_on ? std::optional(m_on->id) : std::nullopt; }
     // While counting: the wall-clock second of the tick that switches off, had every tick come.
     std::optional<qint64> offDueSecond() const;
+    // While counting: when the device went on, in wall-clock milliseconds since the epoch.
+    std::optional<qint64> onSinceMs() const
+    {
+        return m_state == ChannelState::Idle ? std::nullopt : std::optional(m_onSinceMs);
+    }
+    // The name of the device that this channel has on.
+    QString deviceOnName() const { return m_on ? m_on->name : QString(); }
 
 signals:
     void statusChanged();

@@ -21,9 +21,9 @@ constexpr int kTypedMinuteLength = 2;
 } // namespace
 
 ProgramRun::ProgramRun(const Clock &clock, LoadDevices loadDevices, OpenSettings openSettings,
-                       QObject *parent)
+                       QString recordPath, QObject *parent)
     : QObject(parent), m_clock(clock), m_loadDevices(std::move(loadDevices)),
-      m_openSettings(std::move(openSettings))
+      m_openSettings(std::move(openSettings)), m_recordPath(std::move(recordPath))
 {
     for (int index = 0; index < Schedule::kChannels; ++index) {
         auto &timer = m_channels.at(index).changeLine;
@@ -56,9 +56,13 @@ std::optional<ProgramRun::StartFailure> ProgramRun::start()
         m_deviceNames << device.name;
 
     m_schedule.emplace(*m_source, m_clock);
+    takeOverLeftOver();
     for (int index = 0; index < Schedule::kChannels; ++index) {
-        connect(&m_schedule->channel(index), &Channel::statusChanged, this,
-                [this, index] { emit channelChanged(index); });
+        connect(&m_schedule->channel(index), &Channel::statusChanged, this, [this, index] {
+            updateRecord();
+            emit channelChanged(index);
+        });
+        connect(&m_schedule->ticker(index), &SecondTicker::tick, this, &ProgramRun::updateRecord);
     }
     connect(&*m_schedule, &Schedule::ticked, this, &ProgramRun::ticked);
 
@@ -68,8 +72,98 @@ std::optional<ProgramRun::StartFailure> ProgramRun::start()
         tellPlan(index);
     }
     m_started = true;
+    updateRecord();
     m_schedule->start();
     return std::nullopt;
+}
+
+// A run that was killed while a device was on left its entry in the record. Its off is sent at
+// once when it is due, or at its due second: a restart a second later counts on to it.
+void ProgramRun::takeOverLeftOver()
+{
+    const LeftOver left = readLeftOver(m_recordPath);
+    if (!left.message.isEmpty())
+        qCWarning(lcSwitching).noquote() << left.message;
+    m_record = std::make_unique<OnRecordWriter>(m_recordPath,
+                                                OnRecordWriterOptions{[](const QString &message) {
+                                                    qCWarning(lcSwitching).noquote() << message;
+                                                }});
+
+    const qint64 now = m_clock.msecsSinceEpoch();
+    for (const OnEntry &entry : left.entries) {
+        // Written ahead of a switching that never came.
+        if (entry.onSinceMs > now)
+            continue;
+        const QString caption = kChannelInfo.at(entry.channel).caption;
+        const QString device =
+            QStringLiteral("%1 (id %2)").arg(printableName(entry.deviceName)).arg(entry.deviceId);
+        const bool listed =
+            std::any_of(m_devices.cbegin(), m_devices.cend(),
+                        [&](const DeviceEntry &d) { return d.id == entry.deviceId; });
+        const QString unlisted =
+            listed ? QString()
+                   : QStringLiteral(" (enhetsbiblioteket listar den inte längre; avstängningen går "
+                                    "till id %1)")
+                         .arg(entry.deviceId);
+        const QString due =
+            m_clock.localAt(entry.offDueMs).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QString leftOn = QStringLiteral("%1: %2 kan ha lämnats på av en körning som slutade "
+                                              "vid okänd tid%3")
+                                   .arg(caption, device, unlisted);
+        if (entry.offDueMs <= now) {
+            qCWarning(lcSwitching).noquote()
+                << leftOn + QStringLiteral("; avstängningen skulle ha kommit %1, för %2 s sedan; "
+                                           "slås av nu")
+                                .arg(due)
+                                .arg((now - entry.offDueMs) / 1000);
+            if (!m_source->turnOff(entry.deviceId)) {
+                qCWarning(lcSwitching).noquote()
+                    << caption +
+                           QStringLiteral(": enhetsbiblioteket svarade fel på devTurnOff för ") +
+                           device + QStringLiteral("; enheten kan vara på");
+            }
+            continue;
+        }
+        qCWarning(lcSwitching).noquote()
+            << leftOn + QStringLiteral("; räknar vidare till %1, %2 s kvar")
+                            .arg(due)
+                            .arg((entry.offDueMs - now + 999) / 1000);
+        m_schedule->channel(entry.channel)
+            .resumeCount(entry.deviceId, entry.deviceName, entry.onSinceMs, entry.offDueMs / 1000);
+    }
+}
+
+void ProgramRun::updateRecord()
+{
+    // The lead that a switching on is recorded with, before it comes: the write happens off
+    // this thread, and must be on the disk before the device goes on.
+    constexpr qint64 kLeadMs = 30'000;
+    if (!m_record || !m_schedule)
+        return;
+    const qint64 now = m_clock.msecsSinceEpoch();
+    OnEntries entries;
+    for (int index = 0; index < Schedule::kChannels && !m_finished; ++index) {
+        const Channel &channel = m_schedule->channel(index);
+        ChannelRun &run = m_channels.at(index);
+        if (const std::optional<qint32> id = channel.deviceOn()) {
+            entries.append({index, *id, channel.deviceOnName(), *channel.onSinceMs(),
+                            *channel.offDueSecond() * 1000});
+            continue;
+        }
+        if (channel.state() != ChannelState::Idle || run.values.entry < 0)
+            continue;
+        if (run.next && *run.next * 1000 < now)
+            run.next = nextSwitchingSecond(run.values.minutes, now, m_clock);
+        if (run.next && *run.next * 1000 - now <= kLeadMs) {
+            const DeviceEntry &device = m_devices.at(run.values.entry);
+            entries.append({index, device.id, device.name, *run.next * 1000,
+                            (*run.next + run.values.seconds + 1) * 1000});
+        }
+    }
+    if (entries == m_recorded)
+        return;
+    m_recorded = entries;
+    m_record->request(entries);
 }
 
 void ProgramRun::reload()
@@ -116,10 +210,15 @@ std::optional<SaveFailure> ProgramRun::finish(bool save)
     m_finished = true;
     m_schedule->stop();
     m_schedule->switchOffAll();
-    if (!save)
-        return std::nullopt;
-    saveValues();
-    return m_settings->save();
+    std::optional<SaveFailure> failure;
+    if (save) {
+        saveValues();
+        failure = m_settings->save();
+    }
+    // Nothing is on now; a record left naming a device would have the next start switch it off
+    // again, which is safe, so the wait is short.
+    m_record->flush(std::chrono::seconds(1));
+    return failure;
 }
 
 void ProgramRun::selectDevice(int channel, qsizetype entry)
@@ -255,6 +354,8 @@ ProgramRun::restoredValues(const SettingsStore &store)
 void ProgramRun::apply(int index, const ChannelValues &values)
 {
     m_channels.at(index).values = values;
+    m_channels.at(index).next =
+        nextSwitchingSecond(values.minutes, m_clock.msecsSinceEpoch(), m_clock);
     Channel &channel = m_schedule->channel(index);
     if (values.entry >= 0) {
         const DeviceEntry &device = m_devices.at(values.entry);
@@ -264,6 +365,7 @@ void ProgramRun::apply(int index, const ChannelValues &values)
     }
     channel.setMinuteText(values.minutes);
     channel.setDuration(values.seconds);
+    updateRecord();
 }
 
 ChannelPlan ProgramRun::plan(int index) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "deviceentry.h"
+#include "onrecord.h"
 #include "schedule.h"
 #include "settingsstore.h"
 
@@ -53,12 +54,14 @@ public:
         QString message;
     };
 
+    // recordPath: where the record of what is on is kept (see OnRecordWriter).
     ProgramRun(const Clock &clock, LoadDevices loadDevices, OpenSettings openSettings,
-               QObject *parent = nullptr);
+               QString recordPath = onRecordPath(), QObject *parent = nullptr);
     ~ProgramRun() override;
 
-    // Takes the instance lock, loads and lists the devices, restores both channels and starts
-    // the ticks. On failure nothing runs and the front end ends with the status given.
+    // Takes the instance lock, loads and lists the devices, takes over what an earlier run that
+    // was killed may have left on, restores both channels and starts the ticks. On failure
+    // nothing runs and the front end ends with the status given.
     std::optional<StartFailure> start();
     // Reads the devices and the stored values again; they apply from the next switching on, a
     // running count goes on.
@@ -116,6 +119,8 @@ private:
         // The user changed the device in this run, so what is selected now is saved.
         bool deviceChanged = false;
         std::unique_ptr<QTimer> changeLine;
+        // The second of the next switching on, for the record; none: never.
+        std::optional<qint64> next;
     };
 
     std::array<ChannelValues, Schedule::kChannels> restoredValues(const SettingsStore &store);
@@ -123,6 +128,9 @@ private:
     ChannelPlan plan(int channel) const;
     void tellPlan(int channel) const;
     void tellChange(int channel, const ChannelPlan &before, const QString &origin);
+    void takeOverLeftOver();
+    // Asks for the record to name what is on, and what is about to go on, now.
+    void updateRecord();
     void saveValues();
     void saveValue(int channel, QLatin1String key, const QString &text);
 
@@ -131,6 +139,9 @@ private:
     const OpenSettings m_openSettings;
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<InstanceLock> m_lock;
+    const QString m_recordPath;
+    std::unique_ptr<OnRecordWriter> m_record;
+    OnEntries m_recorded;
     std::unique_ptr<DeviceSource> m_source;
     QList<DeviceEntry> m_devices;
     QStringList m_deviceNames;

@@ -37,7 +37,7 @@ protected:
                                       QStringLiteral("devTurnOff"), *m_loadFailure);
                 return std::make_unique<FakeDeviceSource>(m_devices);
             },
-            [this] { return std::make_unique<SettingsStore>(iniPath()); });
+            [this] { return std::make_unique<SettingsStore>(iniPath()); }, recordPath());
         run->setChangeLineDelay(0);
         return run;
     }
@@ -63,6 +63,7 @@ protected:
     }
 
     QString iniPath() const { return QDir(m_dir->path()).filePath("Brisolva.ini"); }
+    QString recordPath() const { return QDir(m_dir->path()).filePath("state/on.json"); }
     void writeIni(const QByteArray &content)
     {
         QFile file(iniPath());

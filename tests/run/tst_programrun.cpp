@@ -6,6 +6,7 @@
 #include "settingsstore.h"
 #include "testmain.h"
 
+#include <QFileInfo>
 #include <QSignalSpy>
 
 class TestProgramRun : public QObject, public RunFixture
@@ -267,6 +268,103 @@ private slots:
         QCOMPARE(log.matching("Home Assistant").size(), 2);
         QVERIFY2(log.matching("av efter 0 s; på begäran från Home Assistant").size() == 1,
                  qPrintable(log.lines().join('\n')));
+    }
+
+    void theRecordNamesWhatIsAboutToGoOnAndWhatIsOn()
+    {
+        writeIni("[Settings1]\nDevice=Pump\nMinutes=05\nSeconds=2\n"
+                 "[Settings2]\nDevice=Fläkt\nMinutes=30\nSeconds=5\n");
+        const auto at = [](int minute, int second, int ms = 0) {
+            return QDateTime(QDate(2026, 12, 18), QTime(14, minute, second, ms), Qt::UTC)
+                .toMSecsSinceEpoch();
+        };
+        ProgramRun &run = started();
+        // Channel 2's switching is far off; channel 1's is two seconds away.
+        const OnEntries ahead{{0, 7, "Pump", at(5, 0), at(5, 3)}};
+        QTRY_COMPARE(readLeftOver(recordPath()).entries, ahead);
+
+        m_clock.setTime(14, 5, 0, 4);
+        emit run.ticker(0).tick();
+        const OnEntries on{{0, 7, "Pump", at(5, 0, 4), at(5, 3)}};
+        QTRY_COMPARE(readLeftOver(recordPath()).entries, on);
+
+        for (int second = 1; second <= 3; ++second)
+            tickAt(run, 14, 5, second);
+        QCOMPARE(m_devices->calls, QStringList({"on 7", "off 7"}));
+        QTRY_COMPARE(readLeftOver(recordPath()).entries, OnEntries());
+    }
+
+    void aStartTakesOverWhatAKilledRunLeftOn_data()
+    {
+        QTest::addColumn<OnEntries>("left");
+        QTest::addColumn<QStringList>("callsAtStart");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("callsAt14_05_10");
+
+        const auto at = [](int minute, int second) {
+            return QDateTime(QDate(2026, 12, 18), QTime(14, minute, second), Qt::UTC)
+                .toMSecsSinceEpoch();
+        };
+        // The start is at 14:04:58.
+        QTest::newRow("its off was due")
+            << OnEntries{{0, 7, "Pump", at(2, 0), at(2, 21)}} << QStringList{"off 7"}
+            << "warning: Tillslag 1: Pump (id 7) kan ha lämnats på av en körning som slutade vid "
+               "okänd tid; avstängningen skulle ha kommit 2026-12-18 14:02:21, för 157 s sedan; "
+               "slås av nu"
+            << QStringList{"off 7"};
+        QTest::newRow("its off is still to come")
+            << OnEntries{{1, 3, "Fläkt", at(4, 50), at(5, 10)}} << QStringList()
+            << "warning: Tillslag 2: Fläkt (id 3) kan ha lämnats på av en körning som slutade "
+               "vid okänd tid; räknar vidare till 2026-12-18 14:05:10, 12 s kvar"
+            << QStringList{"off 3"};
+        QTest::newRow("a device no longer listed")
+            << OnEntries{{0, 99, "Gammal", at(2, 0), at(2, 21)}} << QStringList{"off 99"}
+            << "warning: Tillslag 1: Gammal (id 99) kan ha lämnats på av en körning som slutade "
+               "vid okänd tid (enhetsbiblioteket listar den inte längre; avstängningen går till "
+               "id 99); avstängningen skulle ha kommit 2026-12-18 14:02:21, för 157 s sedan; "
+               "slås av nu"
+            << QStringList{"off 99"};
+        QTest::newRow("written ahead of a switching that never came")
+            << OnEntries{{0, 7, "Pump", at(5, 0), at(5, 21)}} << QStringList() << QString()
+            << QStringList();
+    }
+
+    void aStartTakesOverWhatAKilledRunLeftOn()
+    {
+        QFETCH(OnEntries, left);
+        QFETCH(QStringList, callsAtStart);
+        QFETCH(QString, line);
+        QFETCH(QStringList, callsAt14_05_10);
+        QVERIFY(!writeOnRecord(recordPath(), left));
+        const LogCapture log;
+        ProgramRun &run = started();
+        QCOMPARE(m_devices->calls, callsAtStart);
+        QCOMPARE(log.matching("kan ha lämnats på"),
+                 line.isEmpty() ? QStringList() : QStringList{line});
+
+        // A count taken over goes on to its due second, shown as any count is.
+        for (int second = 59; second < 70; ++second)
+            tickAt(run, 14, 4 + second / 60, second % 60);
+        QCOMPARE(m_devices->calls, callsAtStart);
+        tickAt(run, 14, 5, 10);
+        QCOMPARE(m_devices->calls, callsAt14_05_10);
+        QCOMPARE(run.channel(0).statusText(), "AV");
+        QCOMPARE(run.channel(1).statusText(), "AV");
+    }
+
+    void aRecordThatCannotBeReadIsSetAsideAndTheRunStarts()
+    {
+        QDir().mkpath(QFileInfo(recordPath()).absolutePath());
+        QFile torn(recordPath());
+        QVERIFY(torn.open(QIODevice::WriteOnly));
+        torn.write("{\"version\": 1, \"on\": [{\"channel\": 0, \"devi");
+        torn.close();
+        const LogCapture log;
+        ProgramRun &run = started();
+        QVERIFY(run.isRunning());
+        QCOMPARE(m_devices->calls, QStringList());
+        QCOMPARE(log.matching(".bad").size(), 1);
+        QVERIFY(QFile::exists(recordPath() + ".bad"));
     }
 
     void theBeatComesFromTheTicksOfChannelOne()

@@ -45,7 +45,8 @@ protected:
         m_run = std::make_unique<ProgramRun>(
             m_clock,
             [] { return std::make_unique<DeviceLibrary>(QStringList{FakeDevices::libraryPath()}); },
-            [file] { return std::make_unique<SettingsStore>(file); });
+            [file] { return std::make_unique<SettingsStore>(file); },
+            QDir(m_dir->path()).filePath("state/on.json"));
         if (const std::optional<ProgramRun::StartFailure> failure = m_run->start())
             qFatal("the run does not start: %s", qPrintable(failure->message));
         m_run->ticker(0).stop();
