@@ -84,10 +84,11 @@ void ProgramRun::takeOverLeftOver()
     const LeftOver left = readLeftOver(m_recordPath);
     if (!left.message.isEmpty())
         qCWarning(lcSwitching).noquote() << left.message;
-    m_record = std::make_unique<OnRecordWriter>(m_recordPath,
-                                                OnRecordWriterOptions{[](const QString &message) {
-                                                    qCWarning(lcSwitching).noquote() << message;
-                                                }});
+    OnRecordWriterOptions options;
+    options.report = [](const QString &message) { qCWarning(lcSwitching).noquote() << message; };
+    m_record = std::make_unique<OnRecordWriter>(m_recordPath, std::move(options));
+    // What the file holds now: the first update replaces it once what it names is dealt with.
+    m_recorded = left.entries;
 
     const qint64 now = m_clock.msecsSinceEpoch();
     for (const OnEntry &entry : left.entries) {

@@ -341,6 +341,11 @@ private slots:
         QCOMPARE(m_devices->calls, callsAtStart);
         QCOMPARE(log.matching("kan ha lämnats på"),
                  line.isEmpty() ? QStringList() : QStringList{line});
+        // An off sent at once is not asked for again by the next start; a count taken over is
+        // recorded on.
+        const bool counting = run.channel(0).state() != ChannelState::Idle ||
+                              run.channel(1).state() != ChannelState::Idle;
+        QTRY_COMPARE(readLeftOver(recordPath()).entries.size(), counting ? 1 : 0);
 
         // A count taken over goes on to its due second, shown as any count is.
         for (int second = 59; second < 70; ++second)
