@@ -33,6 +33,7 @@ public:
                                  "JOURNAL_STREAM", "WATCHDOG_USEC", "WATCHDOG_PID"})
             m_environment.remove(name);
         m_environment.insert("XDG_CONFIG_HOME", path("config"));
+        m_environment.insert("XDG_STATE_HOME", path("state"));
         m_environment.insert("BRISOLVA_FAKE_DEVICES", "7=Pump;3=Fläkt");
         m_environment.insert("BRISOLVA_FAKE_LOG", path("calls"));
         m_environment.insert("LC_ALL", "C.UTF-8");
