@@ -1,0 +1,600 @@
+#include "childprocess.h"
+#include "onrecord.h"
+#include "onrecordsets.h"
+#include "testmain.h"
+
+#include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <condition_variable>
+#include <mutex>
+
+using namespace std::chrono_literals;
+
+char *toString(const OnEntry &entry)
+{
+    return QTest::toString(QStringLiteral("{%1, %2, \"%3\", %4, %5}")
+                               .arg(entry.channel)
+                               .arg(entry.deviceId)
+                               .arg(entry.deviceName)
+                               .arg(entry.onSinceMs)
+                               .arg(entry.offDueMs));
+}
+
+namespace {
+// Holds every write until the test opens it, counting what was asked to be written. Shared with
+// the writer's thread, which may outlive the writer.
+class WriteGate
+{
+public:
+    static std::shared_ptr<WriteGate> make() { return std::make_shared<WriteGate>(); }
+
+    static OnRecordWriterOptions options(const std::shared_ptr<WriteGate> &gate)
+    {
+        OnRecordWriterOptions options;
+        options.write = [gate](const QString &path, const OnEntries &entries) {
+            return gate->write(path, entries);
+        };
+        return options;
+    }
+
+    // True once n writes have begun.
+    bool waitForWrites(int n)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, 10s, [&] { return m_seen.size() >= n; });
+    }
+
+    void open()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_open = true;
+        }
+        m_changed.notify_all();
+    }
+
+    // True while a write waits at the gate.
+    bool inside()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_inside;
+    }
+
+    QList<OnEntries> seen()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_seen;
+    }
+
+    // The gate's write fails with this reason once it is let through; empty: the real write.
+    void failWith(const QString &reason)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_failure = reason;
+    }
+
+private:
+    std::optional<QString> write(const QString &path, const OnEntries &entries)
+    {
+        QString failure;
+        {
+            std::unique_lock lock(m_mutex);
+            m_seen.append(entries);
+            m_inside = true;
+            m_changed.notify_all();
+            // Bounded, so that a writer that waits for its own write cannot hang the test.
+            m_changed.wait_for(lock, 30s, [this] { return m_open; });
+            m_inside = false;
+            failure = m_failure;
+        }
+        if (!failure.isEmpty())
+            return failure;
+        return writeOnRecord(path, entries);
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    QList<OnEntries> m_seen;
+    bool m_inside = false;
+    bool m_open = false;
+    QString m_failure;
+};
+
+// What a writer reported, from its thread.
+class Reports
+{
+public:
+    static std::function<void(const QString &)> into(const std::shared_ptr<Reports> &reports)
+    {
+        return [reports](const QString &message) {
+            const std::lock_guard lock(reports->m_mutex);
+            reports->m_messages.append(message);
+        };
+    }
+
+    QStringList messages()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_messages;
+    }
+
+private:
+    std::mutex m_mutex;
+    QStringList m_messages;
+};
+
+// Sets environment variables for one test function and puts them back after it.
+class EnvironmentChange
+{
+    Q_DISABLE_COPY_MOVE(EnvironmentChange)
+
+public:
+    EnvironmentChange() = default;
+    ~EnvironmentChange()
+    {
+        for (const auto &[name, value] : m_saved) {
+            if (value)
+                qputenv(name.constData(), *value);
+            else
+                qunsetenv(name.constData());
+        }
+    }
+
+    void set(const char *name, const std::optional<QByteArray> &value)
+    {
+        m_saved.emplace_back(name, qEnvironmentVariableIsSet(name)
+                                       ? std::optional<QByteArray>(qgetenv(name))
+                                       : std::nullopt);
+        if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
+    }
+
+private:
+    std::vector<std::pair<QByteArray, std::optional<QByteArray>>> m_saved;
+};
+
+const OnEntries kPump{{0, 7, QStringLiteral("Pump"), 1000, 4000}};
+const OnEntries kFan{{1, 3, QStringLiteral("Fläkt"), 2000, 5000}};
+const OnEntries kBoth{kPump.first(), kFan.first()};
+
+QJsonObject goodEntry()
+{
+    return {{"channel", 0},
+            {"deviceId", 7},
+            {"deviceName", "Pump"},
+            {"onSinceMs", 1000},
+            {"offDueMs", 4000}};
+}
+
+QJsonObject entryWith(const QString &key, const QJsonValue &value)
+{
+    QJsonObject entry = goodEntry();
+    entry.insert(key, value);
+    return entry;
+}
+
+QJsonObject entryWithout(const QString &key)
+{
+    QJsonObject entry = goodEntry();
+    entry.remove(key);
+    return entry;
+}
+
+QByteArray recordOf(const QJsonArray &entries, const QJsonValue &version = 1)
+{
+    return QJsonDocument(QJsonObject{{"version", version}, {"on", entries}}).toJson();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+// What a completed write of entries leaves on disk.
+QByteArray writtenRecord(const OnEntries &entries)
+{
+    const QTemporaryDir scratch;
+    const QString path = scratch.filePath("on.json");
+    if (writeOnRecord(path, entries))
+        qFatal("cannot write %s", qPrintable(path));
+    return readFile(path);
+}
+} // namespace
+
+class TestOnRecord : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.emplace().isValid());
+        m_path = m_dir->filePath("state/Brisolva/on.json");
+    }
+
+    void aRecordReadsBackAsWritten_data()
+    {
+        QTest::addColumn<OnEntries>("entries");
+        QTest::newRow("nothing on") << OnEntries();
+        QTest::newRow("one channel")
+            << OnEntries{{1, 0, QStringLiteral("Värmare \"vind\"\nrad 2\r\n\\"), 0, 1}};
+        QTest::newRow("both channels") << OnEntries{
+            {0, -2147483647 - 1, QString(), 9007199254740992, 9007199254740992},
+            {1, 2147483647, QStringLiteral("ÅÄÖ 日本 🙂 \u0001\u001f ") + QChar(0) + "} ]",
+             0, 0}};
+        QTest::newRow("channel 1 before channel 0") << OnEntries{kFan.first(), kPump.first()};
+    }
+
+    void aRecordReadsBackAsWritten()
+    {
+        QFETCH(OnEntries, entries);
+        {
+            OnRecordWriter writer(m_path);
+            writer.request(entries);
+            QVERIFY(writer.flush(10s));
+        }
+        const LeftOver left = readLeftOver(m_path);
+        QCOMPARE(left.message, QString());
+        QCOMPARE(left.entries, entries);
+        QVERIFY(!QFile::exists(m_path + ".bad"));
+        // A later write replaces it whole.
+        QVERIFY(!writeOnRecord(m_path, kPump));
+        QCOMPARE(readLeftOver(m_path).entries, kPump);
+    }
+
+    void thePathFollowsXdgStateHome_data()
+    {
+        QTest::addColumn<std::optional<QByteArray>>("stateHome");
+        QTest::addColumn<QString>("expected"); // below the test's folder
+
+        QTest::newRow("unset") << std::optional<QByteArray>()
+                               << "home/.local/state/Brisolva/on.json";
+        QTest::newRow("empty") << std::optional<QByteArray>("")
+                               << "home/.local/state/Brisolva/on.json";
+        QTest::newRow("relative") << std::optional<QByteArray>("elsewhere/state")
+                                  << "home/.local/state/Brisolva/on.json";
+        QTest::newRow("absolute") << std::optional<QByteArray>("@/elsewhere/state/")
+                                  << "elsewhere/state/Brisolva/on.json";
+    }
+
+    void thePathFollowsXdgStateHome()
+    {
+        QFETCH(std::optional<QByteArray>, stateHome);
+        QFETCH(QString, expected);
+        const QByteArray root = QFile::encodeName(m_dir->path());
+        if (stateHome && stateHome->startsWith('@'))
+            stateHome = root + stateHome->mid(1);
+        EnvironmentChange environment;
+        environment.set("HOME", root + "/home");
+        environment.set("XDG_STATE_HOME", stateHome);
+        QCOMPARE(onRecordPath(), m_dir->filePath(expected));
+    }
+
+    void anUntrustedRecordIsSetAside_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason"); // a part of the message
+
+        const QByteArray written = writtenRecord(onRecordSet(0));
+        QTest::newRow("cut off") << written.left(written.size() / 2) << "inte giltig JSON";
+        QTest::newRow("cut off after the last brace but one")
+            << written.left(written.lastIndexOf('}')) << "inte giltig JSON";
+        QTest::newRow("empty") << QByteArray() << "tom";
+        QTest::newRow("blanks") << QByteArray(" \n\t") << "tom";
+        QByteArray garbage(300, Qt::Uninitialized);
+        QRandomGenerator generator(11);
+        for (char &byte : garbage)
+            byte = char(generator.bounded(256));
+        QTest::newRow("random bytes") << garbage << "inte giltig JSON";
+        QTest::newRow("a list") << QByteArray("[{\"version\": 1}]") << "inget JSON-objekt";
+        QTest::newRow("no version") << QByteArray("{\"on\": []}") << "\"version\" saknas";
+        QTest::newRow("version as text") << recordOf({}, "1") << "\"version\" saknas";
+        QTest::newRow("version with a fraction") << recordOf({}, 1.5) << "\"version\" saknas";
+        QTest::newRow("newer version") << recordOf({goodEntry()}, 2) << "version 2 är nyare";
+        QTest::newRow("version 0") << recordOf({}, 0) << "version 0 finns inte";
+        QTest::newRow("entries not a list")
+            << QByteArray("{\"version\": 1, \"on\": {}}") << "\"on\" saknas";
+        QTest::newRow("no entries") << QByteArray("{\"version\": 1}") << "\"on\" saknas";
+        QTest::newRow("entry not an object") << recordOf({7}) << "post 1: är inget JSON-objekt";
+        QTest::newRow("three entries")
+            << recordOf({goodEntry(), entryWith("channel", 1), entryWith("channel", 1)})
+            << "3 poster";
+        QTest::newRow("channel twice")
+            << recordOf({goodEntry(), entryWith("deviceId", 8)}) << "kanal 0 står två gånger";
+        QTest::newRow("channel 2")
+            << recordOf({entryWith("channel", 2)}) << "post 1: kanal 2 finns inte";
+        QTest::newRow("channel -1")
+            << recordOf({goodEntry(), entryWith("channel", -1)}) << "post 2: kanal -1 finns inte";
+        QTest::newRow("channel 0.5") << recordOf({entryWith("channel", 0.5)})
+                                     << "post 1: \"channel\" saknas eller är inget heltal";
+        QTest::newRow("channel as text")
+            << recordOf({entryWith("channel", "0")}) << "\"channel\" saknas eller är inget heltal";
+        QTest::newRow("id above 32 bits") << recordOf({entryWith("deviceId", 2147483648LL)})
+                                          << "enhets-id 2147483648 ryms inte i 32 bitar";
+        QTest::newRow("id below 32 bits") << recordOf({entryWith("deviceId", -2147483649LL)})
+                                          << "enhets-id -2147483649 ryms inte";
+        QTest::newRow("id as text") << recordOf({entryWith("deviceId", "7")})
+                                    << "\"deviceId\" saknas eller är inget heltal";
+        QTest::newRow("id missing") << recordOf({entryWithout("deviceId")}) << "\"deviceId\"";
+        QTest::newRow("name a number") << recordOf({entryWith("deviceName", 7)})
+                                       << "\"deviceName\" saknas eller är ingen text";
+        QTest::newRow("name null")
+            << recordOf({entryWith("deviceName", QJsonValue::Null)}) << "\"deviceName\"";
+        QTest::newRow("name missing") << recordOf({entryWithout("deviceName")}) << "\"deviceName\"";
+        QTest::newRow("time before 1970")
+            << recordOf({entryWith("onSinceMs", -1)}) << "\"onSinceMs\" ligger utanför";
+        QTest::newRow("time beyond 2^53") << recordOf({entryWith("offDueMs", 9007199254740993LL)})
+                                          << "\"offDueMs\" ligger utanför";
+        QTest::newRow("time 1e300") << recordOf({entryWith("offDueMs", 1e300)}) << "\"offDueMs\"";
+        QTest::newRow("time with a fraction") << recordOf({entryWith("offDueMs", 4000.5)})
+                                              << "\"offDueMs\" saknas eller är inget heltal";
+        QTest::newRow("time missing")
+            << recordOf({entryWithout("onSinceMs")}) << "\"onSinceMs\" saknas";
+        QTest::newRow("larger than 64 KiB")
+            << recordOf({goodEntry()}) + QByteArray(kOnRecordSizeLimit, ' ') << "större än 64 KiB";
+    }
+
+    void anUntrustedRecordIsSetAside()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        QVERIFY(QDir().mkpath(QFileInfo(m_path).path()));
+        writeFile(m_path, content);
+        // An older one gives way.
+        writeFile(m_path + ".bad", "older");
+
+        const LeftOver left = readLeftOver(m_path);
+        QCOMPARE(left.entries, OnEntries());
+        QVERIFY2(left.message.contains(reason), qPrintable(left.message));
+        QVERIFY2(left.message.contains(m_path), qPrintable(left.message));
+        QVERIFY2(left.message.contains(m_path + ".bad"), qPrintable(left.message));
+        QVERIFY(!QFile::exists(m_path));
+        QCOMPARE(readFile(m_path + ".bad"), content);
+
+        // Set aside, it is never read again, and the next write goes in its place.
+        QCOMPARE(readLeftOver(m_path).message, QString());
+        QVERIFY(!writeOnRecord(m_path, kPump));
+        QCOMPARE(readLeftOver(m_path).entries, kPump);
+        QCOMPARE(readFile(m_path + ".bad"), content);
+    }
+
+    void aRecordWithinTheRulesIsTrusted_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<OnEntries>("entries");
+
+        QJsonObject withNote = goodEntry();
+        withNote.insert("note", QJsonArray{1, 2});
+        QJsonObject record{{"version", 1}, {"on", QJsonArray{withNote}}, {"by", "hand"}};
+        QTest::newRow("keys it does not know") << QJsonDocument(record).toJson() << kPump;
+        const QByteArray one = recordOf({goodEntry()});
+        QTest::newRow("exactly 64 KiB")
+            << one + QByteArray(kOnRecordSizeLimit - one.size(), '\n') << kPump;
+        QTest::newRow("whole numbers written with a fraction or an exponent")
+            << QByteArray("{\"version\": 1.0, \"on\": [{\"channel\": 0, \"deviceId\": 7.0, "
+                          "\"deviceName\": \"Pump\", \"onSinceMs\": 1e3, \"offDueMs\": 4e3}]}")
+            << kPump;
+    }
+
+    void aRecordWithinTheRulesIsTrusted()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(OnEntries, entries);
+        QVERIFY(QDir().mkpath(QFileInfo(m_path).path()));
+        writeFile(m_path, content);
+        const LeftOver left = readLeftOver(m_path);
+        QCOMPARE(left.message, QString());
+        QCOMPARE(left.entries, entries);
+        QCOMPARE(readFile(m_path), content);
+    }
+
+    void aMissingRecordIsNoEntries()
+    {
+        const LeftOver left = readLeftOver(m_path);
+        QCOMPARE(left.entries, OnEntries());
+        QCOMPARE(left.message, QString());
+        // Reading makes nothing.
+        QVERIFY(!QFileInfo::exists(QFileInfo(m_path).path()));
+    }
+
+    void whatAKilledWriteLeftBesideTheRecordIsRemoved()
+    {
+        const QDir folder = QFileInfo(m_path).dir();
+        QVERIFY(folder.mkpath("."));
+        const QByteArray record = writtenRecord(kPump);
+        writeFile(m_path, record);
+        const QStringList kept{"on.json",         "on.json.bad",    "on.json.Ab12C",
+                               "on.json.Ab12Cde", "on.json.Ab-12C", "other.Ab12Cd"};
+        for (const QString &name : kept + QStringList{"on.json.Ab12Cd", "on.json.ZZZZZZ"}) {
+            if (name != "on.json")
+                writeFile(folder.filePath(name), record);
+        }
+        QCOMPARE(readLeftOver(m_path).entries, kPump);
+        QStringList names = folder.entryList(QDir::Files | QDir::Hidden);
+        names.sort();
+        QStringList expected = kept;
+        expected.sort();
+        QCOMPARE(names, expected);
+    }
+
+    void aRecordThatCannotBeOpenedIsLeftInPlace()
+    {
+        QVERIFY(QDir().mkpath(m_path));
+        const LeftOver left = readLeftOver(m_path);
+        QCOMPARE(left.entries, OnEntries());
+        QVERIFY2(left.message.contains(m_path), qPrintable(left.message));
+        QVERIFY(QFileInfo(m_path).isDir());
+        QVERIFY(!QFileInfo::exists(m_path + ".bad"));
+    }
+
+    void requestReturnsWhileAWriteIsSlow()
+    {
+        const auto gate = WriteGate::make();
+        OnRecordWriter writer(m_path, WriteGate::options(gate));
+        writer.request(kPump);
+        QVERIFY(gate->waitForWrites(1));
+
+        writer.request(kFan);
+        writer.request(kBoth);
+        // Neither request waited for the write that is still at the gate.
+        QVERIFY(gate->inside());
+        QVERIFY(!writer.flush(0ms));
+
+        gate->open();
+        QVERIFY(writer.flush(10s));
+        // The record in between was skipped; the latest is on disk.
+        QCOMPARE(gate->seen(), QList<OnEntries>({kPump, kBoth}));
+        QCOMPARE(readLeftOver(m_path).entries, kBoth);
+    }
+
+    void anUnchangedRecordIsNotWrittenAgain()
+    {
+        const auto gate = WriteGate::make();
+        gate->open();
+        OnRecordWriter writer(m_path, WriteGate::options(gate));
+        for (const OnEntries &entries : {kPump, kPump, kFan, kFan, kPump}) {
+            writer.request(entries);
+            QVERIFY(writer.flush(10s));
+        }
+        QCOMPARE(gate->seen(), QList<OnEntries>({kPump, kFan, kPump}));
+    }
+
+    void eachFailureIsReportedOnceUntilAWriteSucceeds()
+    {
+        // Each write takes the next outcome; empty: success.
+        const QStringList outcomes{"full", "full", "", "full", "gone", "full", "gone"};
+        auto next = std::make_shared<std::atomic<int>>(0);
+        const auto reports = std::make_shared<Reports>();
+        OnRecordWriterOptions options;
+        options.report = Reports::into(reports);
+        options.write = [next, outcomes](const QString &, const OnEntries &) {
+            const QString outcome = outcomes.value((*next)++);
+            return outcome.isEmpty() ? std::nullopt : std::optional<QString>(outcome);
+        };
+        // No retries of its own: each write here is a request of the test's.
+        options.retryAfter = std::chrono::hours(1);
+        OnRecordWriter writer(m_path, options);
+        for (int i = 0; i < outcomes.size(); ++i) {
+            writer.request({{0, i, "Pump", 1000, 4000}});
+            QCOMPARE(writer.flush(10s), outcomes.at(i).isEmpty());
+        }
+        QCOMPARE(next->load(), int(outcomes.size()));
+        const QString told = QStringLiteral("Tillståndsfilen %1 kan inte skrivas: ").arg(m_path);
+        QCOMPARE(reports->messages(), QStringList({told + "full", told + "full", told + "gone"}));
+    }
+
+    void aFailedWriteIsTriedAgainUntilItSucceeds()
+    {
+        // The folder to be made is a plain file: nothing can be written, root included.
+        const QString blocker = m_dir->filePath("state");
+        writeFile(blocker, "in the way");
+        const auto reports = std::make_shared<Reports>();
+        OnRecordWriterOptions options;
+        options.report = Reports::into(reports);
+        options.retryAfter = 10ms;
+        OnRecordWriter writer(m_path, options);
+        writer.request(kBoth);
+        QVERIFY(!writer.flush(10s));
+        QCOMPARE(reports->messages().size(), 1);
+        QVERIFY2(reports->messages().first().contains(m_path), qPrintable(reports->messages()[0]));
+
+        // With no request of its own, the record is there once the folder can be made.
+        QVERIFY(QFile::remove(blocker));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_path), 10000);
+        QVERIFY(writer.flush(10s));
+        QCOMPARE(readLeftOver(m_path).entries, kBoth);
+        // The retries failed as the first write did, and were not told again.
+        QCOMPARE(reports->messages().size(), 1);
+    }
+
+    void theEndLeavesAStuckWriteBehind()
+    {
+        const auto gate = WriteGate::make();
+        gate->failWith("stuck");
+        const auto reports = std::make_shared<Reports>();
+        {
+            OnRecordWriterOptions options = WriteGate::options(gate);
+            options.report = Reports::into(reports);
+            options.endGrace = 50ms;
+            OnRecordWriter writer(m_path, options);
+            writer.request(kPump);
+            QVERIFY(gate->waitForWrites(1));
+        }
+        // The writer is gone while its write is still at the gate.
+        QVERIFY(gate->inside());
+        gate->open();
+        // The thread ends with the write and lets go of the gate; its failure is told to no one.
+        QTRY_COMPARE(gate.use_count(), 1);
+        QCOMPARE(reports->messages(), QStringList());
+    }
+
+    void aKillAtAnyMomentLeavesOneOfTheRecords()
+    {
+        QRandomGenerator generator(2026);
+        int seen[2] = {};
+        for (int round = 0; round < 30; ++round) {
+            QProcess saver;
+            endWithThisProcess(saver);
+            saver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            saver.start(QStringLiteral(ON_RECORD_SAVER), {m_path});
+            // The kill counts from a completed write, not from the start, which takes longer than
+            // many writes do, and after a random number of them, so that also a slow disk sees
+            // each record as the old one.
+            QVERIFY(waitForWrites(saver, 1 + int(generator.bounded(2))));
+            QTest::qWait(int(generator.bounded(0, 20)));
+            saver.kill();
+            QVERIFY(saver.waitForFinished());
+
+            const LeftOver left = readLeftOver(m_path);
+            QCOMPARE(left.message, QString());
+            QVERIFY2(left.entries == onRecordSet(0) || left.entries == onRecordSet(1),
+                     readFile(m_path).constData());
+            ++seen[left.entries == onRecordSet(0) ? 0 : 1];
+        }
+        // Both records were seen, so the kills did land in the middle of the writing.
+        QVERIFY(seen[0] > 0);
+        QVERIFY(seen[1] > 0);
+        const QStringList left =
+            QDir(QFileInfo(m_path).path()).entryList(QDir::Files | QDir::Hidden);
+        QVERIFY2(left == QStringList{"on.json"}, qPrintable(left.join(", ")));
+    }
+
+private:
+    static bool waitForWrites(QProcess &saver, int count)
+    {
+        const QDeadlineTimer deadline(10000);
+        for (int seen = 0; seen < count;) {
+            if (saver.canReadLine()) {
+                if (!saver.readLine().startsWith("written "))
+                    return false;
+                ++seen;
+            } else if (deadline.hasExpired() ||
+                       !saver.waitForReadyRead(int(deadline.remainingTime()))) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    std::optional<QTemporaryDir> m_dir;
+    QString m_path;
+};
+
+BRISOLVA_TEST_GUILESS_MAIN(TestOnRecord)
+#include "tst_onrecord.moc"
