@@ -180,8 +180,8 @@ QString setAside(const QString &path, const QString &problem)
         .arg(native(path), problem, native(bad));
 }
 
-// QSaveFile links its file in as "<name>.XXXXXX" before it renames that over the record: a write
-// killed in between leaves one behind.
+// QSaveFile writes aside as "<name>.XXXXXX" and renames that over the record (on Linux it links
+// its unnamed file in under that name just before): a write killed before the rename leaves one.
 void removeUnfinishedWrites(const QString &path)
 {
     const QFileInfo record(path);
@@ -251,14 +251,17 @@ LeftOver readLeftOver(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return unreadable(file.errorString());
-    // One byte more than allowed tells a file that grew since it was looked at.
-    const QByteArray content = file.size() > kOnRecordSizeLimit
-                                   ? QByteArray(kOnRecordSizeLimit + 1, ' ')
-                                   : file.read(kOnRecordSizeLimit + 1);
-    if (file.error() != QFileDevice::NoError)
-        return unreadable(file.errorString());
+    bool tooLarge = file.size() > kOnRecordSizeLimit;
+    QByteArray content;
+    if (!tooLarge) {
+        // One byte more than allowed tells a file that grew since its size was looked at.
+        content = file.read(kOnRecordSizeLimit + 1);
+        if (file.error() != QFileDevice::NoError)
+            return unreadable(file.errorString());
+        tooLarge = content.size() > kOnRecordSizeLimit;
+    }
     file.close();
-    if (content.size() > kOnRecordSizeLimit)
+    if (tooLarge)
         return {{},
                 setAside(path,
                          QStringLiteral("den är större än %1 KiB").arg(kOnRecordSizeLimit / 1024))};
