@@ -51,6 +51,8 @@ public:
     void switchOffNow(const QString &why);
 
     ChannelState state() const { return m_state; }
+    // The remaining count; 0 while idle.
+    int count() const { return m_state == ChannelState::Idle ? 0 : m_count; }
     // "AV" while idle, otherwise the remaining count.
     QString statusText() const;
     // The device that this channel switched on and has not yet switched off.

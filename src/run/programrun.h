@@ -2,8 +2,8 @@
 
 #include "deviceentry.h"
 #include "onrecord.h"
-#include "schedule.h"
 #include "settingsstore.h"
+#include "switchingthread.h"
 
 #include <QDateTime>
 #include <QList>
@@ -54,9 +54,14 @@ public:
         QString message;
     };
 
-    // recordPath: where the record of what is on is kept (see OnRecordWriter).
+    static constexpr int kChannels = 2;
+
+    // recordPath: where the record of what is on is kept (see OnRecordWriter). The switching
+    // runs on a thread of its own unless told otherwise (see SwitchingThread).
     ProgramRun(const Clock &clock, LoadDevices loadDevices, OpenSettings openSettings,
-               QString recordPath = onRecordPath(), QObject *parent = nullptr);
+               QString recordPath = onRecordPath(),
+               SwitchingThread::Mode mode = SwitchingThread::Mode::OwnThread,
+               QObject *parent = nullptr);
     ~ProgramRun() override;
 
     // Takes the instance lock, loads and lists the devices, takes over what an earlier run that
@@ -96,8 +101,10 @@ public:
     // When a running count switches off; none while idle.
     std::optional<QDateTime> countEnds(int channel) const;
 
-    const Channel &channel(int index) const { return m_schedule->channel(index); }
-    SecondTicker &ticker(int index) { return m_schedule->ticker(index); }
+    // A channel as the switching thread last told it.
+    const ChannelStatus &status(int index) const { return m_status.at(index); }
+    // Once started, for tests that tick by hand (see SwitchingThread::ticker).
+    SecondTicker &ticker(int index) { return m_switching->ticker(index); }
     // How long a change waits before its line is told, so that typing "05" tells one line.
     void setChangeLineDelay(int milliseconds);
 
@@ -119,18 +126,13 @@ private:
         // The user changed the device in this run, so what is selected now is saved.
         bool deviceChanged = false;
         std::unique_ptr<QTimer> changeLine;
-        // The second of the next switching on, for the record; none: never.
-        std::optional<qint64> next;
     };
 
-    std::array<ChannelValues, Schedule::kChannels> restoredValues(const SettingsStore &store);
+    std::array<ChannelValues, kChannels> restoredValues(const SettingsStore &store);
     void apply(int channel, const ChannelValues &values);
     ChannelPlan plan(int channel) const;
     void tellPlan(int channel) const;
     void tellChange(int channel, const ChannelPlan &before, const QString &origin);
-    void takeOverLeftOver();
-    // Asks for the record to name what is on, and what is about to go on, now.
-    void updateRecord();
     void saveValues();
     void saveValue(int channel, QLatin1String key, const QString &text);
 
@@ -140,14 +142,12 @@ private:
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<InstanceLock> m_lock;
     const QString m_recordPath;
-    std::unique_ptr<OnRecordWriter> m_record;
-    OnEntries m_recorded;
-    std::unique_ptr<DeviceSource> m_source;
+    const SwitchingThread::Mode m_mode;
+    std::unique_ptr<SwitchingThread> m_switching;
     QList<DeviceEntry> m_devices;
     QStringList m_deviceNames;
-    // Made once the device library is loaded.
-    std::optional<Schedule> m_schedule;
-    std::array<ChannelRun, Schedule::kChannels> m_channels;
+    std::array<ChannelRun, kChannels> m_channels;
+    std::array<ChannelStatus, kChannels> m_status;
     bool m_started = false;
     bool m_finished = false;
 };

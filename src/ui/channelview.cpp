@@ -84,11 +84,10 @@ void ChannelView::showValues()
 
 void ChannelView::showStatus()
 {
-    const Channel &channel = m_run.channel(m_index);
-    m_controls.status->setText(channel.statusText());
+    const ChannelStatus &status = m_run.status(m_index);
+    m_controls.status->setText(status.statusText());
     QPalette palette = m_controls.status->palette();
-    palette.setColor(QPalette::Window,
-                     channel.state() == ChannelState::Idle ? kOffColour : kOnColour);
+    palette.setColor(QPalette::Window, status.state == ChannelState::Idle ? kOffColour : kOnColour);
     m_controls.status->setPalette(palette);
 }
 

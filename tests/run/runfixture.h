@@ -4,6 +4,7 @@
 #include "fakeclock.h"
 #include "fakedevicesource.h"
 #include "programrun.h"
+#include "secondticker.h"
 #include "settingsstore.h"
 
 #include <QDir>
@@ -37,7 +38,8 @@ protected:
                                       QStringLiteral("devTurnOff"), *m_loadFailure);
                 return std::make_unique<FakeDeviceSource>(m_devices);
             },
-            [this] { return std::make_unique<SettingsStore>(iniPath()); }, recordPath());
+            [this] { return std::make_unique<SettingsStore>(iniPath()); }, recordPath(),
+            SwitchingThread::Mode::CallersThread);
         run->setChangeLineDelay(0);
         return run;
     }

@@ -139,7 +139,7 @@ private slots:
         QCOMPARE(m_devices->calls, QStringList({"on 7", "off 7"}));
         tickAt(run, 14, 6, 0);
         QCOMPARE(m_devices->calls, QStringList({"on 7", "off 7", "on 9"}));
-        QCOMPARE(run.channel(0).statusText(), "5");
+        QCOMPARE(run.status(0).statusText(), "5");
     }
 
     void aReloadThatChangesNothingTellsNoChange()
@@ -257,13 +257,13 @@ private slots:
         const LogCapture log;
         run.runNow(0, "Home Assistant");
         QCOMPARE(m_devices->calls, QStringList{"on 7"});
-        QCOMPARE(run.channel(0).statusText(), "20");
+        QCOMPARE(run.status(0).statusText(), "20");
         QCOMPARE(run.countEnds(0)->toString("HH:mm:ss"), "14:05:19");
         run.runNow(0, "Home Assistant"); // a running count goes on
         QCOMPARE(m_devices->calls, QStringList{"on 7"});
         run.endNow(0, "Home Assistant");
         QCOMPARE(m_devices->calls, QStringList({"on 7", "off 7"}));
-        QCOMPARE(run.channel(0).statusText(), "AV");
+        QCOMPARE(run.status(0).statusText(), "AV");
         QCOMPARE(run.countEnds(0), std::nullopt);
         QCOMPARE(log.matching("Home Assistant").size(), 2);
         QVERIFY2(log.matching("av efter 0 s; på begäran från Home Assistant").size() == 1,
@@ -343,8 +343,8 @@ private slots:
                  line.isEmpty() ? QStringList() : QStringList{line});
         // An off sent at once is not asked for again by the next start; a count taken over is
         // recorded on.
-        const bool counting = run.channel(0).state() != ChannelState::Idle ||
-                              run.channel(1).state() != ChannelState::Idle;
+        const bool counting =
+            run.status(0).state != ChannelState::Idle || run.status(1).state != ChannelState::Idle;
         QTRY_COMPARE(readLeftOver(recordPath()).entries.size(), counting ? 1 : 0);
 
         // A count taken over goes on to its due second, shown as any count is.
@@ -353,8 +353,8 @@ private slots:
         QCOMPARE(m_devices->calls, callsAtStart);
         tickAt(run, 14, 5, 10);
         QCOMPARE(m_devices->calls, callsAt14_05_10);
-        QCOMPARE(run.channel(0).statusText(), "AV");
-        QCOMPARE(run.channel(1).statusText(), "AV");
+        QCOMPARE(run.status(0).statusText(), "AV");
+        QCOMPARE(run.status(1).statusText(), "AV");
     }
 
     void aRecordThatCannotBeReadIsSetAsideAndTheRunStarts()

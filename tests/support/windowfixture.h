@@ -5,6 +5,7 @@
 #include "fakedevices.h"
 #include "form1.h"
 #include "programrun.h"
+#include "secondticker.h"
 #include "settingsstore.h"
 
 #include <QDir>
@@ -46,7 +47,7 @@ protected:
             m_clock,
             [] { return std::make_unique<DeviceLibrary>(QStringList{FakeDevices::libraryPath()}); },
             [file] { return std::make_unique<SettingsStore>(file); },
-            QDir(m_dir->path()).filePath("state/on.json"));
+            QDir(m_dir->path()).filePath("state/on.json"), SwitchingThread::Mode::CallersThread);
         if (const std::optional<ProgramRun::StartFailure> failure = m_run->start())
             qFatal("the run does not start: %s", qPrintable(failure->message));
         m_run->ticker(0).stop();

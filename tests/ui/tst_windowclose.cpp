@@ -108,16 +108,18 @@ private slots:
 
         // The device goes off before the save begins: a slow save must not keep it on.
         QStringList storedAtSwitchOff;
-        connect(&run().channel(0), &Channel::statusChanged, this,
-                [&] { storedAtSwitchOff << readChannel(SettingsStore(iniPath()), 0).device; });
+        connect(&run(), &ProgramRun::channelChanged, this, [&](int channel) {
+            if (channel == 0)
+                storedAtSwitchOff << readChannel(SettingsStore(iniPath()), 0).device;
+        });
         m_fake.clearCalls();
         window.close();
 
         QCOMPARE(m_fake.calls(), QStringList{"off 7"});
         QCOMPARE(storedAtSwitchOff, QStringList{""});
         QCOMPARE(readChannel(SettingsStore(iniPath()), 0).device, "Pump");
-        QCOMPARE(run().channel(0).state(), ChannelState::Idle);
-        QCOMPARE(run().channel(1).state(), ChannelState::Idle);
+        QCOMPARE(run().status(0).state, ChannelState::Idle);
+        QCOMPARE(run().status(1).state, ChannelState::Idle);
     }
 
     void aCloseBeforeTheLoadFinishedSavesNothing()

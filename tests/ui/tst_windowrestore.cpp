@@ -104,7 +104,7 @@ private slots:
         m_clock.setTime(14, 5, 0);
         m_fake.clearCalls();
         emit run().ticker(0).tick();
-        QCOMPARE(run().channel(0).statusText(), "AV");
+        QCOMPARE(run().status(0).statusText(), "AV");
         QVERIFY(m_fake.calls().isEmpty());
     }
 
