@@ -1,8 +1,10 @@
 #include "mqttplugin.h"
 
 #include "configpaths.h"
+#include "trustedcode.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <stdexcept>
 
@@ -26,6 +28,13 @@ std::unique_ptr<MqttDevices> loadMqttDevices(BrokerSettings broker,
     if (path.empty()) {
         throw std::runtime_error(std::string("insticksmodulen ") + kMqttPluginFile +
                                  " hittas inte: biblioteket vet inte sin egen sökväg");
+    }
+    // Code that another user could have put there is not run, as the program refuses such a
+    // device library. A plugin that is not there at all is told by the loader below.
+    struct stat entry = {};
+    if (lstat(path.c_str(), &entry) == 0) {
+        if (const std::string reason = common::untrustedCodeReason(path); !reason.empty())
+            throw std::runtime_error("insticksmodulen " + path + " används inte: " + reason);
     }
     // Never closed: at exit the network thread may still run in it.
     void *plugin = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);

@@ -1,9 +1,5 @@
 #include "simulated.h"
 
-#include <chrono>
-#include <cstdio>
-#include <ctime>
-
 namespace builtin {
 
 std::vector<DemoDevice> demoDevices()
@@ -12,18 +8,17 @@ std::vector<DemoDevice> demoDevices()
     return {{1, "Akvariepump"}, {2, "Fläkt"}, {3, "Lampa"}, {4, "Lampa"}, {5, "Växthusbelysning"}};
 }
 
-void printSwitching(std::int32_t id, const std::string *name, bool on, std::FILE *to)
+std::string switchingText(std::int32_t id, const std::string *name, bool on)
 {
-    // Not std::time: it reads a coarse clock that lags by up to a scheduler tick, and a switching
-    // comes just after its second begins, so its line would carry the second before.
-    const std::time_t seconds =
-        std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    char stamp[32] = "";
-    std::tm local{};
-    if (localtime_r(&seconds, &local))
-        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-    std::fprintf(to, "%s id %d %s %s\n", stamp, static_cast<int>(id),
-                 name ? name->c_str() : "(okänd)", on ? "på" : "av");
+    return "id " + std::to_string(id) + " " + (name ? *name : std::string("(okänd)")) +
+           (on ? " på" : " av");
+}
+
+void printSwitching(std::int32_t id, const std::string *name, bool on, common::LogWriter &to)
+{
+    // The stamp is the writer's, from the precise clock: a switching comes just after its second
+    // begins, and a coarse clock (std::time) would still give the second before.
+    to.write(common::Priority::Info, switchingText(id, name, on));
 }
 
 } // namespace builtin

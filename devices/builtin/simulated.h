@@ -4,8 +4,9 @@
  */
 #pragma once
 
+#include "logwriter.h"
+
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,12 @@ struct DemoDevice
 
 std::vector<DemoDevice> demoDevices();
 
-// "2026-05-01 14:00:00 id 3 Lampa på" on to, standard error unless told otherwise; a null name
-// prints as an unknown device.
-void printSwitching(std::int32_t id, const std::string *name, bool on, std::FILE *to = stderr);
+// "id 3 Lampa på"; a null name is an unknown device.
+std::string switchingText(std::int32_t id, const std::string *name, bool on);
+
+// That text as a line of the program's format, stamped with the moment of the switching, on
+// standard error unless told otherwise; it never waits for the reader.
+void printSwitching(std::int32_t id, const std::string *name, bool on,
+                    common::LogWriter &to = common::standardErrorLog());
 
 } // namespace builtin

@@ -1,6 +1,8 @@
 #pragma once
 
-// Formats the program's messages for standard error: the record of switchings and every other
-// message get the local date and time to the millisecond, unless standard error is the journal
-// (JOURNAL_STREAM), which stamps lines itself and is given each line's priority instead.
+// Hands the program's messages to the common log line and its writer (common/logwriter.h): the
+// record of switchings and every other message get the local time of the message to the
+// millisecond, or their priority when standard error is the journal, and are written from a
+// thread of their own, so that a log reader that does not read never delays a switching. A
+// fatal message is written at once, as the process ends after it.
 void installLogFormat();

@@ -88,7 +88,7 @@ private slots:
         QCOMPARE(probe.turnOff(9).result, 0);
 
         const QString errors = probe.finish();
-        const QString stamp = QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d )");
+        const QString stamp = QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} )");
         QVERIFY2(errors.contains(QRegularExpression(stamp + "id 3 Lampa på$",
                                                     QRegularExpression::MultilineOption)),
                  qPrintable(errors));

@@ -1,28 +1,14 @@
-// The built-in library's lines, in the program's own format: local time to the millisecond, or
-// the syslog priority alone when standard error is the journal.
+// The built-in library's lines, in the program's own format (tests/common has the format itself):
+// local time to the millisecond, or the syslog priority of their kind alone when standard error
+// is the journal; written through the library's log writer.
 #include "logline.h"
+#include "logpipe.h"
 #include "testmain.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
-#include <sys/stat.h>
-
-#include <chrono>
 #include <ctime>
-
-using namespace std::chrono_literals;
-
-namespace {
-
-// 2026-12-18 14:05:00 UTC, 15:05:00 in Stockholm.
-constexpr std::chrono::sys_seconds kSwitching{std::chrono::seconds(1797602700)};
-
-QString line(builtin::LineKind kind, std::chrono::system_clock::time_point at, bool journal)
-{
-    return QString::fromStdString(builtin::formatLine(kind, "Pump: är offline", at, journal));
-}
-
-} // namespace
 
 class TestMqttLogLine : public QObject
 {
@@ -35,45 +21,38 @@ private slots:
         tzset();
     }
 
-    void cleanup() { qunsetenv("JOURNAL_STREAM"); }
-
-    void stampsWithTheLocalTimeToTheMillisecond_data()
-    {
-        QTest::addColumn<int>("millisecond");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("just after the second began")
-            << 4 << "2026-12-18 15:05:00.004 Pump: är offline\n";
-        QTest::newRow("on the second") << 0 << "2026-12-18 15:05:00.000 Pump: är offline\n";
-        QTest::newRow("just before the next")
-            << 999 << "2026-12-18 15:05:00.999 Pump: är offline\n";
-    }
-
     void stampsWithTheLocalTimeToTheMillisecond()
     {
-        QFETCH(int, millisecond);
-        QFETCH(QString, expected);
-        QCOMPARE(line(builtin::LineKind::Warning,
-                      kSwitching + std::chrono::milliseconds(millisecond), false),
-                 expected);
+        LogPipe pipe;
+        common::LogWriter log(pipe.writeEnd());
+        builtin::writeLine(builtin::LineKind::Warning, "Pump: är offline", log);
+        const QString line = QString::fromUtf8(pipe.readLine());
+        QVERIFY2(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} "
+                                    "Pump: är offline\n$")
+                     .match(line)
+                     .hasMatch(),
+                 qPrintable(line));
     }
 
-    void givesTheJournalThePriorityInstead()
+    void givesTheJournalThePriorityOfItsKind_data()
     {
-        QCOMPARE(line(builtin::LineKind::Warning, kSwitching, true), "<4>Pump: är offline\n");
-        QCOMPARE(line(builtin::LineKind::Info, kSwitching, true), "<6>Pump: är offline\n");
+        QTest::addColumn<builtin::LineKind>("kind");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("warning") << builtin::LineKind::Warning
+                                 << QByteArray("<4>Pump: är offline\n");
+        QTest::newRow("info") << builtin::LineKind::Info << QByteArray("<6>Pump: är offline\n");
     }
 
-    void takesStandardErrorForTheJournalOnlyWhenJournalStreamNamesIt()
+    void givesTheJournalThePriorityOfItsKind()
     {
-        struct stat info = {};
-        QCOMPARE(fstat(2, &info), 0);
-        QVERIFY(!builtin::standardErrorIsJournal());
-        qputenv("JOURNAL_STREAM", QByteArray::number(qulonglong(info.st_dev)) + ':' +
-                                      QByteArray::number(qulonglong(info.st_ino)));
-        QVERIFY(builtin::standardErrorIsJournal());
-        qputenv("JOURNAL_STREAM", QByteArray::number(qulonglong(info.st_dev)) + ':' +
-                                      QByteArray::number(qulonglong(info.st_ino) + 1));
-        QVERIFY(!builtin::standardErrorIsJournal());
+        QFETCH(builtin::LineKind, kind);
+        QFETCH(QByteArray, expected);
+        LogPipe pipe;
+        qputenv("JOURNAL_STREAM", pipe.journalStream());
+        common::LogWriter log(pipe.writeEnd());
+        qunsetenv("JOURNAL_STREAM");
+        builtin::writeLine(kind, "Pump: är offline", log);
+        QCOMPARE(pipe.readLine(), expected);
     }
 };
 

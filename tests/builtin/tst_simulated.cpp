@@ -1,8 +1,11 @@
-// The simulated devices' line for each switching: stamped with the second the switching was in,
-// also when it comes just after that second began, as the ticker's switchings do.
+// The simulated devices' line for each switching, in the program's own format: stamped with the
+// second the switching was in, also when it comes just after that second began, as the ticker's
+// switchings do, or given its priority when standard error is the journal.
+#include "logpipe.h"
 #include "simulated.h"
 #include "testmain.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include <cstdio>
@@ -50,20 +53,56 @@ private slots:
     {
         // A coarse clock lags by up to a scheduler tick, so a line stamped from it just after a
         // second began carries the second before, nearly every time.
+        LogPipe pipe;
+        common::LogWriter log(pipe.writeEnd());
+        const std::string name = "Lampa";
         for (int sample = 0; sample < 3; ++sample) {
-            char *text = nullptr;
-            std::size_t size = 0;
-            std::FILE *line = open_memstream(&text, &size);
-            QVERIFY(line);
-            const std::string name = "Lampa";
             const timespec before = justAfterASecondBegan();
-            builtin::printSwitching(3, &name, true, line);
-            std::fclose(line);
-            const QByteArray printed(text, qsizetype(size));
-            std::free(text);
+            builtin::printSwitching(3, &name, true, log);
+            const QByteArray printed = pipe.readLine();
 
-            QCOMPARE(printed, stampOf(before.tv_sec) + " id 3 Lampa på\n");
+            // The program's stamp, to the millisecond.
+            const QRegularExpression expected(
+                '^' + QRegularExpression::escape(QString::fromUtf8(stampOf(before.tv_sec))) +
+                QStringLiteral("\\.\\d{3} id 3 Lampa på\n$"));
+            QVERIFY2(expected.match(QString::fromUtf8(printed)).hasMatch(), printed.constData());
         }
+    }
+
+    void keepsTheTextOfTheSwitching_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<bool>("named");
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("on") << 1 << true << true << QByteArray("id 1 Akvariepump på");
+        QTest::newRow("off") << 1 << true << false << QByteArray("id 1 Akvariepump av");
+        QTest::newRow("unknown id") << -7 << false << true << QByteArray("id -7 (okänd) på");
+    }
+
+    void keepsTheTextOfTheSwitching()
+    {
+        QFETCH(int, id);
+        QFETCH(bool, named);
+        QFETCH(bool, on);
+        QFETCH(QByteArray, expected);
+        const std::string name = "Akvariepump";
+        QCOMPARE(QByteArray::fromStdString(builtin::switchingText(id, named ? &name : nullptr, on)),
+                 expected);
+    }
+
+    // The journal stamps lines itself; a stamp of the library's own was doubled there.
+    void givesTheJournalThePriorityInsteadOfAStamp()
+    {
+        LogPipe pipe;
+        qputenv("JOURNAL_STREAM", pipe.journalStream());
+        common::LogWriter log(pipe.writeEnd());
+        qunsetenv("JOURNAL_STREAM");
+        const std::string name = "Fläkt";
+
+        builtin::printSwitching(2, &name, false, log);
+
+        QCOMPARE(pipe.readLine(), QByteArray("<6>id 2 Fläkt av\n"));
     }
 };
 

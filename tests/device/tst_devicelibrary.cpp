@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLibrary>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -65,8 +66,7 @@ private slots:
         QTest::addColumn<qint32>("count");
         QTest::newRow("0") << 0;
         QTest::newRow("-1") << -1;
-        QTest::newRow("-32768") << -32768;
-        QTest::newRow("lowest") << std::numeric_limits<qint32>::min();
+        QTest::newRow("-32767") << -32767;
     }
 
     void countsOfZeroOrBelowListNothing()
@@ -91,16 +91,35 @@ private slots:
         QCOMPARE(listed.last(), (DeviceEntry{32766, "32766"}));
     }
 
-    void refusesACountAboveTheLimitBeforeAskingForIds()
+    // A count kept in 16 bits wraps from 32768 to -32768: that is too many, not none.
+    void refusesACountOutsideTheLimitBeforeAskingForIds_data()
     {
-        m_fake.setReportedCount(32768);
+        QTest::addColumn<qint32>("count");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("32768") << 32768 << "biblioteket anger 32768 enheter; högst 32767 kan visas";
+        QTest::newRow("highest") << std::numeric_limits<qint32>::max()
+                                 << "biblioteket anger 2147483647 enheter; högst 32767 kan visas";
+        QTest::newRow("-32768") << -32768
+                                << "biblioteket anger -32768 enheter, ett för stort antal som har "
+                                   "slagit runt till negativt; högst 32767 kan visas";
+        QTest::newRow("lowest") << std::numeric_limits<qint32>::min()
+                                << "biblioteket anger -2147483648 enheter, ett för stort antal som "
+                                   "har slagit runt till negativt; högst 32767 kan visas";
+    }
+
+    void refusesACountOutsideTheLimitBeforeAskingForIds()
+    {
+        QFETCH(qint32, count);
+        QFETCH(QString, reason);
+        m_fake.setReportedCount(count);
         try {
             m_library->readDevices();
-            QFAIL("no error for a count of 32768");
+            QFAIL("no error for the count");
         } catch (const DeviceError &error) {
             QCOMPARE(error.function(), "devGetNumberOfDevices");
             QCOMPARE(error.file(), FakeDevices::libraryPath());
-            QVERIFY2(error.reason().contains("32768"), qPrintable(error.reason()));
+            QCOMPARE(error.reason(), reason);
+            QVERIFY(error.message().contains(FakeDevices::libraryPath()));
         }
         QCOMPARE(m_fake.calls(), QStringList{"count"});
     }
@@ -153,7 +172,8 @@ private slots:
         } catch (const DeviceError &error) {
             QCOMPARE(error.function(), "devTurnOff");
             QCOMPARE(error.file(), FakeDevices::incompleteLibraryPath());
-            QVERIFY(!error.reason().isEmpty());
+            // The program's own words, not the loader's English (or "Unknown error").
+            QCOMPARE(error.reason(), "funktionen saknas i biblioteket");
             QVERIFY(error.message().contains("devTurnOff"));
             QVERIFY(error.message().contains(FakeDevices::incompleteLibraryPath()));
         }
@@ -208,43 +228,109 @@ private slots:
 
     void refusesALibraryOthersCanWrite_data()
     {
-        QTest::addColumn<bool>("fileWritable");
-        QTest::addColumn<bool>("folderWritable");
-        QTest::addColumn<bool>("sticky");
-        QTest::addColumn<bool>("refused");
-        QTest::newRow("private") << false << false << false << false;
-        QTest::newRow("file writable by all") << true << false << false << true;
-        QTest::newRow("folder writable by all") << false << true << false << true;
-        QTest::newRow("sticky folder writable by all") << false << true << true << false;
+        QTest::addColumn<int>("fileMode");
+        QTest::addColumn<int>("folderMode");
+        // Reached through a link in a private folder of its own, to the file in the folder above.
+        QTest::addColumn<bool>("throughLink");
+        QTest::addColumn<QString>("refusal"); // empty: loaded; %1 the file, %2 its folder
+
+        QTest::newRow("private") << 0755 << 0755 << false << "";
+        QTest::newRow("file writable by all")
+            << 0777 << 0755 << false << "filen %1 kan skrivas av alla användare (chmod go-w %1)";
+        QTest::newRow("file writable by the group")
+            << 0775 << 0755 << false << "filen %1 kan skrivas av gruppen";
+        QTest::newRow("folder writable by all")
+            << 0755 << 0777 << false << "mappen %2 kan skrivas av alla användare";
+        QTest::newRow("sticky folder writable by all") << 0755 << 01777 << false << "";
+        QTest::newRow("link to a private file") << 0755 << 0755 << true << "";
+        // Before, only the way as given was looked at, and the link's was private.
+        QTest::newRow("link to a file writable by all")
+            << 0666 << 0755 << true << "filen %1 kan skrivas av alla användare (chmod go-w %1)";
+        QTest::newRow("link to a file in a folder writable by all")
+            << 0755 << 0777 << true << "mappen %2 kan skrivas av alla användare";
     }
 
     void refusesALibraryOthersCanWrite()
     {
-        QFETCH(bool, fileWritable);
-        QFETCH(bool, folderWritable);
-        QFETCH(bool, sticky);
-        QFETCH(bool, refused);
+        QFETCH(int, fileMode);
+        QFETCH(int, folderMode);
+        QFETCH(bool, throughLink);
+        QFETCH(QString, refusal);
         const QTemporaryDir dir;
         const QString folder = QDir(dir.path()).filePath("lib");
         QVERIFY(QDir().mkdir(folder));
         const QString path = QDir(folder).filePath("libTellUsbD101.so");
         QVERIFY(QFile::copy(FakeDevices::libraryPath(), path));
-        QVERIFY(::chmod(QFile::encodeName(path), fileWritable ? 0777 : 0755) == 0);
-        const mode_t folderMode = (folderWritable ? 0777 : 0755) | (sticky ? S_ISVTX : 0);
-        QVERIFY(::chmod(QFile::encodeName(folder), folderMode) == 0);
+        QVERIFY(::chmod(QFile::encodeName(path), mode_t(fileMode)) == 0);
+        QVERIFY(::chmod(QFile::encodeName(folder), mode_t(folderMode)) == 0);
+        QString loaded = path;
+        if (throughLink) {
+            const QString linkFolder = QDir(dir.path()).filePath("private");
+            QVERIFY(QDir().mkdir(linkFolder));
+            QVERIFY(::chmod(QFile::encodeName(linkFolder), 0700) == 0);
+            loaded = QDir(linkFolder).filePath("libTellUsbD101.so");
+            QVERIFY(QFile::link(path, loaded));
+        }
 
         QString message;
         try {
-            const DeviceLibrary library({path});
+            const DeviceLibrary library({loaded});
         } catch (const DeviceError &error) {
             message = error.message();
+            QCOMPARE(error.file(), loaded);
         }
-        QCOMPARE(!message.isEmpty(), refused);
-        if (refused)
-            QVERIFY2(message.contains("alla användare"), qPrintable(message));
+        if (refusal.isEmpty()) {
+            QVERIFY2(message.isEmpty(), qPrintable(message));
+        } else {
+            const QString expected = QString(refusal).replace("%1", path).replace("%2", folder);
+            QVERIFY2(message.contains(expected), qPrintable(message + "\nexpected: " + expected));
+        }
+    }
+
+    void takesTheProblemsTheLibraryTells_data()
+    {
+        QTest::addColumn<QByteArray>("told"); // null: the library tells none
+        QTest::addColumn<QStringList>("problems");
+        QTest::newRow("none") << QByteArray() << QStringList();
+        QTest::newRow("one") << QByteArray("devices.ini:3: okänd inställning")
+                             << QStringList{"devices.ini:3: okänd inställning"};
+        QTest::newRow("lines in UTF-8")
+            << QByteArray("MQTT: Fläkt är offline\nPump: bekräftade inte av\n")
+            << QStringList{QStringLiteral("MQTT: Fläkt är offline"), "Pump: bekräftade inte av"};
+    }
+
+    void takesTheProblemsTheLibraryTells()
+    {
+        QFETCH(QByteArray, told);
+        QFETCH(QStringList, problems);
+        setFakeProblems(told.isNull() ? nullptr : told.constData());
+
+        QCOMPARE(m_library->takeProblems(), problems);
+        // Taken over: the library tells each once.
+        QCOMPARE(m_library->takeProblems(), QStringList());
+    }
+
+    void aLibraryWithoutProblemsToTellIsLoaded()
+    {
+        std::optional<DeviceLibrary> library;
+        try {
+            library.emplace(QStringList{QStringLiteral(FAKE_DEVICE_LIBRARY_PLAIN)});
+        } catch (const DeviceError &error) {
+            QFAIL(qPrintable(error.message()));
+        }
+        QCOMPARE(library->takeProblems(), QStringList());
     }
 
 private:
+    static void setFakeProblems(const char *text)
+    {
+        using SetProblems = void (*)(const char *);
+        QLibrary fake(FakeDevices::libraryPath());
+        const auto set = reinterpret_cast<SetProblems>(fake.resolve("fakeSetProblems"));
+        QVERIFY(set);
+        set(text);
+    }
+
     FakeDevices m_fake;
     std::optional<DeviceLibrary> m_library;
 };

@@ -2,7 +2,8 @@
  * A device library for the tests. A test in the same process sets the devices with
  * fakeSetDevices() and reads back every call in order with fakeCalls(). A test that starts the
  * program sets BRISOLVA_FAKE_DEVICES ("7=Pump;3=Fläkt") and BRISOLVA_FAKE_LOG (a file that each
- * call is appended to) instead.
+ * call is appended to) instead. fakeSetProblems() sets what the optional devTakeProblems() hands
+ * over next; built with FAKE_WITHOUT_TAKE_PROBLEMS the library does not export it.
  */
 #include "TellUsbD101.h"
 
@@ -20,6 +21,7 @@ static char **names;
 static char *calls;
 static size_t calls_length;
 static int configured;
+static char *problems;
 
 static void clear_devices(void)
 {
@@ -87,6 +89,13 @@ TELLUSB_EXPORT void fakeSetReportedCount(int32_t count)
 TELLUSB_EXPORT const char *fakeCalls(void)
 {
     return calls ? calls : "";
+}
+
+/* NULL: none. */
+TELLUSB_EXPORT void fakeSetProblems(const char *text)
+{
+    free(problems);
+    problems = text ? strdup(text) : NULL;
 }
 
 TELLUSB_EXPORT void fakeClearCalls(void)
@@ -161,5 +170,16 @@ int32_t devTurnOff(int32_t id)
 {
     log_call("off %d", (int)id);
     return index_of(id) >= 0;
+}
+#endif
+
+#ifndef FAKE_WITHOUT_TAKE_PROBLEMS
+/* The caller takes the text over and frees it; the next call has nothing until more is set. */
+TELLUSB_EXPORT char *devTakeProblems(void);
+TELLUSB_EXPORT char *devTakeProblems(void)
+{
+    char *taken = problems;
+    problems = NULL;
+    return taken;
 }
 #endif

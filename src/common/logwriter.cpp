@@ -1,0 +1,285 @@
+#include "logwriter.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <condition_variable>
+#include <csignal>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace common {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Entry
+{
+    std::string line;
+    // Lines dropped just before this one: told in front of it.
+    std::uint64_t droppedBefore = 0;
+    std::chrono::system_clock::time_point firstDropAt;
+};
+
+} // namespace
+
+struct LogWriter::State
+{
+    State(int fd, Limits limits)
+        : fd(::fcntl(fd, F_DUPFD_CLOEXEC, 3)), toJournal(isJournal(fd)), limits(limits)
+    {
+        struct stat info = {};
+        socket = this->fd >= 0 && ::fstat(this->fd, &info) == 0 && S_ISSOCK(info.st_mode);
+    }
+    ~State()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    // One write; a socket is never allowed to raise SIGPIPE, nor to wait when told not to.
+    ssize_t writeSome(const char *data, std::size_t size, bool mayWait) const
+    {
+        if (socket)
+            return ::send(fd, data, size, MSG_NOSIGNAL | (mayWait ? 0 : MSG_DONTWAIT));
+        return ::write(fd, data, size);
+    }
+
+    // The writer thread's write: as long as the reader takes. A reader gone, or any other error,
+    // loses the line and nothing else.
+    void writeAll(std::string_view data) const
+    {
+        while (!data.empty()) {
+            const ssize_t written = writeSome(data.data(), data.size(), true);
+            if (written > 0) {
+                data.remove_prefix(std::size_t(written));
+            } else if (written < 0 && errno == EAGAIN) {
+                // Someone made the file non-blocking.
+                pollfd ready{fd, POLLOUT, 0};
+                ::poll(&ready, 1, -1);
+            } else if (written < 0 && errno == EINTR) {
+                continue;
+            } else {
+                return;
+            }
+        }
+    }
+
+    // A write from the caller's thread, waiting for the reader until deadline at most, in pieces
+    // that a pipe reported ready takes without waiting. False when the time ran out.
+    bool writeBefore(std::string_view data, Clock::time_point deadline) const
+    {
+        if (fd < 0)
+            return true; // no standard error: nobody to wait for
+        while (!data.empty()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+            pollfd ready{fd, POLLOUT, 0};
+            const int polled = ::poll(&ready, 1, int(std::max<long long>(left.count(), 0)));
+            if (polled < 0 && errno == EINTR)
+                continue;
+            if (polled == 0)
+                return false;
+            if (polled < 0 || (ready.revents & (POLLERR | POLLNVAL)))
+                return true; // nobody to tell: nothing to wait for
+            const ssize_t written =
+                writeSome(data.data(), std::min<std::size_t>(data.size(), PIPE_BUF), false);
+            if (written > 0)
+                data.remove_prefix(std::size_t(written));
+            else if (written < 0 && errno != EAGAIN && errno != EINTR)
+                return true;
+        }
+        return true;
+    }
+
+    // After the end: each line directly, until a wait for the reader was given up once.
+    void writeDirectly(const std::string &line)
+    {
+        const auto wait = givenUp ? std::chrono::milliseconds(0) : limits.endWait;
+        if (!writeBefore(line, Clock::now() + wait))
+            givenUp = true;
+    }
+
+    bool idle() const { return queue.empty() && dropped == 0 && !writing; }
+
+    const int fd;
+    const bool toJournal;
+    const Limits limits;
+    bool socket = false;
+
+    std::mutex mutex;
+    std::condition_variable wake;    // the writer thread waits for lines
+    std::condition_variable written; // the end waits for the writer thread
+    std::deque<Entry> queue;
+    std::size_t queuedBytes = 0;
+    std::uint64_t dropped = 0; // not yet told
+    std::chrono::system_clock::time_point firstDropAt;
+    std::uint64_t droppedTotal = 0;
+    bool writing = false;  // the writer thread is out writing a line
+    bool started = false;  // a writer thread was asked for
+    bool stopping = false; // the writer thread ends once it has nothing left
+    bool direct = false;   // finished: lines are written by their callers
+    bool givenUp = false;  // a wait for the reader ran out
+};
+
+LogWriter::LogWriter(int fd, Limits limits) : m_state(std::make_shared<State>(fd, limits)) {}
+
+LogWriter::~LogWriter()
+{
+    finish();
+}
+
+void LogWriter::write(Priority priority, std::string_view text,
+                      std::chrono::system_clock::time_point at)
+{
+    State &state = *m_state;
+    std::string line = formatLine(priority, text, at, state.toJournal);
+    std::unique_lock lock(state.mutex);
+    if (!state.direct && !state.started)
+        start();
+    if (state.direct) {
+        state.writeDirectly(line);
+        return;
+    }
+    if (state.queuedBytes + line.size() > state.limits.queuedBytes) {
+        if (state.dropped++ == 0)
+            state.firstDropAt = at;
+        ++state.droppedTotal;
+        return;
+    }
+    state.queuedBytes += line.size();
+    state.queue.push_back({std::move(line), state.dropped, state.firstDropAt});
+    state.dropped = 0;
+    lock.unlock();
+    state.wake.notify_one();
+}
+
+bool LogWriter::writeNow(Priority priority, std::string_view text,
+                         std::chrono::system_clock::time_point at)
+{
+    finish();
+    State &state = *m_state;
+    const std::string line = formatLine(priority, text, at, state.toJournal);
+    const std::lock_guard lock(state.mutex);
+    state.writeDirectly(line);
+    return !state.givenUp;
+}
+
+bool LogWriter::finish()
+{
+    State &state = *m_state;
+    std::unique_lock lock(state.mutex);
+    if (state.direct)
+        return !state.givenUp;
+    const bool done =
+        state.written.wait_for(lock, state.limits.endWait, [&state] { return state.idle(); });
+    state.direct = true;
+    state.stopping = true;
+    if (!done)
+        state.givenUp = true;
+    std::thread thread = std::move(m_thread);
+    lock.unlock();
+    state.wake.notify_all();
+    if (thread.joinable()) {
+        // Stuck in a write: it ends with the process, and keeps the state alive until then.
+        if (done)
+            thread.join();
+        else
+            thread.detach();
+    }
+    return done;
+}
+
+std::uint64_t LogWriter::droppedLines() const
+{
+    const std::lock_guard lock(m_state->mutex);
+    return m_state->droppedTotal;
+}
+
+// With every signal blocked, so that the program's signals go to its other threads, and a
+// write to a reader that went away gives EPIPE here rather than killing the process.
+void LogWriter::start()
+{
+    State &state = *m_state;
+    state.started = true;
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    try {
+        m_thread = std::thread(&LogWriter::run, m_state);
+    } catch (...) {
+        // No thread: every line is tried at once, never waiting for the reader.
+        state.direct = true;
+        state.givenUp = true;
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+void LogWriter::run(const std::shared_ptr<State> &shared)
+{
+    LogWriter::State &state = *shared;
+    std::unique_lock lock(state.mutex);
+    for (;;) {
+        state.wake.wait(
+            lock, [&state] { return !state.queue.empty() || state.dropped > 0 || state.stopping; });
+        if (state.queue.empty() && state.dropped == 0)
+            break;
+        std::string note;
+        std::string line;
+        if (!state.queue.empty()) {
+            Entry entry = std::move(state.queue.front());
+            state.queue.pop_front();
+            state.queuedBytes -= entry.line.size();
+            if (entry.droppedBefore > 0) {
+                note = formatLine(Priority::Warning, droppedLinesText(entry.droppedBefore),
+                                  entry.firstDropAt, state.toJournal);
+            }
+            line = std::move(entry.line);
+        } else {
+            // The reader is back and nothing came after the lines that were dropped.
+            note = formatLine(Priority::Warning, droppedLinesText(state.dropped), state.firstDropAt,
+                              state.toJournal);
+            state.dropped = 0;
+        }
+        state.writing = true;
+        lock.unlock();
+        state.writeAll(note);
+        state.writeAll(line);
+        lock.lock();
+        state.writing = false;
+        if (state.idle())
+            state.written.notify_all();
+    }
+}
+
+std::string droppedLinesText(std::uint64_t count)
+{
+    if (count == 1)
+        return "1 rad av loggen gick förlorad: den som läser standardfel tog inte emot den i tid";
+    return std::to_string(count) +
+           " rader av loggen gick förlorade: den som läser standardfel tog inte emot dem i tid";
+}
+
+LogWriter &standardErrorLog()
+{
+    // Never destroyed: a line may come from a static destructor that runs after the end.
+    static LogWriter *const log = [] {
+        auto *writer = new LogWriter(STDERR_FILENO);
+        std::atexit([] { standardErrorLog().finish(); });
+        return writer;
+    }();
+    return *log;
+}
+
+} // namespace common
