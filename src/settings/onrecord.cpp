@@ -332,16 +332,27 @@ struct OnRecordWriter::Shared
     bool stopping = false;
     bool ended = false;
 
-    // Held while reporting, so that the owner can silence the thread before it goes.
-    std::timed_mutex reporting;
+    // So that the owner can silence the thread before it goes: it waits for a report under way.
+    std::mutex reportMutex;
+    std::condition_variable reportDone;
+    bool reporting = false;
     bool silenced = false;
 };
 
 void OnRecordWriter::Shared::tell(const QString &message)
 {
-    const std::lock_guard lock(reporting);
-    if (!silenced)
-        report(message);
+    {
+        const std::lock_guard lock(reportMutex);
+        if (silenced)
+            return;
+        reporting = true;
+    }
+    report(message);
+    {
+        const std::lock_guard lock(reportMutex);
+        reporting = false;
+    }
+    reportDone.notify_all();
 }
 
 void OnRecordWriter::Shared::run()
@@ -407,9 +418,10 @@ OnRecordWriter::~OnRecordWriter()
     shared.changed.notify_all();
     const auto deadline = std::chrono::steady_clock::now() + shared.endGrace;
     // Whatever the report goes to may go with the owner.
-    if (shared.reporting.try_lock_until(deadline)) {
+    {
+        std::unique_lock lock(shared.reportMutex);
+        shared.reportDone.wait_until(lock, deadline, [&] { return !shared.reporting; });
         shared.silenced = true;
-        shared.reporting.unlock();
     }
     std::unique_lock lock(shared.mutex);
     if (shared.changed.wait_until(lock, deadline, [&] { return shared.ended; })) {
