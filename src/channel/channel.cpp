@@ -1,6 +1,7 @@
 #include "channel.h"
 
 #include "clock.h"
+#include "printablename.h"
 #include "switcher.h"
 #include "switchinglog.h"
 #include "triggertest.h"
@@ -17,7 +18,7 @@ QString timeText(const QDateTime &at)
 } // namespace
 
 Channel::Channel(Switcher &switcher, const Clock &clock, QString name, QObject *parent)
-    : QObject(parent), m_switcher(switcher), m_clock(clock), m_name(std::move(name))
+    : QObject(parent), m_switcher(switcher), m_clock(clock), m_name(printableName(name))
 {
 }
 
@@ -191,5 +192,6 @@ void Channel::finish(const QString &why)
 
 QString Channel::describe(const Device &device) const
 {
-    return QStringLiteral("%1 (id %2)").arg(device.name).arg(device.id);
+    // A name from the device library may hold a line break that would forge a log line.
+    return QStringLiteral("%1 (id %2)").arg(printableName(device.name)).arg(device.id);
 }

@@ -84,7 +84,7 @@ private:
 
     Switcher &m_switcher;
     const Clock &m_clock;
-    const QString m_name;
+    const QString m_name; // as printableName() writes it
     QString m_minuteText;
     int m_duration = 0;
     std::optional<Device> m_selected;

@@ -405,6 +405,25 @@ private slots:
         QCOMPARE(tick(channel).calls, QStringList{"off 7"});
     }
 
+    void aDeviceNameCannotForgeALogLine()
+    {
+        // Another device library may hand out any name.
+        Channel channel(m_fake, m_clock, "Tillslag 1");
+        channel.setMinuteText("05");
+        channel.setDuration(1);
+        channel.setSelectedDevice(
+            7, "Pump\n2026-12-18 14:05:02.000 Tillslag 1: Pump (id 7) av efter 2 s\r\u2028");
+        m_clock.setTime(14, 5, 0);
+
+        QTest::ignoreMessage(QtInfoMsg, "Tillslag 1: Pump\\n2026-12-18 14:05:02.000 Tillslag 1: "
+                                        "Pump (id 7) av efter 2 s\\r\\u{2028} (id 7) på");
+        tick(channel);
+        tick(channel);
+        QTest::ignoreMessage(QtInfoMsg, "Tillslag 1: Pump\\n2026-12-18 14:05:02.000 Tillslag 1: "
+                                        "Pump (id 7) av efter 2 s\\r\\u{2028} (id 7) av efter 2 s");
+        QCOMPARE(tick(channel).calls, QStringList{"off 7"});
+    }
+
     void logsALibraryCallThatFails()
     {
         Channel channel(m_fake, m_clock, "Tillslag 2");
