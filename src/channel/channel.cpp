@@ -111,6 +111,7 @@ void Channel::switchOn()
     m_state = m_count > 0 ? ChannelState::Counting : ChannelState::Expired;
     m_ranOutUnticked = false;
     m_onSinceMs = m_clock.msecsSinceEpoch();
+    m_onSinceMonotonicMs = m_clock.monotonicMs();
     // Counted from the second of the switch-on: N ticks of count, then the tick that switches off.
     m_offDueSecond = m_onSinceMs / 1000 + m_count + 1;
     // With no entry selected there is no device to call; the count still runs.
@@ -150,6 +151,8 @@ void Channel::resumeCount(qint32 id, const QString &name, qint64 onSinceMs, qint
     m_ranOutUnticked = false;
     m_on = Device{id, name};
     m_onSinceMs = onSinceMs;
+    // The earlier run's part of the on-time is known by the wall clock only.
+    m_onSinceMonotonicMs = m_clock.monotonicMs() - (m_clock.msecsSinceEpoch() - onSinceMs);
     m_offDueSecond = offDueSecond;
     emit statusChanged();
 }
@@ -172,7 +175,7 @@ void Channel::finish(const QString &why)
     // while counting must not leave a device on.
     if (m_on) {
         const bool accepted = m_switcher.turnOff(m_on->id);
-        const qint64 onSeconds = (m_clock.msecsSinceEpoch() - m_onSinceMs + 500) / 1000;
+        const qint64 onSeconds = (m_clock.monotonicMs() - m_onSinceMonotonicMs + 500) / 1000;
         QString line = m_name + QStringLiteral(": ") + describe(*m_on) +
                        QStringLiteral(" av efter %1 s").arg(onSeconds);
         if (!why.isEmpty())

@@ -17,6 +17,11 @@ public:
     virtual QDateTime now() const = 0;
     // The same instant in milliseconds since the epoch, for timing: no time zone is involved.
     virtual qint64 msecsSinceEpoch() const { return now().toMSecsSinceEpoch(); }
+    // Milliseconds from a fixed moment of no meaning, on a clock that nobody sets: it runs on
+    // at the pace of real time, also while the computer sleeps, whatever is done to the wall
+    // clock. For durations: a difference of wall-clock times counts a clock set forward as time
+    // passed.
+    virtual qint64 monotonicMs() const = 0;
     // The local date and time at another instant, in the same time zone as now().
     virtual QDateTime localAt(qint64 msecsSinceEpoch) const
     {
@@ -43,6 +48,7 @@ public:
 
     QDateTime now() const override { return localAt(msecsSinceEpoch()); }
     qint64 msecsSinceEpoch() const override { return QDateTime::currentMSecsSinceEpoch(); }
+    qint64 monotonicMs() const override;
     QDateTime localAt(qint64 msecsSinceEpoch) const override
     {
         const std::lock_guard lock(m_mutex);

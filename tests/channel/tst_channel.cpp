@@ -424,6 +424,40 @@ private slots:
         QCOMPARE(tick(channel).calls, QStringList{"off 7"});
     }
 
+    // The wall clock set while a device is on: the log tells how long it really was on.
+    void theOnTimeIsRealTime_data()
+    {
+        QTest::addColumn<int>("setBy"); // seconds, once the device has been on for 2 s
+        QTest::addColumn<QString>("off");
+        // A step forward passes the count by: the ticker reports the seconds as missed.
+        QTest::newRow("forward 100 s") << 100 << "av efter 2 s; tiden gick ut under uppehållet";
+        QTest::newRow("back an hour") << -3600 << "av efter 7 s";
+    }
+
+    void theOnTimeIsRealTime()
+    {
+        QFETCH(int, setBy);
+        QFETCH(QString, off);
+        Channel channel(m_fake, m_clock, "Tillslag 1");
+        channel.setMinuteText("05");
+        channel.setDuration(6);
+        channel.setSelectedDevice(7, "Pump");
+        m_clock.setTime(14, 5, 0);
+        QTest::ignoreMessage(QtInfoMsg, "Tillslag 1: Pump (id 7) på");
+        tick(channel);
+        tick(channel);
+
+        const qint64 from = m_clock.now().toSecsSinceEpoch();
+        m_clock.set(m_clock.now().addSecs(setBy));
+        if (setBy > 0)
+            channel.passMissedSeconds(from, from + setBy);
+        QTest::ignoreMessage(QtInfoMsg, qPrintable("Tillslag 1: Pump (id 7) " + off));
+        QStringList calls;
+        for (int i = 0; i < 8 && calls.isEmpty(); ++i)
+            calls = tick(channel).calls;
+        QCOMPARE(calls, QStringList{"off 7"});
+    }
+
     void logsALibraryCallThatFails()
     {
         Channel channel(m_fake, m_clock, "Tillslag 2");
