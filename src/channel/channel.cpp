@@ -1,6 +1,7 @@
 #include "channel.h"
 
 #include "clock.h"
+#include "missedswitchings.h"
 #include "printablename.h"
 #include "switcher.h"
 #include "switchinglog.h"
@@ -76,31 +77,24 @@ void Channel::passMissedSeconds(qint64 fromSecond, qint64 toSecond)
 
 void Channel::logMissedSwitchings(qint64 fromSecond, qint64 toSecond) const
 {
-    // Local time only ever differs from UTC by whole minutes, so second 00 of a local minute is
-    // a multiple of 60 since the epoch.
-    qint64 first = -1;
-    qint64 last = -1;
-    int count = 0;
-    for (qint64 s = (fromSecond + 59) / 60 * 60; s < toSecond; s += 60) {
-        if (!triggerMatches(m_minuteText, m_clock.localAt(s * 1000).time()))
-            continue;
-        if (first < 0)
-            first = s;
-        last = s;
-        ++count;
-        s += 59 * 60; // the next match is an hour on
-    }
-    if (count == 1) {
+    // A minute field that can never match has nothing to miss, however long the gap.
+    const std::optional<int> minute = triggerMinute(m_minuteText);
+    if (!minute)
+        return;
+    const MissedSwitchings missed = missedSwitchings(m_clock, *minute, fromSecond, toSecond);
+    if (missed.count == 0)
+        return;
+    const QString first = timeText(m_clock.localAt(missed.firstSecond * 1000));
+    if (missed.count == 1) {
         qCWarning(lcSwitching).noquote()
             << m_name + QStringLiteral(": tillslaget %1 missades; inget tick under uppehållet")
-                            .arg(timeText(m_clock.localAt(first * 1000)));
-    } else if (count > 1) {
+                            .arg(first);
+    } else {
         qCWarning(lcSwitching).noquote()
             << m_name + QStringLiteral(": %1 tillslag missades, från %2 till %3; inget tick under "
                                        "uppehållet")
-                            .arg(count)
-                            .arg(timeText(m_clock.localAt(first * 1000)),
-                                 timeText(m_clock.localAt(last * 1000)));
+                            .arg(missed.count)
+                            .arg(first, timeText(m_clock.localAt(missed.lastSecond * 1000)));
     }
 }
 

@@ -6,6 +6,17 @@
 #include <time.h>
 #endif
 
+std::optional<qint64> nextTransitionAfter(const QTimeZone &zone, qint64 msecsSinceEpoch)
+{
+    if (!zone.isValid() || !zone.hasTransitions())
+        return std::nullopt;
+    const QTimeZone::OffsetData next =
+        zone.nextTransition(QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch, QTimeZone::utc()));
+    if (!next.atUtc.isValid())
+        return std::nullopt;
+    return next.atUtc.toMSecsSinceEpoch();
+}
+
 qint64 SystemClock::monotonicMs() const
 {
 #ifdef Q_OS_LINUX

@@ -6,7 +6,12 @@
 #include <QTimeZone>
 
 #include <mutex>
+#include <optional>
 #include <utility>
+
+// The first transition of the zone after the instant, in milliseconds since the epoch; none
+// where the zone knows of no later one, as UTC and fixed offsets do.
+std::optional<qint64> nextTransitionAfter(const QTimeZone &zone, qint64 msecsSinceEpoch);
 
 // Where the time of day comes from: the system in the program, a hand-set clock in tests.
 class Clock
@@ -26,6 +31,13 @@ public:
     virtual QDateTime localAt(qint64 msecsSinceEpoch) const
     {
         return QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch, now().timeZone());
+    }
+    // The first instant after msecsSinceEpoch at which the offset of local time from UTC may
+    // change, by the time-zone data; none where the zone knows of no later change. It only
+    // says where to look: localAt() has the last word on the offset.
+    virtual std::optional<qint64> nextOffsetChange(qint64 msecsSinceEpoch) const
+    {
+        return nextTransitionAfter(now().timeZone(), msecsSinceEpoch);
     }
     // The minute of the hour and the second of the minute of the local time now: what the
     // channels test on every tick, without a QDateTime.
@@ -53,6 +65,12 @@ public:
     {
         const std::lock_guard lock(m_mutex);
         return m_local.localAt(msecsSinceEpoch);
+    }
+    // From Qt's reading of the system's zone, which is the same tz database that the C
+    // library's local time comes from.
+    std::optional<qint64> nextOffsetChange(qint64 msecsSinceEpoch) const override
+    {
+        return nextTransitionAfter(QTimeZone::systemTimeZone(), msecsSinceEpoch);
     }
     std::pair<int, int> localMinuteAndSecond() const override
     {

@@ -511,6 +511,42 @@ private slots:
         channel.passMissedSeconds(to - 3 * 3600, to);
     }
 
+    // A box without a real-time clock starts in 1970 and is set to now at time synchronisation.
+    void aGapFrom1970IsCountedWithoutWalkingIt_data()
+    {
+        QTest::addColumn<QString>("minuteText");
+        QTest::addColumn<QString>("logged");
+        const qint64 to = QDateTime(QDate(2026, 3, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+        QTest::newRow("05") << "05"
+                            << QStringLiteral("Tillslag 1: %1 tillslag missades, från 1970-01-01 "
+                                              "00:05:00 till 2026-02-28 23:05:00; inget tick "
+                                              "under uppehållet")
+                                   .arg(to / 3600);
+        // It never matches: nothing to count, and nothing to look at.
+        QTest::newRow("empty") << "" << QString();
+    }
+
+    void aGapFrom1970IsCountedWithoutWalkingIt()
+    {
+        QFETCH(QString, minuteText);
+        QFETCH(QString, logged);
+        FakeClock clock(QDateTime(QDate(2026, 3, 1), QTime(0, 0), Qt::UTC));
+        Channel channel(m_fake, clock, "Tillslag 1");
+        channel.setMinuteText(minuteText);
+        channel.setDuration(20);
+        channel.setSelectedDevice(7, "Pump");
+        if (logged.isEmpty())
+            QTest::failOnWarning(QRegularExpression("missades"));
+        else
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(logged));
+
+        channel.passMissedSeconds(0, clock.now().toSecsSinceEpoch());
+        // The minute walk asked the clock 492 319 times for "05", 29 538 720 times for "".
+        QVERIFY2(clock.localAtCalls() <= (logged.isEmpty() ? 0 : 4),
+                 qPrintable(QString::number(clock.localAtCalls())));
+        QCOMPARE(tick(channel).status, "AV");
+    }
+
     void aGapRunsTheCountOn_data()
     {
         QTest::addColumn<int>("ticksBefore"); // ticks while on, the switch-on's included

@@ -13,6 +13,13 @@ public:
 
     QDateTime now() const override { return m_now; }
     qint64 monotonicMs() const override { return m_monotonicMs; }
+    QDateTime localAt(qint64 msecsSinceEpoch) const override
+    {
+        ++m_localAtCalls;
+        return Clock::localAt(msecsSinceEpoch);
+    }
+    // How often localAt() was asked: the work a walk over a gap did.
+    qint64 localAtCalls() const { return m_localAtCalls; }
     void set(const QDateTime &now) { m_now = now; }
     void setTime(int hour, int minute, int second, int ms = 0)
     {
@@ -28,4 +35,5 @@ public:
 private:
     QDateTime m_now;
     qint64 m_monotonicMs = 0;
+    mutable qint64 m_localAtCalls = 0;
 };
