@@ -117,6 +117,11 @@ private slots:
                                     minuteText[1].isDigit() && minuteText[0].unicode() < 0x80 &&
                                     minuteText[1].unicode() < 0x80 && minuteText.toInt() < 60;
         QCOMPARE(matches, twoDigitMinute ? 24 : 0);
+        // The minute that a gap is searched for is the one the tick matches, or none.
+        const std::optional<int> minute = triggerMinute(minuteText);
+        QCOMPARE(minute.has_value(), twoDigitMinute);
+        for (int m = 0; m < 60; ++m)
+            QCOMPARE(triggerMatches(minuteText, m, 0), minute == m);
     }
 
     void switchesOnCountsDownAndSwitchesOffEveryHour()
