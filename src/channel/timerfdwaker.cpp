@@ -138,8 +138,8 @@ void TimerFdWaker::Source::take(Read read)
             emit waker->woke();
     }
     m_waking = false;
-    // Also re-aims a timer whose wakers all aim where they did: after a clock set it must be
-    // set again, or it would fire on the old second of the new clock.
+    // The kept aim was cleared above, so this arms the timer even for the second it had: after
+    // an expiry the kernel's one-shot timer is spent.
     rearm();
     // With its last waker gone, the source must not end inside its own notifier's signal.
     if (keep.use_count() == 1)
