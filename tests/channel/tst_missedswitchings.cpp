@@ -2,6 +2,7 @@
 #include "missedswitchings.h"
 #include "testmain.h"
 
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimeZone>
 
@@ -217,6 +218,48 @@ private slots:
                                                         : std::nullopt);
         const qint64 from = change - 86'400 + 11;
         const qint64 to = change + 86'400;
+
+        const std::array<MissedSwitchings, 60> walked = walk(clock, from, to, 60);
+        for (int minute = 0; minute < 60; ++minute) {
+            const QString label = QStringLiteral("minute %1: ").arg(minute);
+            QCOMPARE(label + text(missedSwitchings(clock, minute, from, to)),
+                     label + text(walked[minute]));
+        }
+    }
+
+    // The program's clock: local time from the C library, offset changes from Qt's zone data.
+    void theSystemClockAgreesWithItsWalk_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<qint64>("from");
+        QTest::newRow("fall back") << QByteArray("Europe/Stockholm") << utcSecond(2026, 10, 24);
+        QTest::newRow("half-hour daylight saving ends")
+            << QByteArray("Australia/Lord_Howe") << utcSecond(2026, 4, 3);
+    }
+
+    void theSystemClockAgreesWithItsWalk()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(qint64, from);
+        QVERIFY2(QTimeZone(zone).isValid(), "the time zone database (tzdata) is missing");
+        const QByteArray oldZone = qgetenv("TZ");
+        const bool hadZone = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", zone);
+        const auto restore = qScopeGuard([&] {
+            if (hadZone)
+                qputenv("TZ", oldZone);
+            else
+                qunsetenv("TZ");
+        });
+        const SystemClock clock;
+        QCOMPARE(clock.localAt(from * 1000).offsetFromUtc(),
+                 QTimeZone(zone).offsetFromUtc(QDateTime::fromSecsSinceEpoch(from, Qt::UTC)));
+        // The change comes from the same zone as the local time, not found by halving.
+        const QTimeZone::OffsetData change =
+            QTimeZone(zone).nextTransition(QDateTime::fromSecsSinceEpoch(from, Qt::UTC));
+        QCOMPARE(clock.nextOffsetChange(from * 1000), change.atUtc.toMSecsSinceEpoch());
+        const qint64 to = from + 3 * 86'400;
+        QVERIFY(change.atUtc.toSecsSinceEpoch() < to);
 
         const std::array<MissedSwitchings, 60> walked = walk(clock, from, to, 60);
         for (int minute = 0; minute < 60; ++minute) {
