@@ -1,6 +1,7 @@
 #include "channel.h"
 #include "fakeclock.h"
 #include "fakeswitcher.h"
+#include "testmain.h"
 #include "triggertest.h"
 
 #include <QRegularExpression>
@@ -612,5 +613,5 @@ private:
     FakeClock m_clock;
 };
 
-QTEST_GUILESS_MAIN(TestChannel)
+BRISOLVA_TEST_GUILESS_MAIN(TestChannel)
 #include "tst_channel.moc"
