@@ -464,6 +464,24 @@ private slots:
         QCOMPARE(calls, QStringList{"off 7"});
     }
 
+    void aResumedCountTellsItsOnTimeFromTheEarlierRunOn()
+    {
+        Channel channel(m_fake, m_clock, "Tillslag 1");
+        m_clock.setTime(14, 5, 10);
+        const qint64 now = m_clock.now().toSecsSinceEpoch();
+        // On for 10 s when the earlier run was killed; its off is due in 3 s.
+        channel.resumeCount(7, "Pump", (now - 10) * 1000, now + 3);
+        tick(channel);
+        // Known by the wall clock up to the resume only: a clock set back after it is no
+        // time passed.
+        m_clock.set(m_clock.now().addSecs(-3600));
+        QTest::ignoreMessage(QtInfoMsg, "Tillslag 1: Pump (id 7) av efter 12 s");
+        QStringList calls;
+        for (int i = 0; i < 4 && calls.isEmpty(); ++i)
+            calls = tick(channel).calls;
+        QCOMPARE(calls, QStringList{"off 7"});
+    }
+
     void logsALibraryCallThatFails()
     {
         Channel channel(m_fake, m_clock, "Tillslag 2");
