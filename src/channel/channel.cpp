@@ -1,6 +1,8 @@
 #include "channel.h"
 
 #include "clock.h"
+#include "missedswitchings.h"
+#include "printablename.h"
 #include "switcher.h"
 #include "switchinglog.h"
 #include "triggertest.h"
@@ -17,7 +19,7 @@ QString timeText(const QDateTime &at)
 } // namespace
 
 Channel::Channel(Switcher &switcher, const Clock &clock, QString name, QObject *parent)
-    : QObject(parent), m_switcher(switcher), m_clock(clock), m_name(std::move(name))
+    : QObject(parent), m_switcher(switcher), m_clock(clock), m_name(printableName(name))
 {
 }
 
@@ -75,31 +77,24 @@ void Channel::passMissedSeconds(qint64 fromSecond, qint64 toSecond)
 
 void Channel::logMissedSwitchings(qint64 fromSecond, qint64 toSecond) const
 {
-    // Local time only ever differs from UTC by whole minutes, so second 00 of a local minute is
-    // a multiple of 60 since the epoch.
-    qint64 first = -1;
-    qint64 last = -1;
-    int count = 0;
-    for (qint64 s = (fromSecond + 59) / 60 * 60; s < toSecond; s += 60) {
-        if (!triggerMatches(m_minuteText, m_clock.localAt(s * 1000).time()))
-            continue;
-        if (first < 0)
-            first = s;
-        last = s;
-        ++count;
-        s += 59 * 60; // the next match is an hour on
-    }
-    if (count == 1) {
+    // A minute field that can never match has nothing to miss, however long the gap.
+    const std::optional<int> minute = triggerMinute(m_minuteText);
+    if (!minute)
+        return;
+    const MissedSwitchings missed = missedSwitchings(m_clock, *minute, fromSecond, toSecond);
+    if (missed.count == 0)
+        return;
+    const QString first = timeText(m_clock.localAt(missed.firstSecond * 1000));
+    if (missed.count == 1) {
         qCWarning(lcSwitching).noquote()
             << m_name + QStringLiteral(": tillslaget %1 missades; inget tick under uppehållet")
-                            .arg(timeText(m_clock.localAt(first * 1000)));
-    } else if (count > 1) {
+                            .arg(first);
+    } else {
         qCWarning(lcSwitching).noquote()
             << m_name + QStringLiteral(": %1 tillslag missades, från %2 till %3; inget tick under "
                                        "uppehållet")
-                            .arg(count)
-                            .arg(timeText(m_clock.localAt(first * 1000)),
-                                 timeText(m_clock.localAt(last * 1000)));
+                            .arg(missed.count)
+                            .arg(first, timeText(m_clock.localAt(missed.lastSecond * 1000)));
     }
 }
 
@@ -110,6 +105,7 @@ void Channel::switchOn()
     m_state = m_count > 0 ? ChannelState::Counting : ChannelState::Expired;
     m_ranOutUnticked = false;
     m_onSinceMs = m_clock.msecsSinceEpoch();
+    m_onSinceMonotonicMs = m_clock.monotonicMs();
     // Counted from the second of the switch-on: N ticks of count, then the tick that switches off.
     m_offDueSecond = m_onSinceMs / 1000 + m_count + 1;
     // With no entry selected there is no device to call; the count still runs.
@@ -149,6 +145,8 @@ void Channel::resumeCount(qint32 id, const QString &name, qint64 onSinceMs, qint
     m_ranOutUnticked = false;
     m_on = Device{id, name};
     m_onSinceMs = onSinceMs;
+    // The earlier run's part of the on-time is known by the wall clock only.
+    m_onSinceMonotonicMs = m_clock.monotonicMs() - (m_clock.msecsSinceEpoch() - onSinceMs);
     m_offDueSecond = offDueSecond;
     emit statusChanged();
 }
@@ -171,7 +169,7 @@ void Channel::finish(const QString &why)
     // while counting must not leave a device on.
     if (m_on) {
         const bool accepted = m_switcher.turnOff(m_on->id);
-        const qint64 onSeconds = (m_clock.msecsSinceEpoch() - m_onSinceMs + 500) / 1000;
+        const qint64 onSeconds = (m_clock.monotonicMs() - m_onSinceMonotonicMs + 500) / 1000;
         QString line = m_name + QStringLiteral(": ") + describe(*m_on) +
                        QStringLiteral(" av efter %1 s").arg(onSeconds);
         if (!why.isEmpty())
@@ -191,5 +189,6 @@ void Channel::finish(const QString &why)
 
 QString Channel::describe(const Device &device) const
 {
-    return QStringLiteral("%1 (id %2)").arg(device.name).arg(device.id);
+    // A name from the device library may hold a line break that would forge a log line.
+    return QStringLiteral("%1 (id %2)").arg(printableName(device.name)).arg(device.id);
 }

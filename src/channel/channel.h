@@ -84,7 +84,7 @@ private:
 
     Switcher &m_switcher;
     const Clock &m_clock;
-    const QString m_name;
+    const QString m_name; // as printableName() writes it
     QString m_minuteText;
     int m_duration = 0;
     std::optional<Device> m_selected;
@@ -92,7 +92,8 @@ private:
     ChannelState m_state = ChannelState::Idle;
     int m_count = 0;
     std::optional<Device> m_on;
-    qint64 m_onSinceMs = 0;
+    qint64 m_onSinceMs = 0;          // wall clock, for the record of what is on
+    qint64 m_onSinceMonotonicMs = 0; // for the on-time
     qint64 m_offDueSecond = 0;
     bool m_ranOutUnticked = false;
 };

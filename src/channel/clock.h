@@ -6,7 +6,12 @@
 #include <QTimeZone>
 
 #include <mutex>
+#include <optional>
 #include <utility>
+
+// The first transition of the zone after the instant, in milliseconds since the epoch; none
+// where the zone knows of no later one, as UTC and fixed offsets do.
+std::optional<qint64> nextTransitionAfter(const QTimeZone &zone, qint64 msecsSinceEpoch);
 
 // Where the time of day comes from: the system in the program, a hand-set clock in tests.
 class Clock
@@ -17,10 +22,22 @@ public:
     virtual QDateTime now() const = 0;
     // The same instant in milliseconds since the epoch, for timing: no time zone is involved.
     virtual qint64 msecsSinceEpoch() const { return now().toMSecsSinceEpoch(); }
+    // Milliseconds from a fixed moment of no meaning, on a clock that nobody sets: it runs on
+    // at the pace of real time, also while the computer sleeps, whatever is done to the wall
+    // clock. For durations: a difference of wall-clock times counts a clock set forward as time
+    // passed.
+    virtual qint64 monotonicMs() const = 0;
     // The local date and time at another instant, in the same time zone as now().
     virtual QDateTime localAt(qint64 msecsSinceEpoch) const
     {
         return QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch, now().timeZone());
+    }
+    // The first instant after msecsSinceEpoch at which the offset of local time from UTC may
+    // change, by the time-zone data; none where the zone knows of no later change. It only
+    // says where to look: localAt() has the last word on the offset.
+    virtual std::optional<qint64> nextOffsetChange(qint64 msecsSinceEpoch) const
+    {
+        return nextTransitionAfter(now().timeZone(), msecsSinceEpoch);
     }
     // The minute of the hour and the second of the minute of the local time now: what the
     // channels test on every tick, without a QDateTime.
@@ -43,10 +60,17 @@ public:
 
     QDateTime now() const override { return localAt(msecsSinceEpoch()); }
     qint64 msecsSinceEpoch() const override { return QDateTime::currentMSecsSinceEpoch(); }
+    qint64 monotonicMs() const override;
     QDateTime localAt(qint64 msecsSinceEpoch) const override
     {
         const std::lock_guard lock(m_mutex);
         return m_local.localAt(msecsSinceEpoch);
+    }
+    // From Qt's reading of the system's zone, which is the same tz database that the C
+    // library's local time comes from.
+    std::optional<qint64> nextOffsetChange(qint64 msecsSinceEpoch) const override
+    {
+        return nextTransitionAfter(QTimeZone::systemTimeZone(), msecsSinceEpoch);
     }
     std::pair<int, int> localMinuteAndSecond() const override
     {

@@ -14,6 +14,8 @@
 // One thread's kernel timer and the wakers that wait on it.
 class TimerFdWaker::Source : public std::enable_shared_from_this<Source>
 {
+    using Read = TimerFdWaker::Read;
+
 public:
     static std::shared_ptr<Source> forThisThread();
     explicit Source(int fd);
@@ -23,6 +25,8 @@ public:
     void remove(TimerFdWaker *waker);
     // Aims the timer at the earliest aim of its wakers, or stops it when none waits.
     void rearm();
+    void take(Read read);
+    std::optional<qint64> armedAt() const { return m_armedAt; }
 
 private:
     void onReadable();
@@ -105,13 +109,17 @@ bool TimerFdWaker::Source::arm(qint64 epochSecond, int flags)
 void TimerFdWaker::Source::onReadable()
 {
     std::uint64_t expirations = 0;
-    bool clockSet = false;
-    if (read(m_fd, &expirations, sizeof expirations) < 0) {
-        // ECANCELED: the clock was set, and every waker looks at it anew.
-        if (errno != ECANCELED)
-            return;
-        clockSet = true;
-    }
+    const qint64 result = read(m_fd, &expirations, sizeof expirations);
+    take(readOutcome(result, result < 0 ? errno : 0));
+}
+
+void TimerFdWaker::Source::take(Read read)
+{
+    // A spurious wake (the timer re-aimed after it became readable) or an interrupted read: the
+    // timer is still aimed at the second it was, and fires then.
+    if (read == Read::Failed)
+        return;
+    const bool clockSet = read == Read::ClockSet;
     const std::optional<qint64> expired = m_armedAt;
     m_armedAt.reset();
 
@@ -130,10 +138,19 @@ void TimerFdWaker::Source::onReadable()
             emit waker->woke();
     }
     m_waking = false;
+    // The kept aim was cleared above, so this arms the timer even for the second it had: after
+    // an expiry the kernel's one-shot timer is spent.
     rearm();
     // With its last waker gone, the source must not end inside its own notifier's signal.
     if (keep.use_count() == 1)
         QTimer::singleShot(0, [keep] {});
+}
+
+TimerFdWaker::Read TimerFdWaker::readOutcome(qint64 result, int error)
+{
+    if (result == qint64(sizeof(std::uint64_t)))
+        return Read::Expired;
+    return result < 0 && error == ECANCELED ? Read::ClockSet : Read::Failed;
 }
 
 std::unique_ptr<TimerFdWaker> TimerFdWaker::create(QObject *parent)
@@ -166,4 +183,14 @@ void TimerFdWaker::cancel()
 {
     m_aim.reset();
     m_source->rearm();
+}
+
+void TimerFdWaker::takeRead(Read read)
+{
+    m_source->take(read);
+}
+
+std::optional<qint64> TimerFdWaker::armedAt() const
+{
+    return m_source->armedAt();
 }

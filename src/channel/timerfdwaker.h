@@ -19,12 +19,30 @@ class TimerFdWaker final : public SecondWaker
     Q_OBJECT
 
 public:
+    // What one read of the kernel timer told.
+    enum class Read
+    {
+        Expired,  // the second it was aimed at has come
+        ClockSet, // the clock was set (ECANCELED): every waker looks at it anew
+        Failed,   // nothing to tell; the timer stays aimed as it was
+    };
+    Q_ENUM(Read)
+    // From read()'s result and errno.
+    static Read readOutcome(qint64 result, int error);
+
     // Null if the kernel gives no such timer.
     static std::unique_ptr<TimerFdWaker> create(QObject *parent = nullptr);
     ~TimerFdWaker() override;
 
     void aimAt(qint64 epochSecond) override;
     void cancel() override;
+
+    // The timer this waker shares with the others of its thread is read on each of its wakes
+    // and told what the read gave; a test tells it what the kernel cannot be made to give in a
+    // test, such as a clock set by an hour.
+    void takeRead(Read read);
+    // The second the shared timer is aimed at; none while no waker waits or it has just fired.
+    std::optional<qint64> armedAt() const;
 
 private:
     class Source;

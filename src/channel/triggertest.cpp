@@ -15,3 +15,11 @@ bool triggerMatches(QStringView minuteText, const QTime &localTime)
 {
     return triggerMatches(minuteText, localTime.minute(), localTime.second());
 }
+
+std::optional<int> triggerMinute(QStringView minuteText)
+{
+    if (minuteText.size() != 2 || minuteText[0] < u'0' || minuteText[0] > u'5' ||
+        minuteText[1] < u'0' || minuteText[1] > u'9')
+        return std::nullopt;
+    return (minuteText[0].unicode() - u'0') * 10 + (minuteText[1].unicode() - u'0');
+}

@@ -16,38 +16,50 @@ std::optional<QString> InstanceLock::acquire()
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     if (m_lock.tryLock(0))
         return std::nullopt;
-    if (m_lock.error() == QLockFile::LockFailedError) {
-        // Held by a running program even when its owner cannot be read from the file.
-        qint64 pid = 0;
-        QString host;
-        QString application;
-        bool known = m_lock.getLockInfo(&pid, &host, &application);
-        if (!known) {
-            // A holder writes its PID right after making the file. One still without it a
-            // moment later was left by a program killed in between.
-            if (m_lock.tryLock(100))
-                return std::nullopt;
-            known = m_lock.getLockInfo(&pid, &host, &application);
-            if (!known && m_lock.removeStaleLockFile() && m_lock.tryLock(0))
-                return std::nullopt;
-        }
-        const QString who =
-            known ? QStringLiteral("PID %1 på %2").arg(pid).arg(host)
-                  : QStringLiteral("i låsfilen %1").arg(QDir::toNativeSeparators(m_path));
-        const QString kill =
-            known ? QStringLiteral("kill %1").arg(pid) : QStringLiteral("kill PID");
-        return QStringLiteral(
-                   "Brisolva körs redan med samma inställningar (%1).\n"
-                   "Två program skulle slå till och från varje enhet och skriva över varandras "
-                   "inställningar, så det här startar inte.\n"
-                   "Stäng det andra fönstret, eller stoppa det: %2, eller om det körs som "
-                   "tjänst: systemctl --user stop brisolva")
-            .arg(who, kill);
+    if (m_lock.error() != QLockFile::LockFailedError) {
+        // A folder that cannot be written keeps the lock out, and the settings too; the
+        // switching must still run, and the close then says why nothing could be saved.
+        printStartupMessage(QStringLiteral("låsfilen %1 kan inte skapas, så ett annat Brisolva "
+                                           "med samma inställningar märks inte")
+                                .arg(QDir::toNativeSeparators(m_path)));
+        return std::nullopt;
     }
-    // A folder that cannot be written keeps the lock out, and the settings too; the switching
-    // must still run, and the close then says why nothing could be saved.
-    printStartupMessage(QStringLiteral("låsfilen %1 kan inte skapas, så ett annat Brisolva med "
-                                       "samma inställningar märks inte")
-                            .arg(QDir::toNativeSeparators(m_path)));
-    return std::nullopt;
+    // Qt takes over a lock whose PID is gone by itself. One that names a live process named like
+    // this program may be stale all the same: in a PID namespace (a container restarted,
+    // unshare -pf) the program restarted is PID 1 again and reads its own PID from the lock of
+    // its killed predecessor; another Brisolva, on other settings, may have the PID of a dead one.
+    if (!m_lock.getLockInfo(nullptr, nullptr, nullptr)) {
+        // A holder writes its PID right after making the file. One still without it a moment
+        // later was left by a program killed in between.
+        if (m_lock.tryLock(100))
+            return std::nullopt;
+    }
+    if (takeOverUnheld())
+        return std::nullopt;
+
+    qint64 pid = 0;
+    QString host;
+    const bool known = m_lock.getLockInfo(&pid, &host, nullptr);
+    const QString who = known
+                            ? QStringLiteral("PID %1 på %2").arg(pid).arg(host)
+                            : QStringLiteral("i låsfilen %1").arg(QDir::toNativeSeparators(m_path));
+    const QString kill = known ? QStringLiteral("kill %1").arg(pid) : QStringLiteral("kill PID");
+    return QStringLiteral("Brisolva körs redan med samma inställningar (%1).\n"
+                          "Två program skulle slå till och från varje enhet och skriva över "
+                          "varandras inställningar, så det här startar inte.\n"
+                          "Stäng det andra fönstret, eller stoppa det: %2, eller om det körs som "
+                          "tjänst: systemctl --user stop brisolva")
+        .arg(who, kill);
+}
+
+bool InstanceLock::takeOverUnheld()
+{
+    // Only the holder's own hold on the file is a sound test, for it ends with the holder:
+    // removeStaleLockFile() takes the file's flock before it deletes the file, and on Windows
+    // fails while the holder has it open. Taken while holding the lock Qt itself removes stale
+    // locks under, so that two programs starting at once cannot each remove the other's new
+    // lock; one that cannot be had within a second was left by a program killed in between.
+    QLockFile removing(m_path + QStringLiteral(".rmlock"));
+    removing.tryLock(1000);
+    return m_lock.removeStaleLockFile() && m_lock.tryLock(0);
 }

@@ -7,7 +7,7 @@
 
 // Keeps a second program off one settings store: both would switch every device and both write
 // the file at close. Held for the life of the process; one left by a killed program is taken
-// over.
+// over, whatever PID it names, as long as no live process holds it.
 class InstanceLock
 {
     Q_DISABLE_COPY_MOVE(InstanceLock)
@@ -21,6 +21,9 @@ public:
     std::optional<QString> acquire();
 
 private:
+    // Removes the lock file and takes the lock when no process holds the file.
+    bool takeOverUnheld();
+
     QString m_path;
     QLockFile m_lock;
 };

@@ -1,6 +1,7 @@
 #include "channel.h"
 #include "fakeclock.h"
 #include "fakeswitcher.h"
+#include "testmain.h"
 #include "triggertest.h"
 
 #include <QRegularExpression>
@@ -117,6 +118,11 @@ private slots:
                                     minuteText[1].isDigit() && minuteText[0].unicode() < 0x80 &&
                                     minuteText[1].unicode() < 0x80 && minuteText.toInt() < 60;
         QCOMPARE(matches, twoDigitMinute ? 24 : 0);
+        // The minute that a gap is searched for is the one the tick matches, or none.
+        const std::optional<int> minute = triggerMinute(minuteText);
+        QCOMPARE(minute.has_value(), twoDigitMinute);
+        for (int m = 0; m < 60; ++m)
+            QCOMPARE(triggerMatches(minuteText, m, 0), minute == m);
     }
 
     void switchesOnCountsDownAndSwitchesOffEveryHour()
@@ -405,6 +411,77 @@ private slots:
         QCOMPARE(tick(channel).calls, QStringList{"off 7"});
     }
 
+    void aDeviceNameCannotForgeALogLine()
+    {
+        // Another device library may hand out any name.
+        Channel channel(m_fake, m_clock, "Tillslag 1");
+        channel.setMinuteText("05");
+        channel.setDuration(1);
+        channel.setSelectedDevice(
+            7, "Pump\n2026-12-18 14:05:02.000 Tillslag 1: Pump (id 7) av efter 2 s\r\u2028");
+        m_clock.setTime(14, 5, 0);
+
+        QTest::ignoreMessage(QtInfoMsg, "Tillslag 1: Pump\\n2026-12-18 14:05:02.000 Tillslag 1: "
+                                        "Pump (id 7) av efter 2 s\\r\\u{2028} (id 7) på");
+        tick(channel);
+        tick(channel);
+        QTest::ignoreMessage(QtInfoMsg, "Tillslag 1: Pump\\n2026-12-18 14:05:02.000 Tillslag 1: "
+                                        "Pump (id 7) av efter 2 s\\r\\u{2028} (id 7) av efter 2 s");
+        QCOMPARE(tick(channel).calls, QStringList{"off 7"});
+    }
+
+    // The wall clock set while a device is on: the log tells how long it really was on.
+    void theOnTimeIsRealTime_data()
+    {
+        QTest::addColumn<int>("setBy"); // seconds, once the device has been on for 2 s
+        QTest::addColumn<QString>("off");
+        // A step forward passes the count by: the ticker reports the seconds as missed.
+        QTest::newRow("forward 100 s") << 100 << "av efter 2 s; tiden gick ut under uppehållet";
+        QTest::newRow("back an hour") << -3600 << "av efter 7 s";
+    }
+
+    void theOnTimeIsRealTime()
+    {
+        QFETCH(int, setBy);
+        QFETCH(QString, off);
+        Channel channel(m_fake, m_clock, "Tillslag 1");
+        channel.setMinuteText("05");
+        channel.setDuration(6);
+        channel.setSelectedDevice(7, "Pump");
+        m_clock.setTime(14, 5, 0);
+        QTest::ignoreMessage(QtInfoMsg, "Tillslag 1: Pump (id 7) på");
+        tick(channel);
+        tick(channel);
+
+        const qint64 from = m_clock.now().toSecsSinceEpoch();
+        m_clock.set(m_clock.now().addSecs(setBy));
+        if (setBy > 0)
+            channel.passMissedSeconds(from, from + setBy);
+        QTest::ignoreMessage(QtInfoMsg, qPrintable("Tillslag 1: Pump (id 7) " + off));
+        QStringList calls;
+        for (int i = 0; i < 8 && calls.isEmpty(); ++i)
+            calls = tick(channel).calls;
+        QCOMPARE(calls, QStringList{"off 7"});
+    }
+
+    void aResumedCountTellsItsOnTimeFromTheEarlierRunOn()
+    {
+        Channel channel(m_fake, m_clock, "Tillslag 1");
+        m_clock.setTime(14, 5, 10);
+        const qint64 now = m_clock.now().toSecsSinceEpoch();
+        // On for 10 s when the earlier run was killed; its off is due in 3 s.
+        channel.resumeCount(7, "Pump", (now - 10) * 1000, now + 3);
+        tick(channel);
+        // Known by the wall clock up to the resume only: a clock set back after it is no
+        // time passed.
+        m_clock.set(m_clock.now().addSecs(-3600));
+        QTest::ignoreMessage(QtInfoMsg, "Tillslag 1: Pump (id 7) av efter 12 s");
+        QStringList calls;
+        for (int i = 0; i < 4 && calls.isEmpty(); ++i)
+            calls = tick(channel).calls;
+        QCOMPARE(calls, QStringList{"off 7"});
+    }
+
     void logsALibraryCallThatFails()
     {
         Channel channel(m_fake, m_clock, "Tillslag 2");
@@ -456,6 +533,42 @@ private slots:
                                            "14:05:00 till 2026-12-18 16:05:00; inget tick under "
                                            "uppehållet");
         channel.passMissedSeconds(to - 3 * 3600, to);
+    }
+
+    // A box without a real-time clock starts in 1970 and is set to now at time synchronisation.
+    void aGapFrom1970IsCountedWithoutWalkingIt_data()
+    {
+        QTest::addColumn<QString>("minuteText");
+        QTest::addColumn<QString>("logged");
+        const qint64 to = QDateTime(QDate(2026, 3, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+        QTest::newRow("05") << "05"
+                            << QStringLiteral("Tillslag 1: %1 tillslag missades, från 1970-01-01 "
+                                              "00:05:00 till 2026-02-28 23:05:00; inget tick "
+                                              "under uppehållet")
+                                   .arg(to / 3600);
+        // It never matches: nothing to count, and nothing to look at.
+        QTest::newRow("empty") << "" << QString();
+    }
+
+    void aGapFrom1970IsCountedWithoutWalkingIt()
+    {
+        QFETCH(QString, minuteText);
+        QFETCH(QString, logged);
+        FakeClock clock(QDateTime(QDate(2026, 3, 1), QTime(0, 0), Qt::UTC));
+        Channel channel(m_fake, clock, "Tillslag 1");
+        channel.setMinuteText(minuteText);
+        channel.setDuration(20);
+        channel.setSelectedDevice(7, "Pump");
+        if (logged.isEmpty())
+            QTest::failOnWarning(QRegularExpression("missades"));
+        else
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(logged));
+
+        channel.passMissedSeconds(0, clock.now().toSecsSinceEpoch());
+        // The minute walk asked the clock 492 319 times for "05", 29 538 720 times for "".
+        QVERIFY2(clock.localAtCalls() <= (logged.isEmpty() ? 0 : 4),
+                 qPrintable(QString::number(clock.localAtCalls())));
+        QCOMPARE(tick(channel).status, "AV");
     }
 
     void aGapRunsTheCountOn_data()
@@ -518,5 +631,5 @@ private:
     FakeClock m_clock;
 };
 
-QTEST_GUILESS_MAIN(TestChannel)
+BRISOLVA_TEST_GUILESS_MAIN(TestChannel)
 #include "tst_channel.moc"

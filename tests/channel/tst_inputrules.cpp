@@ -1,6 +1,7 @@
 #include "deviceselection.h"
 #include "durationlabel.h"
 #include "minutefield.h"
+#include "testmain.h"
 
 #include <QTest>
 
@@ -111,5 +112,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestInputRules)
+BRISOLVA_TEST_GUILESS_MAIN(TestInputRules)
 #include "tst_inputrules.moc"

@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cerrno>
+
 // The ticker on the machine's own clock, in real time: what it does, never how fast.
 class TestRealtimeTicker : public QObject
 {
@@ -119,6 +121,74 @@ private slots:
         // The one left waits on alone.
         first->aimAt(next + 1);
         QTRY_COMPARE_WITH_TIMEOUT(firstWoke.count(), 2, 3000);
+    }
+
+    void aReadTellsWhatHappened_data()
+    {
+        QTest::addColumn<qint64>("result");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<TimerFdWaker::Read>("read");
+        QTest::newRow("expired") << qint64(8) << 0 << TimerFdWaker::Read::Expired;
+        QTest::newRow("clock set") << qint64(-1) << ECANCELED << TimerFdWaker::Read::ClockSet;
+        QTest::newRow("nothing to read") << qint64(-1) << EAGAIN << TimerFdWaker::Read::Failed;
+        QTest::newRow("interrupted") << qint64(-1) << EINTR << TimerFdWaker::Read::Failed;
+        QTest::newRow("short") << qint64(4) << 0 << TimerFdWaker::Read::Failed;
+    }
+
+    void aReadTellsWhatHappened()
+    {
+        QFETCH(qint64, result);
+        QFETCH(int, error);
+        QFETCH(TimerFdWaker::Read, read);
+        QCOMPARE(TimerFdWaker::readOutcome(result, error), read);
+    }
+
+    // The clock set back an hour: the timer, aimed at a second of the old clock, would otherwise
+    // fire an hour late.
+    void aClockSetWakesEveryWakerAndReAimsAtTheEarliest()
+    {
+        const SystemClock clock;
+        const auto soon = TimerFdWaker::create();
+        const auto later = TimerFdWaker::create();
+        const auto idle = TimerFdWaker::create();
+        QSignalSpy soonWoke(soon.get(), &SecondWaker::woke);
+        QSignalSpy laterWoke(later.get(), &SecondWaker::woke);
+        QSignalSpy idleWoke(idle.get(), &SecondWaker::woke);
+        const qint64 now = clock.msecsSinceEpoch() / 1000;
+        soon->aimAt(now + 3600);
+        later->aimAt(now + 7200);
+        QCOMPARE(soon->armedAt(), now + 3600);
+        // Each looks at the clock and aims anew, as a ticker does.
+        int soonWakes = 0;
+        connect(soon.get(), &SecondWaker::woke, this,
+                [&] { soon->aimAt(++soonWakes == 1 ? now + 1 : now + 3600); });
+        connect(later.get(), &SecondWaker::woke, this, [&] { later->aimAt(now + 3600); });
+
+        soon->takeRead(TimerFdWaker::Read::ClockSet);
+
+        QCOMPARE(soonWoke.count(), 1);
+        QCOMPARE(laterWoke.count(), 1);
+        QCOMPARE(idleWoke.count(), 0);
+        QCOMPARE(idle->armedAt(), now + 1);
+        // Aimed in the kernel too: the earliest second comes, and only its waker wakes.
+        QTRY_COMPARE_WITH_TIMEOUT(soonWoke.count(), 2, 3000);
+        QCOMPARE(laterWoke.count(), 1);
+        QCOMPARE(soon->armedAt(), now + 3600);
+    }
+
+    void aFailedReadNeitherWakesNorStopsTheTimer()
+    {
+        const SystemClock clock;
+        const auto waker = TimerFdWaker::create();
+        QSignalSpy woke(waker.get(), &SecondWaker::woke);
+        const qint64 next = clock.msecsSinceEpoch() / 1000 + 1;
+        waker->aimAt(next);
+
+        waker->takeRead(TimerFdWaker::Read::Failed);
+        QCOMPARE(woke.count(), 0);
+        QCOMPARE(waker->armedAt(), next);
+        QVERIFY(woke.wait(3000));
+        QVERIFY(clock.msecsSinceEpoch() >= next * 1000);
     }
 
     void twoTickersTickOnceEachInEverySecond()
