@@ -24,9 +24,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The stamp and priority in front of a line; counted with the queued text.
+constexpr std::size_t kStampBytes = 24;
+
+// A line as the caller gave it: formatted on the writer thread, so that the caller (the thread
+// that switches) spends no time on the clock's local time.
 struct Entry
 {
-    std::string line;
+    Priority priority;
+    std::string text;
+    std::chrono::system_clock::time_point at;
     // Lines dropped just before this one: told in front of it.
     std::uint64_t droppedBefore = 0;
     std::chrono::system_clock::time_point firstDropAt;
@@ -143,22 +150,22 @@ void LogWriter::write(Priority priority, std::string_view text,
                       std::chrono::system_clock::time_point at)
 {
     State &state = *m_state;
-    std::string line = formatLine(priority, text, at, state.toJournal);
     std::unique_lock lock(state.mutex);
     if (!state.direct && !state.started)
         start();
     if (state.direct) {
-        state.writeDirectly(line);
+        state.writeDirectly(formatLine(priority, text, at, state.toJournal));
         return;
     }
-    if (state.queuedBytes + line.size() > state.limits.queuedBytes) {
+    const std::size_t size = text.size() + kStampBytes;
+    if (state.queuedBytes + size > state.limits.queuedBytes) {
         if (state.dropped++ == 0)
             state.firstDropAt = at;
         ++state.droppedTotal;
         return;
     }
-    state.queuedBytes += line.size();
-    state.queue.push_back({std::move(line), state.dropped, state.firstDropAt});
+    state.queuedBytes += size;
+    state.queue.push_back({priority, std::string(text), at, state.dropped, state.firstDropAt});
     state.dropped = 0;
     lock.unlock();
     state.wake.notify_one();
@@ -240,12 +247,12 @@ void LogWriter::run(const std::shared_ptr<State> &shared)
         if (!state.queue.empty()) {
             Entry entry = std::move(state.queue.front());
             state.queue.pop_front();
-            state.queuedBytes -= entry.line.size();
+            state.queuedBytes -= entry.text.size() + kStampBytes;
             if (entry.droppedBefore > 0) {
                 note = formatLine(Priority::Warning, droppedLinesText(entry.droppedBefore),
                                   entry.firstDropAt, state.toJournal);
             }
-            line = std::move(entry.line);
+            line = formatLine(entry.priority, entry.text, entry.at, state.toJournal);
         } else {
             // The reader is back and nothing came after the lines that were dropped.
             note = formatLine(Priority::Warning, droppedLinesText(state.dropped), state.firstDropAt,
