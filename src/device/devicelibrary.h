@@ -35,7 +35,7 @@ public:
 
     // The problems the library found since it was last asked, one a line; none from a library
     // that does not tell them (devTakeProblems is optional).
-    QStringList takeProblems();
+    QStringList takeProblems() override;
 
 private:
     LoadedLibrary m_library;

@@ -4,6 +4,7 @@
 #include "switcher.h"
 
 #include <QList>
+#include <QStringList>
 
 // What the program's run needs of the devices: their list and their switching. The loaded
 // device library is one; tests use a plain fake.
@@ -14,4 +15,7 @@ public:
     // library may list what its configuration now holds. Throws DeviceError for a list that
     // cannot be shown.
     virtual QList<DeviceEntry> readDevices() = 0;
+    // The problems the library found since it was last asked, for the user to see (a bad line
+    // in its configuration, a device that never answered); none from a library that tells none.
+    virtual QStringList takeProblems() { return {}; }
 };

@@ -51,6 +51,7 @@ std::optional<ProgramRun::StartFailure> ProgramRun::start()
                 emit channelChanged(index);
             });
     connect(m_switching.get(), &SwitchingThread::ticked, this, &ProgramRun::ticked);
+    connect(m_switching.get(), &SwitchingThread::problemsFound, this, &ProgramRun::problemsFound);
     const SwitchingThread::Listing listing = m_switching->load();
     if (listing.failure) {
         m_switching.reset();
@@ -58,6 +59,7 @@ std::optional<ProgramRun::StartFailure> ProgramRun::start()
         return StartFailure{kStartupErrorStatus, *listing.failure};
     }
     m_devices = listing.devices;
+    m_startProblems = listing.problems;
     for (const DeviceEntry &device : m_devices)
         m_deviceNames << device.name;
 

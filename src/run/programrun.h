@@ -77,6 +77,8 @@ public:
 
     bool isRunning() const { return m_started && !m_finished; }
     const QList<DeviceEntry> &devices() const { return m_devices; }
+    // What the device library found for the user to see by the time the run started.
+    const QStringList &startProblems() const { return m_startProblems; }
     const ChannelValues &values(int channel) const { return m_channels.at(channel).values; }
 
     // The user's changes, applied from the next switching on.
@@ -107,6 +109,8 @@ public:
     SecondTicker &ticker(int index) { return m_switching->ticker(index); }
     // How long a change waits before its line is told, so that typing "05" tells one line.
     void setChangeLineDelay(int milliseconds);
+    // How often the device library is asked for its problems once started.
+    void setProblemsInterval(int milliseconds) { m_switching->setProblemsInterval(milliseconds); }
 
 signals:
     // A channel's state or count changed.
@@ -115,6 +119,8 @@ signals:
     void valuesChanged(int channel);
     // After each tick step of channel 1: the run is alive and ticking.
     void ticked();
+    // Problems the device library found later in the run (see DeviceSource::takeProblems).
+    void problemsFound(const QStringList &problems);
 
 private:
     struct ChannelRun
@@ -146,6 +152,7 @@ private:
     std::unique_ptr<SwitchingThread> m_switching;
     QList<DeviceEntry> m_devices;
     QStringList m_deviceNames;
+    QStringList m_startProblems;
     std::array<ChannelRun, kChannels> m_channels;
     std::array<ChannelStatus, kChannels> m_status;
     bool m_started = false;

@@ -11,6 +11,7 @@
 #include "switchinglog.h"
 
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -23,6 +24,8 @@ public:
         : m_owner(owner), m_clock(clock), m_loadDevices(std::move(loadDevices)),
           m_recordPath(std::move(recordPath))
     {
+        // A child, so that it moves to the switching thread with its owner.
+        m_problems.setParent(this);
     }
 
     ~Side() override
@@ -45,6 +48,15 @@ public:
             return listing;
         }
         m_devices = listing.devices;
+        listing.problems = m_source->takeProblems();
+        // A device that never answers is told some time after the start, so the library is
+        // asked again from time to time.
+        m_problems.setInterval(5000);
+        connect(&m_problems, &QTimer::timeout, this, [this] {
+            if (const QStringList problems = m_source->takeProblems(); !problems.isEmpty())
+                emit m_owner.problemsFound(problems);
+        });
+        m_problems.start();
         m_schedule.emplace(*m_source, m_clock);
         takeOverLeftOver();
         for (int index = 0; index < Schedule::kChannels; ++index) {
@@ -84,12 +96,14 @@ public:
     }
 
     void startTicks() { m_schedule->start(); }
+    void setProblemsInterval(int milliseconds) { m_problems.setInterval(milliseconds); }
     void runNow(int index) { m_schedule->channel(index).switchOnNow(); }
     void endNow(int index, const QString &why) { m_schedule->channel(index).switchOffNow(why); }
 
     void finish()
     {
         m_finished = true;
+        m_problems.stop();
         m_schedule->stop();
         m_schedule->switchOffAll();
         updateRecord();
@@ -222,6 +236,7 @@ private:
     std::array<ChannelSetting, Schedule::kChannels> m_settings;
     // The second of each channel's next switching on, for the record; none: never.
     std::array<std::optional<qint64>, Schedule::kChannels> m_next;
+    QTimer m_problems;
     bool m_finished = false;
 };
 
@@ -301,6 +316,11 @@ void SwitchingThread::runNow(int channel)
 void SwitchingThread::endNow(int channel, const QString &why)
 {
     post([this, channel, why] { m_side->endNow(channel, why); });
+}
+
+void SwitchingThread::setProblemsInterval(int milliseconds)
+{
+    post([this, milliseconds] { m_side->setProblemsInterval(milliseconds); });
 }
 
 SecondTicker &SwitchingThread::ticker(int channel)

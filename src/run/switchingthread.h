@@ -65,6 +65,8 @@ public:
         QList<DeviceEntry> devices;
         // Why the library could not be loaded or its devices not listed: the start-up error.
         std::optional<QString> failure;
+        // What the library has found for the user to see so far.
+        QStringList problems;
     };
 
     SwitchingThread(const Clock &clock, LoadDevices loadDevices, QString recordPath, Mode mode,
@@ -88,12 +90,17 @@ public:
 
     // The ticker of a channel, for tests on the caller's thread, which tick by hand.
     SecondTicker &ticker(int channel);
+    // How often the library is asked for its problems.
+    void setProblemsInterval(int milliseconds);
 
 signals:
     // On the run's thread, after the change on the switching thread.
     void statusChanged(int channel, const ChannelStatus &status);
     // After each tick step of channel 1.
     void ticked();
+    // What the library found for the user to see since it was last asked, asked every few
+    // seconds.
+    void problemsFound(const QStringList &problems);
 
 private:
     class Side;

@@ -30,6 +30,7 @@ Form1::Form1(ProgramRun &run, QWidget *parent)
         ChannelView::Controls{m_ui->Combo2, m_ui->Text2, m_ui->Slider2, m_ui->Label5, m_ui->Label6},
         run, m_deviceNames);
     m_ui->Combo1->setFocus();
+    connect(&m_run, &ProgramRun::problemsFound, this, &Form1::showProblems);
 }
 
 // The views go before the device model, whose end makes the lists signal once more.
@@ -56,6 +57,24 @@ void Form1::load()
     for (auto &view : m_views)
         view->showValues();
     m_loaded = true;
+}
+
+void Form1::showProblems(const QStringList &problems)
+{
+    if (problems.isEmpty())
+        return;
+    m_problems += problems;
+    if (!m_problemBox) {
+        m_problemBox = new QMessageBox(QMessageBox::Warning, windowTitle(),
+                                       QStringLiteral("Enheterna har problem. Brisolva kör vidare "
+                                                      "med de enheter som går att använda."),
+                                       QMessageBox::Ok, this);
+        m_problemBox->setAttribute(Qt::WA_DeleteOnClose);
+        m_problemBox->setWindowModality(Qt::NonModal);
+        connect(m_problemBox, &QMessageBox::finished, this, [this] { m_problems.clear(); });
+    }
+    m_problemBox->setInformativeText(m_problems.join(QLatin1Char('\n')));
+    m_problemBox->show();
 }
 
 void Form1::closeEvent(QCloseEvent *event)

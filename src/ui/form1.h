@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QStandardItemModel>
 #include <QStringList>
 #include <QWidget>
@@ -9,6 +10,7 @@
 #include <optional>
 
 class ChannelView;
+class QMessageBox;
 class ProgramRun;
 
 namespace Ui {
@@ -35,6 +37,9 @@ public:
     // Switches off and saves as a close does, without showing anything: for an end that no
     // close event announces (the display went away). Returns the save failure's message, if any.
     std::optional<QString> unloadQuietly();
+    // Shows what the device library found wrong, in one message that later problems are added
+    // to; it waits for nothing, and the channels run on with what is usable.
+    void showProblems(const QStringList &problems);
 
 signals:
     // After the devices are switched off and the six values saved, just before the window
@@ -51,6 +56,8 @@ private:
     QStandardItemModel m_deviceModel;
     QStringList m_deviceNames;
     std::array<std::unique_ptr<ChannelView>, 2> m_views;
+    QStringList m_problems;
+    QPointer<QMessageBox> m_problemBox;
     bool m_loaded = false;
     bool m_stopping = false;
 };

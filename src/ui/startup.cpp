@@ -15,6 +15,7 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 
 #include <optional>
 
@@ -66,5 +67,7 @@ int runBrisolva(QApplication &app, const QStringList &libraryCandidates)
     // Made after the device library has set itself up, so this runs before its own end.
     const UnloadAtUnexpectedExit unloadAtExit(form);
     form.show();
+    // Once the window is up, so that the message stands beside it.
+    QTimer::singleShot(0, &form, [&form, &run] { form.showProblems(run.startProblems()); });
     return app.exec();
 }

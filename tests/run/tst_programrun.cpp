@@ -372,6 +372,20 @@ private slots:
         QVERIFY(QFile::exists(recordPath() + ".bad"));
     }
 
+    void theLibrarysProblemsReachTheFrontEnd()
+    {
+        m_devices->problems = {"devices.ini:4: okänd inställning"};
+        ProgramRun &run = started();
+        QCOMPARE(run.startProblems(), QStringList{"devices.ini:4: okänd inställning"});
+        QSignalSpy found(&run, &ProgramRun::problemsFound);
+        run.setProblemsInterval(10);
+        m_devices->problems = {"Pump: har inte hörts av"};
+        QTRY_COMPARE(found.count(), 1);
+        QCOMPARE(found.at(0).at(0).toStringList(), QStringList{"Pump: har inte hörts av"});
+        QTest::qWait(50);
+        QCOMPARE(found.count(), 1);
+    }
+
     void theBeatComesFromTheTicksOfChannelOne()
     {
         ProgramRun &run = started();

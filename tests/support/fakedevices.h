@@ -34,7 +34,8 @@ public:
             reinterpret_cast<SetReportedCount>(m_library.resolve("fakeSetReportedCount"));
         m_calls = reinterpret_cast<Calls>(m_library.resolve("fakeCalls"));
         m_clearCalls = reinterpret_cast<ClearCalls>(m_library.resolve("fakeClearCalls"));
-        if (!m_setDevices || !m_setReportedCount || !m_calls || !m_clearCalls)
+        m_setProblems = reinterpret_cast<SetProblems>(m_library.resolve("fakeSetProblems"));
+        if (!m_setDevices || !m_setReportedCount || !m_calls || !m_clearCalls || !m_setProblems)
             qFatal("fake device library lacks its control functions");
         set({});
     }
@@ -59,6 +60,11 @@ public:
     {
         return QString::fromUtf8(m_calls()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
+    // What the library's devTakeProblems hands out next, one problem a line.
+    void setProblems(const QByteArray &text)
+    {
+        m_setProblems(text.isNull() ? nullptr : text.constData());
+    }
     void clearCalls() { m_clearCalls(); }
 
 private:
@@ -66,10 +72,12 @@ private:
     using SetReportedCount = void (*)(qint32);
     using Calls = const char *(*)();
     using ClearCalls = void (*)();
+    using SetProblems = void (*)(const char *);
 
     QLibrary m_library;
     SetDevices m_setDevices = nullptr;
     SetReportedCount m_setReportedCount = nullptr;
     Calls m_calls = nullptr;
     ClearCalls m_clearCalls = nullptr;
+    SetProblems m_setProblems = nullptr;
 };

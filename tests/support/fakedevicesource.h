@@ -7,12 +7,14 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 // Devices for a run in process: the list the test sets, and every switching recorded as
 // "on <id>" or "off <id>". The run owns the source it loads; the test keeps the state.
 struct FakeDeviceState
 {
     QList<DeviceEntry> devices;
+    QStringList problems;
     QStringList calls;
     // Called with each switching as it is made, before it is recorded.
     std::function<void(const QString &call)> onCall;
@@ -24,6 +26,7 @@ public:
     explicit FakeDeviceSource(std::shared_ptr<FakeDeviceState> state) : m_state(std::move(state)) {}
 
     QList<DeviceEntry> readDevices() override { return m_state->devices; }
+    QStringList takeProblems() override { return std::exchange(m_state->problems, {}); }
     bool turnOn(qint32 id) override { return record(QStringLiteral("on %1").arg(id)); }
     bool turnOff(qint32 id) override { return record(QStringLiteral("off %1").arg(id)); }
 

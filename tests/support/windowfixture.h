@@ -33,6 +33,7 @@ protected:
         if (!m_dir->isValid())
             qFatal("no temporary folder for the settings");
         m_fake.set({});
+        m_fake.setProblems({});
         m_clock.setTime(14, 4, 58);
     }
 

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSlider>
 #include <QTest>
 
@@ -77,6 +78,29 @@ private slots:
         m_clock.setTime(15, 5, 0);
         emit run().ticker(0).tick();
         QCOMPARE(m_fake.calls(), QStringList({"on 7", "off 7", "on 3"}));
+    }
+
+    void theLibrarysProblemsAreShownInOneMessage()
+    {
+        m_fake.setProblems("devices.ini:4: okänd inställning\ndevices.ini:9: id används redan");
+        Form1 &window = createWindow();
+        window.show();
+        window.showProblems(run().startProblems());
+        auto *box = window.findChild<QMessageBox *>();
+        QVERIFY(box);
+        QVERIFY(box->isVisible());
+        QVERIFY(!box->isModal());
+        QCOMPARE(box->informativeText(),
+                 "devices.ini:4: okänd inställning\ndevices.ini:9: id används redan");
+
+        // A later one joins the message that is up.
+        window.showProblems({"Pump: har inte hörts av"});
+        QCOMPARE(window.findChildren<QMessageBox *>().size(), 1);
+        QVERIFY(box->informativeText().endsWith("\nPump: har inte hörts av"));
+        box->accept();
+        QTRY_VERIFY(!window.findChild<QMessageBox *>());
+        window.showProblems({});
+        QVERIFY(!window.findChild<QMessageBox *>());
     }
 
     void typedTextSelectsOnlyAnExactName_data()
