@@ -94,6 +94,8 @@ public:
     std::optional<QDateTime> countEnds(int channel) const;
 
     const Channel &channel(int index) const { return m_schedule->channel(index); }
+    // The clock the run switches by, for what is shown of it elsewhere.
+    const Clock &clock() const { return m_clock; }
     SecondTicker &ticker(int index) { return m_schedule->ticker(index); }
     // How long a change waits before its line is told, so that typing "05" tells one line.
     void setChangeLineDelay(int milliseconds);
