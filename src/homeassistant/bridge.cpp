@@ -98,40 +98,24 @@ void Bridge::refresh()
 // On the network thread.
 void Bridge::receive(Received message)
 {
-    bool wake = false;
-    {
-        std::lock_guard lock(m_queueMutex);
-        if (m_queue.size() >= kQueued) {
-            ++m_dropped;
-            return;
-        }
-        wake = m_queue.empty();
-        m_queue.push_back(std::move(message));
-    }
-    if (wake)
+    if (m_queue.push(std::move(message)))
         QMetaObject::invokeMethod(this, &Bridge::handleQueued, Qt::QueuedConnection);
 }
 
 void Bridge::handleQueued()
 {
-    std::deque<Received> queued;
-    std::size_t dropped = 0;
-    {
-        std::lock_guard lock(m_queueMutex);
-        queued.swap(m_queue);
-        dropped = std::exchange(m_dropped, 0);
-    }
-    for (const Received &message : queued) {
+    const InboundQueue::Batch batch = m_queue.take();
+    for (const Received &message : batch.messages) {
         const Reading reading = readMessage(m_topics, message);
         if (!reading.refusal.isEmpty())
             qCWarning(lcSwitching).noquote() << reading.refusal;
         if (reading.command)
             carryOut(*reading.command);
     }
-    if (dropped > 0) {
+    if (batch.dropped > 0) {
         qCWarning(lcSwitching).noquote()
             << QStringLiteral("Home Assistant: %1 meddelanden kom för tätt och togs inte emot")
-                   .arg(dropped);
+                   .arg(batch.dropped);
     }
 }
 

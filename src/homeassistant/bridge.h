@@ -2,6 +2,7 @@
 
 #include "commands.h"
 #include "entities.h"
+#include "inboundqueue.h"
 #include "link.h"
 
 #include <QHash>
@@ -10,10 +11,8 @@
 #include <QTimer>
 
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 class ProgramRun;
 
@@ -72,9 +71,7 @@ private:
     std::array<std::optional<QString>, kChannels> m_nextFor;
 
     // Filled on the network thread.
-    std::mutex m_queueMutex;
-    std::deque<Received> m_queue;
-    std::size_t m_dropped = 0;
+    InboundQueue m_queue{kQueued};
 
     std::unique_ptr<Link> m_link; // last, so that it goes first
 };
