@@ -9,19 +9,28 @@ namespace {
 // From the MQTT integration page's tables of abbreviations: those a payload of this kind may
 // use. Device and origin mappings have tables of their own.
 const QHash<QString, QString> kAbbreviations = {
-    {"avty_t", "availability_topic"}, {"cmd_t", "command_topic"}, {"cmps", "components"},
-    {"dev", "device"},                {"dev_cla", "device_class"}, {"ent_cat", "entity_category"},
-    {"o", "origin"},                  {"p", "platform"},          {"pl_avail", "payload_available"},
-    {"pl_not_avail", "payload_not_available"}, {"pl_off", "payload_off"},
-    {"pl_on", "payload_on"},          {"pl_prs", "payload_press"}, {"stat_t", "state_topic"},
-    {"uniq_id", "unique_id"},         {"unit_of_meas", "unit_of_measurement"},
+    {"avty_t", "availability_topic"},
+    {"cmd_t", "command_topic"},
+    {"cmps", "components"},
+    {"dev", "device"},
+    {"dev_cla", "device_class"},
+    {"ent_cat", "entity_category"},
+    {"o", "origin"},
+    {"p", "platform"},
+    {"pl_avail", "payload_available"},
+    {"pl_not_avail", "payload_not_available"},
+    {"pl_off", "payload_off"},
+    {"pl_on", "payload_on"},
+    {"pl_prs", "payload_press"},
+    {"stat_t", "state_topic"},
+    {"uniq_id", "unique_id"},
+    {"unit_of_meas", "unit_of_measurement"},
 };
 const QHash<QString, QString> kDeviceAbbreviations = {
     {"ids", "identifiers"}, {"mf", "manufacturer"}, {"mdl", "model"},
     {"sw", "sw_version"},   {"hw", "hw_version"},   {"sn", "serial_number"},
 };
-const QHash<QString, QString> kOriginAbbreviations = {{"sw", "sw_version"},
-                                                      {"url", "support_url"}};
+const QHash<QString, QString> kOriginAbbreviations = {{"sw", "sw_version"}, {"url", "support_url"}};
 
 QJsonObject expanded(const QJsonObject &object, const QHash<QString, QString> &table)
 {

@@ -177,8 +177,8 @@ private slots:
         ProgramRun &run = started();
         const auto bridge = makeBridge(run);
         QTRY_VERIFY(m_standIn->discovery());
-        const QString state = m_standIn->option(QStringLiteral("channel%1").arg(channel + 1),
-                                                "state_topic");
+        const QString state =
+            m_standIn->option(QStringLiteral("channel%1").arg(channel + 1), "state_topic");
 
         m_standIn->send(m_standIn->option(component, "command_topic"), payload);
         QTRY_COMPARE(m_devices->calls, QStringList{"on " + device});
@@ -186,9 +186,9 @@ private slots:
         QTRY_COMPARE(m_standIn->payload(state), "ON");
         QVERIFY(m_standIn->payload(state.section('/', 0, -2) + "/ends") != "None");
 
-        m_standIn->send(m_standIn->option(QStringLiteral("channel%1").arg(channel + 1),
-                                          "command_topic"),
-                        "OFF");
+        m_standIn->send(
+            m_standIn->option(QStringLiteral("channel%1").arg(channel + 1), "command_topic"),
+            "OFF");
         QTRY_COMPARE(m_devices->calls, QStringList({"on " + device, "off " + device}));
         QCOMPARE(run.channel(channel).state(), ChannelState::Idle);
         QTRY_COMPARE(m_standIn->payload(state), "OFF");
@@ -201,8 +201,8 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::newRow("minute 60") << "set/channel1/minute" << QByteArray("60")
                                    << "minuten \"60\" från Home Assistant togs inte emot";
-        QTest::newRow("minute text") << "set/channel2/minute" << QByteArray("fem")
-                                     << "minuten \"fem\"";
+        QTest::newRow("minute text")
+            << "set/channel2/minute" << QByteArray("fem") << "minuten \"fem\"";
         QTest::newRow("duration 0 on channel 1")
             << "set/channel1/duration" << QByteArray("0") << "1 till 60 s";
         QTest::newRow("a long payload")
@@ -211,8 +211,7 @@ private slots:
             << "set/channel1/switch" << QByteArray("TOGGLE") << "ska vara ON eller OFF";
         QTest::newRow("button in small letters")
             << "set/channel2/run" << QByteArray("press") << "ska vara PRESS";
-        QTest::newRow("another topic")
-            << "set/channel1/seconds" << QByteArray("5") << "okänt ämne";
+        QTest::newRow("another topic") << "set/channel1/seconds" << QByteArray("5") << "okänt ämne";
     }
 
     void aBadCommandChangesNothing()
@@ -267,8 +266,8 @@ private slots:
         constexpr int kFlood = 300;
         for (int i = 0; i < kFlood; ++i)
             m_standIn->send(base() + "/set/flood", "1");
-        QTRY_COMPARE_WITH_TIMEOUT(
-            log.matching("okänt ämne").size() + tooFast(log), kFlood, kBrokerWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(log.matching("okänt ämne").size() + tooFast(log), kFlood,
+                                  kBrokerWaitMs);
         QCOMPARE(m_devices->calls, QStringList());
     }
 

@@ -26,8 +26,7 @@ Topics topics()
 QJsonObject discovery(const QString &instance = kInstance)
 {
     const Topics of(QStringLiteral("homeassistant"), defaultBaseTopic(instance), instance);
-    return QJsonDocument::fromJson(discoveryPayload(of, instance, QStringLiteral("1.00")))
-        .object();
+    return QJsonDocument::fromJson(discoveryPayload(of, instance, QStringLiteral("1.00"))).object();
 }
 
 QJsonObject components(const QJsonObject &payload)
@@ -70,13 +69,20 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::newRow("device") << QString() << "dev";
         QTest::newRow("origin") << QString() << "o";
-        QTest::newRow("switch command") << "channel1" << "command_topic";
-        QTest::newRow("sensor state") << "channel2_next" << "state_topic";
-        QTest::newRow("number command") << "channel1_minute" << "command_topic";
-        QTest::newRow("button command") << "channel2_run" << "command_topic";
-        QTest::newRow("binary sensor state") << "problem" << "state_topic";
-        QTest::newRow("platform") << "mode" << "p";
-        QTest::newRow("unique id") << "channel1_device" << "unique_id";
+        QTest::newRow("switch command") << "channel1"
+                                        << "command_topic";
+        QTest::newRow("sensor state") << "channel2_next"
+                                      << "state_topic";
+        QTest::newRow("number command") << "channel1_minute"
+                                        << "command_topic";
+        QTest::newRow("button command") << "channel2_run"
+                                        << "command_topic";
+        QTest::newRow("binary sensor state") << "problem"
+                                             << "state_topic";
+        QTest::newRow("platform") << "mode"
+                                  << "p";
+        QTest::newRow("unique id") << "channel1_device"
+                                   << "unique_id";
     }
 
     void theRequirementsCatchWhatIsMissing()
@@ -105,29 +111,62 @@ private slots:
         QTest::addColumn<QString>("command"); // below the base topic
         QTest::addColumn<int>("min");
         QTest::addColumn<int>("max");
-        QTest::newRow("channel1") << "switch" << "" << "channel1/state" << "set/channel1/switch"
-                                  << -1 << -1;
-        QTest::newRow("channel1_device") << "sensor" << "" << "channel1/device" << "" << -1 << -1;
-        QTest::newRow("channel1_next")
-            << "sensor" << "timestamp" << "channel1/next" << "" << -1 << -1;
-        QTest::newRow("channel1_ends")
-            << "sensor" << "timestamp" << "channel1/ends" << "" << -1 << -1;
-        QTest::newRow("channel1_minute")
-            << "number" << "" << "channel1/minute" << "set/channel1/minute" << 0 << 59;
-        QTest::newRow("channel1_duration")
-            << "number" << "duration" << "channel1/duration" << "set/channel1/duration" << 1 << 60;
-        QTest::newRow("channel1_run") << "button" << "" << "" << "set/channel1/run" << -1 << -1;
-        QTest::newRow("channel2") << "switch" << "" << "channel2/state" << "set/channel2/switch"
-                                  << -1 << -1;
-        QTest::newRow("channel2_next")
-            << "sensor" << "timestamp" << "channel2/next" << "" << -1 << -1;
-        QTest::newRow("channel2_minute")
-            << "number" << "" << "channel2/minute" << "set/channel2/minute" << 0 << 59;
-        QTest::newRow("channel2_duration")
-            << "number" << "duration" << "channel2/duration" << "set/channel2/duration" << 0 << 60;
-        QTest::newRow("channel2_run") << "button" << "" << "" << "set/channel2/run" << -1 << -1;
-        QTest::newRow("mode") << "sensor" << "" << "mode" << "" << -1 << -1;
-        QTest::newRow("problem") << "binary_sensor" << "problem" << "problem" << "" << -1 << -1;
+        QTest::newRow("channel1") << "switch"
+                                  << ""
+                                  << "channel1/state"
+                                  << "set/channel1/switch" << -1 << -1;
+        QTest::newRow("channel1_device") << "sensor"
+                                         << ""
+                                         << "channel1/device"
+                                         << "" << -1 << -1;
+        QTest::newRow("channel1_next") << "sensor"
+                                       << "timestamp"
+                                       << "channel1/next"
+                                       << "" << -1 << -1;
+        QTest::newRow("channel1_ends") << "sensor"
+                                       << "timestamp"
+                                       << "channel1/ends"
+                                       << "" << -1 << -1;
+        QTest::newRow("channel1_minute") << "number"
+                                         << ""
+                                         << "channel1/minute"
+                                         << "set/channel1/minute" << 0 << 59;
+        QTest::newRow("channel1_duration") << "number"
+                                           << "duration"
+                                           << "channel1/duration"
+                                           << "set/channel1/duration" << 1 << 60;
+        QTest::newRow("channel1_run") << "button"
+                                      << ""
+                                      << ""
+                                      << "set/channel1/run" << -1 << -1;
+        QTest::newRow("channel2") << "switch"
+                                  << ""
+                                  << "channel2/state"
+                                  << "set/channel2/switch" << -1 << -1;
+        QTest::newRow("channel2_next") << "sensor"
+                                       << "timestamp"
+                                       << "channel2/next"
+                                       << "" << -1 << -1;
+        QTest::newRow("channel2_minute") << "number"
+                                         << ""
+                                         << "channel2/minute"
+                                         << "set/channel2/minute" << 0 << 59;
+        QTest::newRow("channel2_duration") << "number"
+                                           << "duration"
+                                           << "channel2/duration"
+                                           << "set/channel2/duration" << 0 << 60;
+        QTest::newRow("channel2_run") << "button"
+                                      << ""
+                                      << ""
+                                      << "set/channel2/run" << -1 << -1;
+        QTest::newRow("mode") << "sensor"
+                              << ""
+                              << "mode"
+                              << "" << -1 << -1;
+        QTest::newRow("problem") << "binary_sensor"
+                                 << "problem"
+                                 << "problem"
+                                 << "" << -1 << -1;
     }
 
     void eachEntityIsAsDocumented()
@@ -142,7 +181,8 @@ private slots:
             components(discovery()).value(QString::fromLatin1(QTest::currentDataTag())).toObject();
         QCOMPARE(entity.value("platform").toString(), platform);
         QCOMPARE(entity.value("device_class").toString(), deviceClass);
-        QCOMPARE(entity.value("state_topic").toString(), state.isEmpty() ? "" : kBase + "/" + state);
+        QCOMPARE(entity.value("state_topic").toString(),
+                 state.isEmpty() ? "" : kBase + "/" + state);
         QCOMPARE(entity.value("command_topic").toString(),
                  command.isEmpty() ? "" : kBase + "/" + command);
         if (min >= 0) {
@@ -207,17 +247,21 @@ private slots:
         QTest::addColumn<QByteArray>("minutePayload");
         QTest::addColumn<QByteArray>("devicePayload");
         QTest::addColumn<QByteArray>("statePayload");
-        QTest::newRow("05") << "05" << "Pump" << false << QByteArray("5") << QByteArray("Pump")
+        QTest::newRow("05") << "05"
+                            << "Pump" << false << QByteArray("5") << QByteArray("Pump")
                             << QByteArray("OFF");
         QTest::newRow("59 while counting")
-            << "59" << "Fläkt" << true << QByteArray("59") << QByteArray("Fläkt")
-            << QByteArray("ON");
+            << "59"
+            << "Fläkt" << true << QByteArray("59") << QByteArray("Fläkt") << QByteArray("ON");
         // Texts the trigger never matches have no minute to show; no device is unknown.
-        QTest::newRow("5") << "5" << "" << false << QByteArray("None") << QByteArray("None")
+        QTest::newRow("5") << "5"
+                           << "" << false << QByteArray("None") << QByteArray("None")
                            << QByteArray("OFF");
-        QTest::newRow("empty") << "" << "" << true << QByteArray("None") << QByteArray("None")
+        QTest::newRow("empty") << ""
+                               << "" << true << QByteArray("None") << QByteArray("None")
                                << QByteArray("ON");
-        QTest::newRow(" 5") << " 5" << "x" << false << QByteArray("None") << QByteArray("x")
+        QTest::newRow(" 5") << " 5"
+                            << "x" << false << QByteArray("None") << QByteArray("x")
                             << QByteArray("OFF");
     }
 
@@ -272,8 +316,8 @@ private slots:
         QTest::newRow("minute 60") << "set/channel1/minute" << QByteArray("60") << false << none
                                    << "Tillslag 1: minuten \"60\" från Home Assistant togs inte "
                                       "emot: ska vara ett heltal 0 till 59";
-        QTest::newRow("minute -1") << "set/channel1/minute" << QByteArray("-1") << false << none
-                                   << "ett heltal 0 till 59";
+        QTest::newRow("minute -1")
+            << "set/channel1/minute" << QByteArray("-1") << false << none << "ett heltal 0 till 59";
         QTest::newRow("minute 5.0") << "set/channel1/minute" << QByteArray("5.0") << false << none
                                     << "ett heltal 0 till 59";
         QTest::newRow("minute ab") << "set/channel2/minute" << QByteArray("ab") << false << none
@@ -290,25 +334,25 @@ private slots:
                "till 60 s";
         QTest::newRow("duration 0 on channel 2") << "set/channel2/duration" << QByteArray("0")
                                                  << false << taken(Kind::Duration, 1, 0) << "";
-        QTest::newRow("duration 61") << "set/channel2/duration" << QByteArray("61") << false
-                                     << none << "0 till 60 s";
+        QTest::newRow("duration 61")
+            << "set/channel2/duration" << QByteArray("61") << false << none << "0 till 60 s";
         QTest::newRow("duration huge") << "set/channel1/duration" << QByteArray("99999999999")
                                        << false << none << "1 till 60 s";
         QTest::newRow("switch on")
             << "set/channel1/switch" << QByteArray("ON") << false << taken(Kind::SwitchOn) << "";
         QTest::newRow("switch off") << "set/channel2/switch" << QByteArray("OFF") << false
                                     << taken(Kind::SwitchOff, 1) << "";
-        QTest::newRow("switch on in small letters")
-            << "set/channel1/switch" << QByteArray("on") << false << none << "ska vara ON eller OFF";
-        QTest::newRow("press")
-            << "set/channel2/run" << QByteArray("PRESS") << false << taken(Kind::RunNow, 1) << "";
+        QTest::newRow("switch on in small letters") << "set/channel1/switch" << QByteArray("on")
+                                                    << false << none << "ska vara ON eller OFF";
+        QTest::newRow("press") << "set/channel2/run" << QByteArray("PRESS") << false
+                               << taken(Kind::RunNow, 1) << "";
         QTest::newRow("press in small letters")
             << "set/channel2/run" << QByteArray("press") << false << none << "ska vara PRESS";
         QTest::newRow("a third channel")
             << "set/channel3/minute" << QByteArray("5") << false << none << "okänt ämne";
-        QTest::newRow("another command")
-            << "set/reboot" << QByteArray("PRESS") << false << none
-            << "Home Assistant: kommandot på \"" + kBase + "/set/reboot\" togs inte emot: okänt ämne";
+        QTest::newRow("another command") << "set/reboot" << QByteArray("PRESS") << false << none
+                                         << "Home Assistant: kommandot på \"" + kBase +
+                                                "/set/reboot\" togs inte emot: okänt ämne";
         QTest::newRow("a kept command")
             << "set/channel1/run" << QByteArray("PRESS") << true << none << "retain";
         QTest::newRow("64 bytes") << "set/channel1/minute" << QByteArray(64, '1') << false << none
@@ -319,8 +363,7 @@ private slots:
                                << "";
         QTest::newRow("last will of Home Assistant")
             << "birth" << QByteArray("offline") << false << none << "";
-        QTest::newRow("a kept birth")
-            << "birth" << QByteArray("online") << true << none << "";
+        QTest::newRow("a kept birth") << "birth" << QByteArray("online") << true << none << "";
         QTest::newRow("something else on the birth topic")
             << "birth" << QByteArray("starting") << false << none
             << "Home Assistant: \"starting\" på \"homeassistant/status\" togs inte emot";

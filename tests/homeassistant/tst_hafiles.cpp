@@ -42,15 +42,14 @@ private slots:
         QTest::newRow("the section") << QByteArray("[broker]\nport = 1\n[homeassistant]\n") << true;
         QTest::newRow("indented, with a comment after it")
             << QByteArray("\t  [homeassistant] ; on\n") << true;
-        QTest::newRow("after a byte order mark") << QByteArray("\xEF\xBB\xBF[homeassistant]") << true;
+        QTest::newRow("after a byte order mark")
+            << QByteArray("\xEF\xBB\xBF[homeassistant]") << true;
         QTest::newRow("with CR LF") << QByteArray("[broker]\r\n[homeassistant]\r\n") << true;
         QTest::newRow("no section") << QByteArray("[broker]\nport = 1\n[device Pump]\n") << false;
-        QTest::newRow("in a comment") << QByteArray("; [homeassistant]\n# [homeassistant]\n")
-                                      << false;
-        QTest::newRow("in a value") << QByteArray("[device x]\ntopic = [homeassistant]\n")
-                                    << false;
-        QTest::newRow("another name") << QByteArray("[homeassistant2]\n[HomeAssistant]\n")
-                                      << false;
+        QTest::newRow("in a comment")
+            << QByteArray("; [homeassistant]\n# [homeassistant]\n") << false;
+        QTest::newRow("in a value") << QByteArray("[device x]\ntopic = [homeassistant]\n") << false;
+        QTest::newRow("another name") << QByteArray("[homeassistant2]\n[HomeAssistant]\n") << false;
         QTest::newRow("blanks inside") << QByteArray("[ homeassistant ]\n") << false;
         QTest::newRow("empty") << QByteArray() << false;
     }
@@ -78,8 +77,8 @@ private slots:
         QTest::addColumn<QByteArray>("xdgConfigHome");
         QTest::addColumn<QString>("path");
         QTest::newRow("absolute") << QByteArray("/srv/conf") << "/srv/conf/Brisolva/devices.ini";
-        QTest::newRow("relative")
-            << QByteArray("conf") << TestHome::current().path("home/.config/Brisolva/devices.ini");
+        QTest::newRow("relative") << QByteArray("conf")
+                                  << TestHome::current().path("home/.config/Brisolva/devices.ini");
         QTest::newRow("empty") << QByteArray()
                                << TestHome::current().path("home/.config/Brisolva/devices.ini");
     }
@@ -161,34 +160,53 @@ private slots:
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("problem"); // a part of the one problem; empty: none
         QTest::newRow("defaults") << QByteArray("[homeassistant]\n") << true << "homeassistant"
-                                  << "" << "";
+                                  << ""
+                                  << "";
         QTest::newRow("both set")
             << QByteArray("[broker]\nport = 1884\n[homeassistant]\ndiscovery_prefix = ha\n"
                           "base_topic = hus/brisolva ; the kitchen\n")
-            << true << "ha" << "hus/brisolva" << "";
+            << true << "ha"
+            << "hus/brisolva"
+            << "";
         QTest::newRow("device sections are not ours")
-            << QByteArray("[device Pump]\nbogus = 1\n[homeassistant]\n") << true
-            << "homeassistant" << "" << "";
-        QTest::newRow("an unknown key") << QByteArray("[homeassistant]\nname = x\n") << false
-                                        << "homeassistant" << ""
-                                        << "devices.ini:2: okänd inställning \"name\" i "
-                                           "[homeassistant]";
-        QTest::newRow("a wildcard") << QByteArray("[homeassistant]\nbase_topic = a/+/b\n")
-                                    << false << "homeassistant" << "" << "inget MQTT-ämne";
-        QTest::newRow("a slash first") << QByteArray("[homeassistant]\ndiscovery_prefix = /ha\n")
-                                       << false << "homeassistant" << "" << "inget MQTT-ämne";
-        QTest::newRow("a slash last") << QByteArray("[homeassistant]\nbase_topic = b/\n") << false
-                                      << "homeassistant" << "" << "inget MQTT-ämne";
-        QTest::newRow("an empty level") << QByteArray("[homeassistant]\nbase_topic = a//b\n")
-                                        << false << "homeassistant" << "" << "inget MQTT-ämne";
+            << QByteArray("[device Pump]\nbogus = 1\n[homeassistant]\n") << true << "homeassistant"
+            << ""
+            << "";
+        QTest::newRow("an unknown key")
+            << QByteArray("[homeassistant]\nname = x\n") << false << "homeassistant"
+            << ""
+            << "devices.ini:2: okänd inställning \"name\" i "
+               "[homeassistant]";
+        QTest::newRow("a wildcard")
+            << QByteArray("[homeassistant]\nbase_topic = a/+/b\n") << false << "homeassistant"
+            << ""
+            << "inget MQTT-ämne";
+        QTest::newRow("a slash first")
+            << QByteArray("[homeassistant]\ndiscovery_prefix = /ha\n") << false << "homeassistant"
+            << ""
+            << "inget MQTT-ämne";
+        QTest::newRow("a slash last")
+            << QByteArray("[homeassistant]\nbase_topic = b/\n") << false << "homeassistant"
+            << ""
+            << "inget MQTT-ämne";
+        QTest::newRow("an empty level")
+            << QByteArray("[homeassistant]\nbase_topic = a//b\n") << false << "homeassistant"
+            << ""
+            << "inget MQTT-ämne";
         QTest::newRow("empty") << QByteArray("[homeassistant]\nbase_topic =\n") << false
-                               << "homeassistant" << "" << "inget MQTT-ämne";
+                               << "homeassistant"
+                               << ""
+                               << "inget MQTT-ämne";
         QTest::newRow("twice") << QByteArray("[homeassistant]\nbase_topic = a\nbase_topic = b\n")
-                               << false << "homeassistant" << "a" << "står redan på rad 2";
+                               << false << "homeassistant"
+                               << "a"
+                               << "står redan på rad 2";
         QTest::newRow("a broken broker")
             << QByteArray("[broker]\nport = x\n[homeassistant]\n") << false << "homeassistant"
-            << "" << "inget portnummer";
-        QTest::newRow("no section") << QByteArray("[broker]\n") << false << "" << ""
+            << ""
+            << "inget portnummer";
+        QTest::newRow("no section") << QByteArray("[broker]\n") << false << ""
+                                    << ""
                                     << "[homeassistant] saknas";
     }
 
