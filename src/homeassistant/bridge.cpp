@@ -50,8 +50,8 @@ Bridge::Bridge(ProgramRun &run, BridgeSettings settings, const MakeLink &makeLin
     connect(&m_run, &ProgramRun::channelChanged, this, &Bridge::refresh);
     connect(&m_run, &ProgramRun::valuesChanged, this, &Bridge::refresh);
     // Each second: the window's own changes tell the run nothing, and the next switching moves
-    // on once it has passed.
-    connect(&m_run, &ProgramRun::ticked, this, &Bridge::refresh);
+    // on once it has passed. Queued, so that it comes after both channels' tick steps.
+    connect(&m_run, &ProgramRun::ticked, this, &Bridge::refresh, Qt::QueuedConnection);
 }
 
 Bridge::~Bridge()
@@ -86,13 +86,17 @@ Snapshot Bridge::snapshot()
 
 void Bridge::refresh()
 {
-    for (const StateMessage &message : stateMessages(m_topics, snapshot())) {
+    Snapshot shown = snapshot();
+    if (shown == m_shown)
+        return;
+    for (const StateMessage &message : stateMessages(m_topics, shown)) {
         const auto published = m_published.constFind(message.topic);
         if (published != m_published.constEnd() && *published == message.payload)
             continue;
         m_published.insert(message.topic, message.payload);
         m_link->publish(message.topic.toStdString(), message.payload.toStdString());
     }
+    m_shown = std::move(shown);
 }
 
 // On the network thread.

@@ -64,6 +64,7 @@ private:
     const BridgeSettings m_settings;
     const Topics m_topics;
     QHash<QString, QByteArray> m_published;
+    std::optional<Snapshot> m_shown;
     QTimer m_birthDelay;
     // When the next switching of each channel was last worked out, and for what minute text:
     // it is worked out again when that moment has passed or the text changed.

@@ -35,6 +35,22 @@ QJsonObject component(const char *platform, const QString &instanceId, const QSt
             {QStringLiteral("name"), name}};
 }
 
+// Home Assistant refuses a state longer than 255 characters (MAX_LENGTH_STATE_STATE) and shows
+// the entity as unknown instead; a device library may name a device at any length.
+constexpr qsizetype kLongestState = 255;
+
+QByteArray textPayload(const QString &text)
+{
+    if (text.isEmpty())
+        return kNone;
+    if (text.size() <= kLongestState)
+        return text.toUtf8();
+    qsizetype cut = kLongestState - 1;
+    if (text.at(cut - 1).isHighSurrogate())
+        --cut;
+    return (text.left(cut) + QStringLiteral("…")).toUtf8();
+}
+
 QByteArray minutePayload(const QString &minutes)
 {
     // A text that never switches ("5", " 05", "") has no minute to show.
@@ -175,8 +191,7 @@ QList<StateMessage> stateMessages(const Topics &topics, const Snapshot &snapshot
     for (int channel = 0; channel < kChannels; ++channel) {
         const ChannelSnapshot &shown = snapshot.channels.at(channel);
         messages.append({topics.channelState(channel, "state"), shown.counting ? kOn : kOff});
-        messages.append({topics.channelState(channel, "device"),
-                         shown.device.isEmpty() ? QByteArray(kNone) : shown.device.toUtf8()});
+        messages.append({topics.channelState(channel, "device"), textPayload(shown.device)});
         messages.append({topics.channelState(channel, "next"), timestampPayload(shown.next)});
         messages.append({topics.channelState(channel, "ends"), timestampPayload(shown.ends)});
         messages.append({topics.channelState(channel, "minute"), minutePayload(shown.minutes)});

@@ -58,6 +58,8 @@ struct ChannelSnapshot
     std::optional<QDateTime> ends;
     QString minutes;
     int seconds = 0;
+
+    friend bool operator==(const ChannelSnapshot &, const ChannelSnapshot &) = default;
 };
 
 struct Snapshot
@@ -65,6 +67,8 @@ struct Snapshot
     std::array<ChannelSnapshot, kChannels> channels;
     RunMode mode = RunMode::Headless;
     bool deviceMayBeOn = false;
+
+    friend bool operator==(const Snapshot &, const Snapshot &) = default;
 };
 
 struct StateMessage

@@ -263,6 +263,17 @@ private slots:
         QTest::newRow(" 5") << " 5"
                             << "x" << false << QByteArray("None") << QByteArray("x")
                             << QByteArray("OFF");
+        // Home Assistant takes no state over 255 characters.
+        QTest::newRow("a name of 10 000 characters")
+            << "05" << QString(10000, QChar(0x00e5)) << false << QByteArray("5")
+            << (QString(254, QChar(0x00e5)) + QStringLiteral("…")).toUtf8() << QByteArray("OFF");
+        QTest::newRow("a name of 255 characters")
+            << "05" << QString(255, 'x') << false << QByteArray("5") << QByteArray(255, 'x')
+            << QByteArray("OFF");
+        QTest::newRow("a character outside the BMP at the cut")
+            << "05" << QString(253, 'x') + QString::fromUcs4(U"\U0001F600\U0001F600") << false
+            << QByteArray("5") << (QString(253, 'x') + QStringLiteral("…")).toUtf8()
+            << QByteArray("OFF");
     }
 
     void states()
