@@ -5,14 +5,17 @@
 #include "inboundqueue.h"
 #include "link.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ProgramRun;
 
@@ -50,8 +53,6 @@ public:
            QObject *parent = nullptr);
     // Destroys the link first: the clean stop, with "offline".
     ~Bridge() override;
-
-    const Topics &topics() const { return m_topics; }
 
 private:
     void refresh();
