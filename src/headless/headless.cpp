@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "devicelibrary.h"
 #include "headlessservice.h"
+#include "homeassistant.h"
 #include "processsignals.h"
 #include "programrun.h"
 #include "settingsstore.h"
@@ -34,6 +35,7 @@ int runHeadless(QCoreApplication &app, const QStringList &libraryCandidates)
         printStartupMessage(failure->message);
         return failure->exitStatus;
     }
+    const auto homeAssistant = startHomeAssistant(run, RunMode::Headless, app.applicationDirPath());
     QObject::connect(&processSignals, &ProcessSignals::reload, &service, &HeadlessService::reload);
     QObject::connect(&processSignals, &ProcessSignals::stop, &service, &HeadlessService::stop);
     QObject::connect(&service, &HeadlessService::stopped, &app, &QCoreApplication::quit);

@@ -15,6 +15,8 @@
 #include "statuslines.h"
 #include "switchinglog.h"
 
+#include <QCoreApplication>
+
 namespace {
 // The minute fields take two typed characters.
 constexpr int kTypedMinuteLength = 2;
@@ -116,6 +118,9 @@ std::optional<SaveFailure> ProgramRun::finish(bool save)
         return std::nullopt;
     m_finished = true;
     m_switching->finish();
+    // What the switching thread told of its offs is known here before this returns, as it
+    // would be had the channels switched on this thread.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     if (!save)
         return std::nullopt;
     saveValues();

@@ -107,6 +107,8 @@ public:
     const ChannelStatus &status(int index) const { return m_status.at(index); }
     // Once started, for tests that tick by hand (see SwitchingThread::ticker).
     SecondTicker &ticker(int index) { return m_switching->ticker(index); }
+    // The clock the run switches by, for what is shown of it elsewhere.
+    const Clock &clock() const { return m_clock; }
     // How long a change waits before its line is told, so that typing "05" tells one line.
     void setChangeLineDelay(int milliseconds);
     // How often the device library is asked for its problems once started.

@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "devicelibrary.h"
 #include "form1.h"
+#include "homeassistant.h"
 #include "processsignals.h"
 #include "programrun.h"
 #include "settingskeys.h"
@@ -61,6 +62,7 @@ int runBrisolva(QApplication &app, const QStringList &libraryCandidates)
         reportStartupError(failure->message);
         return failure->exitStatus;
     }
+    const auto homeAssistant = startHomeAssistant(run, RunMode::Window, app.applicationDirPath());
     Form1 form(run);
     window = &form;
     form.load();

@@ -93,7 +93,7 @@ private slots:
             run.finish(false);
             // The off was made before finish returned.
             QCOMPARE(log.callsNow(), QStringList({"load", "list", "on 7", "list", "off 7"}));
-            QTRY_COMPARE(run.status(0).statusText(), "AV");
+            QCOMPARE(run.status(0).statusText(), "AV"); // known when finish returns
             for (const QList<QVariant> &signal : changed)
                 QVERIFY(signal.at(0).toInt() == 0 || signal.at(0).toInt() == 1);
         }

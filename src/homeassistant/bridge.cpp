@@ -1,0 +1,155 @@
+#include "bridge.h"
+
+#include "clock.h"
+#include "programrun.h"
+#include "switchinglog.h"
+
+#include <QRandomGenerator>
+
+namespace homeassistant {
+namespace {
+
+const QString kOrigin = QStringLiteral("Home Assistant");
+
+void logLine(LineKind kind, const std::string &text)
+{
+    if (kind == LineKind::Info)
+        qCInfo(lcSwitching).noquote() << QString::fromStdString(text);
+    else
+        qCWarning(lcSwitching).noquote() << QString::fromStdString(text);
+}
+
+} // namespace
+
+Bridge::Bridge(ProgramRun &run, BridgeSettings settings, const MakeLink &makeLink, QObject *parent)
+    : QObject(parent), m_run(run), m_settings(std::move(settings)),
+      m_topics(m_settings.discoveryPrefix,
+               m_settings.baseTopic.isEmpty() ? defaultBaseTopic(m_settings.instanceId)
+                                              : m_settings.baseTopic,
+               m_settings.instanceId)
+{
+    m_birthDelay.setSingleShot(true);
+    connect(&m_birthDelay, &QTimer::timeout, this, [this] { m_link->republish(); });
+
+    LinkOptions options;
+    // Its own, never the device library's: two clients with one id knock each other off.
+    options.clientId = "brisolva-ha-" + m_settings.instanceId.toStdString();
+    options.availabilityTopic = m_topics.availability.toStdString();
+    options.subscriptions = {m_topics.commands.toStdString(), m_topics.birth.toStdString()};
+    options.payloadLimit = kLongestPayload;
+    options.timings = m_settings.timings;
+    options.received = [this](Received message) { receive(std::move(message)); };
+    options.log = logLine;
+    m_link = makeLink(std::move(options));
+
+    m_link->publish(
+        m_topics.discovery.toStdString(),
+        discoveryPayload(m_topics, m_settings.instanceId, QStringLiteral(BRISOLVA_VERSION))
+            .toStdString());
+    refresh();
+    connect(&m_run, &ProgramRun::channelChanged, this, &Bridge::refresh);
+    connect(&m_run, &ProgramRun::valuesChanged, this, &Bridge::refresh);
+    // Each second: the window's own changes tell the run nothing, and the next switching moves
+    // on once it has passed. Queued, so that it comes after both channels' tick steps.
+    connect(&m_run, &ProgramRun::ticked, this, &Bridge::refresh, Qt::QueuedConnection);
+}
+
+Bridge::~Bridge()
+{
+    m_link.reset();
+}
+
+Snapshot Bridge::snapshot()
+{
+    Snapshot shown;
+    shown.mode = m_settings.mode;
+    shown.deviceMayBeOn = m_settings.deviceMayBeOn && m_settings.deviceMayBeOn();
+    const qint64 now = m_run.clock().msecsSinceEpoch();
+    for (int index = 0; index < kChannels; ++index) {
+        const ChannelValues &values = m_run.values(index);
+        ChannelSnapshot &channel = shown.channels.at(index);
+        channel.counting = m_run.status(index).state != ChannelState::Idle;
+        if (values.entry >= 0 && values.entry < m_run.devices().size())
+            channel.device = m_run.devices().at(values.entry).name;
+        channel.minutes = values.minutes;
+        channel.seconds = values.seconds;
+        channel.ends = m_run.countEnds(index);
+        std::optional<QDateTime> &next = m_next.at(index);
+        if (m_nextFor.at(index) != values.minutes || (next && next->toMSecsSinceEpoch() <= now)) {
+            next = m_run.nextSwitching(index);
+            m_nextFor.at(index) = values.minutes;
+        }
+        channel.next = next;
+    }
+    return shown;
+}
+
+void Bridge::refresh()
+{
+    Snapshot shown = snapshot();
+    if (shown == m_shown)
+        return;
+    for (const StateMessage &message : stateMessages(m_topics, shown)) {
+        const auto published = m_published.constFind(message.topic);
+        if (published != m_published.constEnd() && *published == message.payload)
+            continue;
+        m_published.insert(message.topic, message.payload);
+        m_link->publish(message.topic.toStdString(), message.payload.toStdString());
+    }
+    m_shown = std::move(shown);
+}
+
+// On the network thread.
+void Bridge::receive(Received message)
+{
+    if (m_queue.push(std::move(message)))
+        QMetaObject::invokeMethod(this, &Bridge::handleQueued, Qt::QueuedConnection);
+}
+
+void Bridge::handleQueued()
+{
+    const InboundQueue::Batch batch = m_queue.take();
+    for (const Received &message : batch.messages) {
+        const Reading reading = readMessage(m_topics, message);
+        if (!reading.refusal.isEmpty())
+            qCWarning(lcSwitching).noquote() << reading.refusal;
+        if (reading.command)
+            carryOut(*reading.command);
+    }
+    if (batch.dropped > 0) {
+        qCWarning(lcSwitching).noquote()
+            << QStringLiteral("Home Assistant: %1 meddelanden kom för tätt och togs inte emot")
+                   .arg(batch.dropped);
+    }
+}
+
+void Bridge::carryOut(const Command &command)
+{
+    switch (command.kind) {
+    case Command::Kind::Minute:
+        m_run.changeMinutes(command.channel,
+                            QStringLiteral("%1").arg(command.value, 2, 10, QLatin1Char('0')),
+                            kOrigin);
+        break;
+    case Command::Kind::Duration:
+        m_run.changeDuration(command.channel, command.value, kOrigin);
+        break;
+    case Command::Kind::SwitchOn:
+    case Command::Kind::RunNow:
+        m_run.runNow(command.channel, kOrigin);
+        break;
+    case Command::Kind::SwitchOff:
+        m_run.endNow(command.channel, kOrigin);
+        break;
+    case Command::Kind::Birth:
+        if (!m_birthDelay.isActive()) {
+            m_birthDelay.start(int(QRandomGenerator::global()->bounded(
+                qint64(m_settings.birthDelayLowest.count()),
+                qint64(m_settings.birthDelayHighest.count()) + 1)));
+        }
+        return;
+    }
+    refresh();
+}
+
+} // namespace homeassistant

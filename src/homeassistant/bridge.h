@@ -1,0 +1,81 @@
+#pragma once
+
+#include "commands.h"
+#include "entities.h"
+#include "inboundqueue.h"
+#include "link.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ProgramRun;
+
+namespace homeassistant {
+
+struct BridgeSettings
+{
+    QString instanceId;
+    QString discoveryPrefix;
+    QString baseTopic; // empty: the default, "brisolva/<instance>"
+    RunMode mode = RunMode::Headless;
+    // Whether a device may have been left on; none: never.
+    std::function<bool()> deviceMayBeOn;
+    // After Home Assistant's birth message, everything is sent again after a random wait in
+    // this range, so that a restarted Home Assistant is not answered by everyone at once.
+    std::chrono::milliseconds birthDelayLowest{500};
+    std::chrono::milliseconds birthDelayHighest{3000};
+    LinkTimings timings;
+};
+
+// The run as Home Assistant sees it: what the link publishes whenever something shown changes,
+// and what Home Assistant asks, handed to the run as the window's own changes are. Everything
+// here runs on the run's thread; the link's network thread only queues what arrives, and at
+// most kQueued messages wait at a time, so that a flood on the broker costs the run nothing.
+class Bridge : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Bridge)
+
+public:
+    using MakeLink = std::function<std::unique_ptr<Link>(LinkOptions options)>;
+    static constexpr std::size_t kQueued = 32;
+
+    Bridge(ProgramRun &run, BridgeSettings settings, const MakeLink &makeLink,
+           QObject *parent = nullptr);
+    // Destroys the link first: the clean stop, with "offline".
+    ~Bridge() override;
+
+private:
+    void refresh();
+    Snapshot snapshot();
+    void receive(Received message);
+    void handleQueued();
+    void carryOut(const Command &command);
+
+    ProgramRun &m_run;
+    const BridgeSettings m_settings;
+    const Topics m_topics;
+    QHash<QString, QByteArray> m_published;
+    std::optional<Snapshot> m_shown;
+    QTimer m_birthDelay;
+    // When the next switching of each channel was last worked out, and for what minute text:
+    // it is worked out again when that moment has passed or the text changed.
+    std::array<std::optional<QDateTime>, kChannels> m_next;
+    std::array<std::optional<QString>, kChannels> m_nextFor;
+
+    // Filled on the network thread.
+    InboundQueue m_queue{kQueued};
+
+    std::unique_ptr<Link> m_link; // last, so that it goes first
+};
+
+} // namespace homeassistant

@@ -1,0 +1,44 @@
+#include "devicesfilescan.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+constexpr qint64 kLargestFile = 1024 * 1024;
+constexpr char kHeader[] = "[homeassistant]";
+} // namespace
+
+QString devicesFilePath()
+{
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!base.startsWith(QLatin1Char('/'))) {
+        const QString home = qEnvironmentVariable("HOME");
+        if (home.isEmpty())
+            return {};
+        base = home + QStringLiteral("/.config");
+    }
+    return base + QStringLiteral("/Brisolva/devices.ini");
+}
+
+bool asksForHomeAssistant(const QString &devicesFile)
+{
+    QFile file(devicesFile);
+    if (devicesFile.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.read(kLargestFile);
+    qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        QByteArrayView line(bytes.constData() + start, end - start);
+        while (!line.isEmpty() &&
+               (line.front() == ' ' || line.front() == '\t' || line.front() == '\r' ||
+                line.front() == '\f' || line.front() == '\v'))
+            line = line.sliced(1);
+        if (line.startsWith(kHeader))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}

@@ -1,0 +1,208 @@
+#include "entities.h"
+
+#include "channelinfo.h"
+#include "nextswitching.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace homeassistant {
+namespace {
+
+// Home Assistant's own payloads: a switch's and a binary sensor's default states, a button's
+// default press, and the "None" that resets a sensor or a number to unknown.
+constexpr char kOn[] = "ON";
+constexpr char kOff[] = "OFF";
+constexpr char kNone[] = "None";
+
+QString caption(int channel)
+{
+    return kChannelInfo.at(channel).caption;
+}
+
+QString channelKey(int channel, const QString &name = {})
+{
+    const QString key = QStringLiteral("channel%1").arg(channel + 1);
+    return name.isEmpty() ? key : key + QLatin1Char('_') + name;
+}
+
+QJsonObject component(const char *platform, const QString &instanceId, const QString &key,
+                      const QString &name)
+{
+    return {{QStringLiteral("p"), QLatin1String(platform)},
+            {QStringLiteral("unique_id"), QStringLiteral("brisolva_%1_%2").arg(instanceId, key)},
+            {QStringLiteral("name"), name}};
+}
+
+// Home Assistant refuses a state longer than 255 characters (MAX_LENGTH_STATE_STATE) and shows
+// the entity as unknown instead; a device library may name a device at any length.
+constexpr qsizetype kLongestState = 255;
+
+QByteArray textPayload(const QString &text)
+{
+    if (text.isEmpty())
+        return kNone;
+    if (text.size() <= kLongestState)
+        return text.toUtf8();
+    qsizetype cut = kLongestState - 1;
+    if (text.at(cut - 1).isHighSurrogate())
+        --cut;
+    return (text.left(cut) + QStringLiteral("…")).toUtf8();
+}
+
+QByteArray minutePayload(const QString &minutes)
+{
+    // A text that never switches ("5", " 05", "") has no minute to show.
+    return minuteTextCanMatch(minutes) ? QByteArray::number(minutes.toInt()) : kNone;
+}
+
+} // namespace
+
+Topics::Topics(const QString &discoveryPrefix, const QString &baseTopic, const QString &instanceId)
+    : discovery(QStringLiteral("%1/device/brisolva_%2/config").arg(discoveryPrefix, instanceId)),
+      birth(discoveryPrefix + QStringLiteral("/status")),
+      availability(baseTopic + QStringLiteral("/availability")),
+      commands(baseTopic + QStringLiteral("/set/#")), base(baseTopic)
+{
+}
+
+QString Topics::channelState(int channel, const QString &name) const
+{
+    return QStringLiteral("%1/channel%2/%3").arg(base).arg(channel + 1).arg(name);
+}
+
+QString Topics::channelCommand(int channel, const QString &name) const
+{
+    return QStringLiteral("%1/set/channel%2/%3").arg(base).arg(channel + 1).arg(name);
+}
+
+QString Topics::programState(const QString &name) const
+{
+    return base + QLatin1Char('/') + name;
+}
+
+QString defaultBaseTopic(const QString &instanceId)
+{
+    return QStringLiteral("brisolva/") + instanceId;
+}
+
+QByteArray discoveryPayload(const Topics &topics, const QString &instanceId, const QString &version)
+{
+    QJsonObject components;
+    for (int channel = 0; channel < kChannels; ++channel) {
+        const ChannelInfo &info = kChannelInfo.at(channel);
+
+        QJsonObject state = component("switch", instanceId, channelKey(channel), caption(channel));
+        state.insert(QStringLiteral("state_topic"), topics.channelState(channel, "state"));
+        state.insert(QStringLiteral("command_topic"), topics.channelCommand(channel, "switch"));
+        state.insert(QStringLiteral("payload_on"), kOn);
+        state.insert(QStringLiteral("payload_off"), kOff);
+        components.insert(channelKey(channel), state);
+
+        QJsonObject device = component("sensor", instanceId, channelKey(channel, "device"),
+                                       caption(channel) + QStringLiteral(" enhet"));
+        device.insert(QStringLiteral("state_topic"), topics.channelState(channel, "device"));
+        components.insert(channelKey(channel, "device"), device);
+
+        const auto timestamp = [&](const char *name, const QString &label) {
+            QJsonObject sensor = component("sensor", instanceId, channelKey(channel, name), label);
+            sensor.insert(QStringLiteral("device_class"), QStringLiteral("timestamp"));
+            sensor.insert(QStringLiteral("state_topic"), topics.channelState(channel, name));
+            components.insert(channelKey(channel, name), sensor);
+        };
+        timestamp("next", caption(channel) + QStringLiteral(" slås på"));
+        timestamp("ends", caption(channel) + QStringLiteral(" slås av"));
+
+        QJsonObject minute = component("number", instanceId, channelKey(channel, "minute"),
+                                       caption(channel) + QStringLiteral(" minut"));
+        minute.insert(QStringLiteral("state_topic"), topics.channelState(channel, "minute"));
+        minute.insert(QStringLiteral("command_topic"), topics.channelCommand(channel, "minute"));
+        minute.insert(QStringLiteral("min"), 0);
+        minute.insert(QStringLiteral("max"), 59);
+        minute.insert(QStringLiteral("step"), 1);
+        minute.insert(QStringLiteral("mode"), QStringLiteral("box"));
+        components.insert(channelKey(channel, "minute"), minute);
+
+        QJsonObject duration = component("number", instanceId, channelKey(channel, "duration"),
+                                         caption(channel) + QStringLiteral(" tid"));
+        duration.insert(QStringLiteral("state_topic"), topics.channelState(channel, "duration"));
+        duration.insert(QStringLiteral("command_topic"),
+                        topics.channelCommand(channel, "duration"));
+        duration.insert(QStringLiteral("min"), info.lowestDuration);
+        duration.insert(QStringLiteral("max"), info.highestDuration);
+        duration.insert(QStringLiteral("step"), 1);
+        duration.insert(QStringLiteral("mode"), QStringLiteral("slider"));
+        duration.insert(QStringLiteral("device_class"), QStringLiteral("duration"));
+        duration.insert(QStringLiteral("unit_of_measurement"), QStringLiteral("s"));
+        components.insert(channelKey(channel, "duration"), duration);
+
+        QJsonObject run = component("button", instanceId, channelKey(channel, "run"),
+                                    caption(channel) + QStringLiteral(" kör nu"));
+        run.insert(QStringLiteral("command_topic"), topics.channelCommand(channel, "run"));
+        run.insert(QStringLiteral("payload_press"), QStringLiteral("PRESS"));
+        components.insert(channelKey(channel, "run"), run);
+    }
+
+    QJsonObject mode = component("sensor", instanceId, "mode", QStringLiteral("Körs som"));
+    mode.insert(QStringLiteral("state_topic"), topics.programState("mode"));
+    mode.insert(QStringLiteral("entity_category"), QStringLiteral("diagnostic"));
+    components.insert(QStringLiteral("mode"), mode);
+
+    QJsonObject problem =
+        component("binary_sensor", instanceId, "problem", QStringLiteral("Enhet kan vara på"));
+    problem.insert(QStringLiteral("device_class"), QStringLiteral("problem"));
+    problem.insert(QStringLiteral("state_topic"), topics.programState("problem"));
+    problem.insert(QStringLiteral("payload_on"), kOn);
+    problem.insert(QStringLiteral("payload_off"), kOff);
+    components.insert(QStringLiteral("problem"), problem);
+
+    const QJsonObject payload{
+        {QStringLiteral("dev"),
+         QJsonObject{
+             {QStringLiteral("ids"), QJsonArray{QStringLiteral("brisolva_%1").arg(instanceId)}},
+             {QStringLiteral("name"), QStringLiteral("Brisolva")},
+             {QStringLiteral("mf"), QStringLiteral("Brisolva")},
+             {QStringLiteral("mdl"), QStringLiteral("Brisolva")},
+             {QStringLiteral("sw"), version}}},
+        {QStringLiteral("o"), QJsonObject{{QStringLiteral("name"), QStringLiteral("Brisolva")},
+                                          {QStringLiteral("sw"), version}}},
+        {QStringLiteral("availability_topic"), topics.availability},
+        {QStringLiteral("qos"), 1},
+        {QStringLiteral("cmps"), components}};
+    return QJsonDocument(payload).toJson(QJsonDocument::Compact);
+}
+
+QByteArray timestampPayload(const std::optional<QDateTime> &at)
+{
+    if (!at)
+        return kNone;
+    const int offset = at->offsetFromUtc();
+    const QDateTime local = at->toOffsetFromUtc(offset);
+    const int minutes = qAbs(offset) / 60;
+    return (local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
+            QString::asprintf("%c%02d:%02d", offset < 0 ? '-' : '+', minutes / 60, minutes % 60))
+        .toUtf8();
+}
+
+QList<StateMessage> stateMessages(const Topics &topics, const Snapshot &snapshot)
+{
+    QList<StateMessage> messages;
+    for (int channel = 0; channel < kChannels; ++channel) {
+        const ChannelSnapshot &shown = snapshot.channels.at(channel);
+        messages.append({topics.channelState(channel, "state"), shown.counting ? kOn : kOff});
+        messages.append({topics.channelState(channel, "device"), textPayload(shown.device)});
+        messages.append({topics.channelState(channel, "next"), timestampPayload(shown.next)});
+        messages.append({topics.channelState(channel, "ends"), timestampPayload(shown.ends)});
+        messages.append({topics.channelState(channel, "minute"), minutePayload(shown.minutes)});
+        messages.append(
+            {topics.channelState(channel, "duration"), QByteArray::number(shown.seconds)});
+    }
+    messages.append({topics.programState("mode"), snapshot.mode == RunMode::Window
+                                                      ? QByteArrayLiteral("fönster")
+                                                      : QByteArrayLiteral("utan fönster")});
+    messages.append({topics.programState("problem"), snapshot.deviceMayBeOn ? kOn : kOff});
+    return messages;
+}
+
+} // namespace homeassistant

@@ -1,0 +1,92 @@
+#include "filesettings.h"
+
+#include "brokersection.h"
+#include "configpaths.h"
+#include "inisections.h"
+#include "mqtttext.h"
+#include "privatefile.h"
+#include "settingvalues.h"
+
+#include <algorithm>
+
+namespace homeassistant {
+namespace {
+
+// As the device library's limit: a bigger file is more likely some other file.
+constexpr std::size_t kLargestFile = 1024 * 1024;
+constexpr std::string_view kKeys[] = {"discovery_prefix", "base_topic"};
+
+bool holdsPassword(const std::vector<builtin::Section> &sections)
+{
+    return std::ranges::any_of(sections, [](const builtin::Section &section) {
+        return std::ranges::any_of(section.settings, [](const builtin::Setting &setting) {
+            return setting.key == "password";
+        });
+    });
+}
+
+// Topics are made by appending "/..." to these, so they name a level of their own.
+bool validPrefix(std::string_view topic)
+{
+    return builtin::validTopic(topic) && !topic.starts_with('/') && !topic.ends_with('/') &&
+           topic.find("//") == std::string_view::npos && !topic.starts_with('$');
+}
+
+} // namespace
+
+FileSettings readFileSettings(const std::string &path, builtin::BrokerSettings &broker)
+{
+    FileSettings result;
+    builtin::Problems problems(path);
+    const auto finish = [&](bool usable) {
+        result.usable = usable;
+        result.problems = problems.messages();
+        return result;
+    };
+
+    const builtin::OpenedFile file = builtin::openRegularFile(path);
+    if (!file.stream) {
+        problems.add(0, file.failure());
+        return finish(false);
+    }
+    std::vector<builtin::Section> sections;
+    if (!builtin::readSections(file.stream.get(), kLargestFile, sections, problems))
+        return finish(false);
+    if (holdsPassword(sections) && builtin::readableByOthers(file.mode)) {
+        problems.add(0, "filen har ett lösenord men " +
+                            builtin::readableByOthersText(path, file.mode));
+        return finish(false);
+    }
+
+    const auto section = std::ranges::find(sections, kSection, &builtin::Section::name);
+    if (section == sections.end()) {
+        problems.add(0, "[homeassistant] saknas");
+        return finish(false);
+    }
+    bool broken = false;
+    const builtin::Keyed values = builtin::keyed(*section, kKeys, problems, broken);
+    result.discoveryPrefix = kDefaultDiscoveryPrefix;
+    for (const auto &[key, setting] : values) {
+        if (!validPrefix(setting->value)) {
+            problems.add(setting->line, std::string(key) + " " + builtin::quoted(setting->value) +
+                                            " i [homeassistant] är inget MQTT-ämne (inga +, #, "
+                                            "tomma nivåer eller / först eller sist)");
+            broken = true;
+        } else if (key == "discovery_prefix") {
+            result.discoveryPrefix = setting->value;
+        } else {
+            result.baseTopic = setting->value;
+        }
+    }
+
+    const auto brokerSection =
+        std::ranges::find(sections, builtin::kBrokerSection, &builtin::Section::name);
+    const std::optional<builtin::BrokerSettings> settings =
+        builtin::readBroker(brokerSection == sections.end() ? nullptr : &*brokerSection,
+                            builtin::folderOf(path), problems);
+    if (settings)
+        broker = *settings;
+    return finish(!broken && settings);
+}
+
+} // namespace homeassistant

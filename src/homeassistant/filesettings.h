@@ -1,0 +1,22 @@
+/*
+ * The plugin's reading of the devices file: [broker], as the device library reads it, and
+ * [homeassistant], whose presence turns publishing on. The other sections are the device
+ * library's business and are not looked at.
+ */
+#pragma once
+
+#include "devicesfile.h"
+#include "link.h"
+
+#include <string>
+#include <string_view>
+
+namespace homeassistant {
+
+inline constexpr std::string_view kSection = "homeassistant";
+inline constexpr char kDefaultDiscoveryPrefix[] = "homeassistant";
+
+// broker is set when the result is usable.
+FileSettings readFileSettings(const std::string &path, builtin::BrokerSettings &broker);
+
+} // namespace homeassistant

@@ -1,0 +1,85 @@
+#include "instanceid.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+constexpr qint64 kLongestFile = 256;
+
+QString readId(const QString &path, QString &problem)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        problem = QStringLiteral("Home Assistant: %1 kan inte läsas: %2")
+                      .arg(QDir::toNativeSeparators(path), file.errorString());
+        return {};
+    }
+    const QString id = QString::fromUtf8(file.read(kLongestFile)).trimmed();
+    if (!validInstanceId(id)) {
+        problem = QStringLiteral("Home Assistant: %1 har inget giltigt id (bokstäver, siffror, _ "
+                                 "och -, högst 64); ta bort filen så görs ett nytt, men då blir "
+                                 "Brisolva en ny enhet i Home Assistant")
+                      .arg(QDir::toNativeSeparators(path));
+        return {};
+    }
+    return id;
+}
+
+} // namespace
+
+bool validInstanceId(const QString &id)
+{
+    static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
+    return valid.match(id).hasMatch();
+}
+
+InstanceId instanceId(const QString &folder)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("instance-id"));
+    InstanceId result;
+    if (QFile::exists(path)) {
+        result.id = readId(path, result.problem);
+        return result;
+    }
+    const auto cannot = [&](const QString &reason) {
+        result.problem = QStringLiteral("Home Assistant: %1 kan inte skrivas: %2")
+                             .arg(QDir::toNativeSeparators(path), reason);
+        return result;
+    };
+    if (!QDir().mkpath(folder))
+        return cannot(QStringLiteral("mappen kan inte skapas"));
+
+    const quint64 random = QRandomGenerator::system()->generate64();
+    const QString id = QStringLiteral("%1").arg(random, 16, 16, QLatin1Char('0'));
+    QTemporaryFile draft(path + QStringLiteral(".XXXXXX"));
+    if (!draft.open())
+        return cannot(draft.errorString());
+    const QByteArray line = id.toLatin1() + '\n';
+    if (draft.write(line) != line.size() || !draft.flush() || ::fsync(draft.handle()) != 0)
+        return cannot(draft.errorString());
+    if (::link(QFile::encodeName(draft.fileName()).constData(),
+               QFile::encodeName(path).constData()) != 0) {
+        if (errno != EEXIST)
+            return cannot(QString::fromLocal8Bit(std::strerror(errno)));
+        // Made meanwhile: that one counts.
+        result.id = readId(path, result.problem);
+        return result;
+    }
+    if (const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+        dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    result.id = id;
+    return result;
+}

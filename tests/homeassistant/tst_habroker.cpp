@@ -1,0 +1,481 @@
+// The run in process, with a clock that stands still, published on a real mosquitto broker on
+// 127.0.0.1 and watched and steered by a scripted Home Assistant: the discovery and the states
+// Home Assistant needs, its birth message, its commands good and bad, a broker restart, a
+// broker gone for good and the clean stop.
+#include "bridge.h"
+#include "inboundqueue.h"
+#include "logcapture.h"
+#include "mosquittolink.h"
+#include "runfixture.h"
+#include "standin.h"
+#include "testbroker.h"
+#include "testmain.h"
+
+#include <QDeadlineTimer>
+#include <QJsonDocument>
+
+#include <thread>
+
+using namespace homeassistant;
+using namespace std::chrono_literals;
+
+namespace {
+const QString kInstance = QStringLiteral("a1b2c3d4e5f60718");
+const QByteArray kSettings = "[Settings1]\nDevice=Pump\nMinutes=05\nSeconds=2\n"
+                             "[Settings2]\nDevice=Fläkt\nMinutes=30\nSeconds=60\n";
+constexpr int kBrokerWaitMs = 15000;
+
+QString base(const QString &instance = kInstance)
+{
+    return QStringLiteral("brisolva/") + instance;
+}
+} // namespace
+
+class TestBroker_ : public QObject, public RunFixture
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        startFresh();
+        m_devices->devices = {{7, "Pump"}, {3, "Fläkt"}};
+        writeIni(kSettings);
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_port = TestBroker::freePort();
+        m_broker = std::make_unique<TestBroker>(m_dir->path());
+        QVERIFY(m_broker->start(brokerSettings()));
+        m_standIn = std::make_unique<HomeAssistantStandIn>(m_port, "home-assistant");
+        QTRY_VERIFY(m_standIn->ready());
+    }
+
+    void cleanup()
+    {
+        m_standIn.reset();
+        m_broker.reset();
+    }
+
+    void publishesTheDeviceItsEntitiesAndTheirStatesRetained()
+    {
+        ProgramRun &run = started();
+        const auto bridge = makeBridge(run);
+        QTRY_VERIFY(m_standIn->discovery());
+        const TestSubscriber::Message config = *m_standIn->latest(m_standIn->discoveryTopic());
+        QCOMPARE(config.topic, "homeassistant/device/brisolva_" + kInstance + "/config");
+        QVERIFY(config.retain);
+        QCOMPARE(config.qos, 1);
+        QCOMPARE(discoveryProblems(QJsonDocument::fromJson(config.payload).object()),
+                 QStringList());
+
+        const QStringList topics = m_standIn->stateTopics();
+        QCOMPARE(topics.size(), 2 * 6 + 2 + 1);
+        for (const QString &topic : topics) {
+            QTRY_VERIFY2(m_standIn->latest(topic), qPrintable(topic));
+            QVERIFY2(m_standIn->latest(topic)->retain, qPrintable(topic));
+            QCOMPARE(m_standIn->latest(topic)->qos, 1);
+        }
+        QCOMPARE(m_standIn->payload(base() + "/availability"), "online");
+        QCOMPARE(m_standIn->payload(base() + "/channel1/state"), "OFF");
+        QCOMPARE(m_standIn->payload(base() + "/channel1/device"), "Pump");
+        QCOMPARE(m_standIn->payload(base() + "/channel1/next"), "2026-12-18T14:05:00+00:00");
+        QCOMPARE(m_standIn->payload(base() + "/channel1/ends"), "None");
+        QCOMPARE(m_standIn->payload(base() + "/channel1/minute"), "5");
+        QCOMPARE(m_standIn->payload(base() + "/channel1/duration"), "2");
+        QCOMPARE(m_standIn->payload(base() + "/channel2/device"), "Fläkt");
+        QCOMPARE(m_standIn->payload(base() + "/channel2/minute"), "30");
+        QCOMPARE(m_standIn->payload(base() + "/mode"), "utan fönster");
+        QCOMPARE(m_standIn->payload(base() + "/problem"), "OFF");
+    }
+
+    // The end of a count is told once when it starts, not counted down every second.
+    void aSwitchingIsToldOnceNotEverySecond()
+    {
+        ProgramRun &run = started();
+        const auto bridge = makeBridge(run);
+        const QString ends = base() + "/channel1/ends";
+        const QString state = base() + "/channel1/state";
+        QTRY_COMPARE(m_standIn->payload(ends), "None");
+        for (int second = 0; second <= 3; ++second)
+            tickAt(run, 14, 5, second);
+        QCOMPARE(m_devices->calls, QStringList({"on 7", "off 7"}));
+
+        QTRY_COMPARE(m_standIn->count(ends), 3);
+        QCOMPARE(payloads(ends), QList<QByteArray>({"None", "2026-12-18T14:05:03+00:00", "None"}));
+        QTRY_COMPARE(payloads(state), QList<QByteArray>({"OFF", "ON", "OFF"}));
+        QTRY_COMPARE(m_standIn->payload(base() + "/channel1/next"), "2026-12-18T15:05:00+00:00");
+    }
+
+    void homeAssistantsBirthBringsEverythingAgain()
+    {
+        ProgramRun &run = started();
+        const auto bridge = makeBridge(run);
+        QTRY_VERIFY(m_standIn->discovery());
+        const QStringList topics = m_standIn->stateTopics() << m_standIn->discoveryTopic();
+        for (const QString &topic : topics)
+            QTRY_VERIFY2(m_standIn->latest(topic), qPrintable(topic));
+
+        m_standIn->clear();
+        m_standIn->sendBirth();
+        for (const QString &topic : topics)
+            QTRY_COMPARE_WITH_TIMEOUT(m_standIn->count(topic), 1, kBrokerWaitMs);
+        QCOMPARE(m_standIn->payload(base() + "/availability"), "online");
+        QCOMPARE(m_standIn->payload(base() + "/channel1/device"), "Pump");
+    }
+
+    void aMinuteFromHomeAssistantIsTakenShownAndSaved()
+    {
+        const LogCapture log;
+        ProgramRun &run = started();
+        const auto bridge = makeBridge(run);
+        QTRY_VERIFY(m_standIn->discovery());
+        const QString command = m_standIn->option("channel1_minute", "command_topic");
+        QCOMPARE(command, base() + "/set/channel1/minute");
+
+        m_standIn->send(command, "7");
+        QTRY_COMPARE(run.values(0).minutes, "07");
+        QVERIFY(iniBytes().contains("Minutes=07"));
+        QTRY_COMPARE(m_standIn->payload(base() + "/channel1/minute"), "7");
+        QTRY_COMPARE(m_standIn->payload(base() + "/channel1/next"), "2026-12-18T14:07:00+00:00");
+        QCOMPARE(log.matching("från Home Assistant").size(), 1);
+
+        // It switches at the new minute, not the old one.
+        tickAt(run, 14, 5, 0);
+        QCOMPARE(m_devices->calls, QStringList());
+        tickAt(run, 14, 7, 0);
+        QCOMPARE(m_devices->calls, QStringList{"on 7"});
+    }
+
+    void aDurationFromHomeAssistantIsTaken()
+    {
+        ProgramRun &run = started();
+        const auto bridge = makeBridge(run);
+        QTRY_VERIFY(m_standIn->discovery());
+        m_standIn->send(m_standIn->option("channel2_duration", "command_topic"), "0");
+        QTRY_COMPARE(run.values(1).seconds, 0);
+        QVERIFY(iniBytes().contains("Seconds=0"));
+        QTRY_COMPARE(m_standIn->payload(base() + "/channel2/duration"), "0");
+    }
+
+    void theSwitchAndTheButtonRunNowAndTheSwitchEnds_data()
+    {
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<QString>("component");
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<QString>("device");
+        QTest::newRow("switch 1") << 0 << "channel1" << QByteArray("ON") << "7";
+        QTest::newRow("button 1") << 0 << "channel1_run" << QByteArray("PRESS") << "7";
+        QTest::newRow("switch 2") << 1 << "channel2" << QByteArray("ON") << "3";
+        QTest::newRow("button 2") << 1 << "channel2_run" << QByteArray("PRESS") << "3";
+    }
+
+    void theSwitchAndTheButtonRunNowAndTheSwitchEnds()
+    {
+        QFETCH(int, channel);
+        QFETCH(QString, component);
+        QFETCH(QByteArray, payload);
+        QFETCH(QString, device);
+        ProgramRun &run = started();
+        const auto bridge = makeBridge(run);
+        QTRY_VERIFY(m_standIn->discovery());
+        const QString state =
+            m_standIn->option(QStringLiteral("channel%1").arg(channel + 1), "state_topic");
+
+        m_standIn->send(m_standIn->option(component, "command_topic"), payload);
+        QTRY_COMPARE(m_devices->calls, QStringList{"on " + device});
+        QVERIFY(run.status(channel).state != ChannelState::Idle);
+        QTRY_COMPARE(m_standIn->payload(state), "ON");
+        QVERIFY(m_standIn->payload(state.section('/', 0, -2) + "/ends") != "None");
+
+        m_standIn->send(
+            m_standIn->option(QStringLiteral("channel%1").arg(channel + 1), "command_topic"),
+            "OFF");
+        QTRY_COMPARE(m_devices->calls, QStringList({"on " + device, "off " + device}));
+        QCOMPARE(run.status(channel).state, ChannelState::Idle);
+        QTRY_COMPARE(m_standIn->payload(state), "OFF");
+    }
+
+    void aBadCommandChangesNothing_data()
+    {
+        QTest::addColumn<QString>("topic"); // below the base topic
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("minute 60") << "set/channel1/minute" << QByteArray("60")
+                                   << "minuten \"60\" från Home Assistant togs inte emot";
+        QTest::newRow("minute text")
+            << "set/channel2/minute" << QByteArray("fem") << "minuten \"fem\"";
+        QTest::newRow("duration 0 on channel 1")
+            << "set/channel1/duration" << QByteArray("0") << "1 till 60 s";
+        QTest::newRow("a long payload")
+            << "set/channel1/minute" << QByteArray(100000, '5') << "100000 byte";
+        QTest::newRow("switch toggle")
+            << "set/channel1/switch" << QByteArray("TOGGLE") << "ska vara ON eller OFF";
+        QTest::newRow("button in small letters")
+            << "set/channel2/run" << QByteArray("press") << "ska vara PRESS";
+        QTest::newRow("another topic") << "set/channel1/seconds" << QByteArray("5") << "okänt ämne";
+    }
+
+    void aBadCommandChangesNothing()
+    {
+        QFETCH(QString, topic);
+        QFETCH(QByteArray, payload);
+        QFETCH(QString, line);
+        const LogCapture log;
+        ProgramRun &run = started();
+        const auto bridge = makeBridge(run);
+        QTRY_VERIFY(m_standIn->discovery());
+        QTRY_VERIFY(m_standIn->latest(base() + "/problem"));
+        const QList<TestSubscriber::Message> before = m_standIn->messages();
+
+        m_standIn->send(base() + "/" + topic, payload);
+        QTRY_COMPARE(log.matching(line).size(), 1);
+        QCOMPARE(log.matching("togs inte emot").size(), 1);
+        QCOMPARE(run.values(0).minutes, "05");
+        QCOMPARE(run.values(0).seconds, 2);
+        QCOMPARE(run.values(1).minutes, "30");
+        QCOMPARE(run.status(0).state, ChannelState::Idle);
+        QCOMPARE(run.status(1).state, ChannelState::Idle);
+        QCOMPARE(m_devices->calls, QStringList());
+        QCOMPARE(iniBytes(), kSettings);
+        // Nothing was published in answer: the stand-in saw only its own command.
+        QTRY_COMPARE(m_standIn->messages().size(), before.size() + 1);
+    }
+
+    // A command kept on the broker is handed to every new subscription, so it would be carried
+    // out again at each connection. (A live one reaches the subscriber without the flag, as
+    // MQTT 3.1.1 passes it on, and is carried out as any other.)
+    void aCommandKeptFromBeforeIsNotCarriedOut()
+    {
+        m_standIn->send(base() + "/set/channel1/run", "PRESS", true);
+        QTRY_COMPARE(m_standIn->count(base() + "/set/channel1/run"), 1);
+        const LogCapture log;
+        ProgramRun &run = started();
+        const auto bridge = makeBridge(run);
+        QTRY_COMPARE(log.matching("retain").size(), 1);
+        QCOMPARE(m_devices->calls, QStringList());
+        QCOMPARE(run.status(0).state, ChannelState::Idle);
+    }
+
+    // Each message is either refused with its line or counted among those that came too fast;
+    // the run's thread is never handed more than one batch at a time.
+    void aFloodOfCommandsIsAccountedForAndBounded()
+    {
+        const LogCapture log;
+        ProgramRun &run = started();
+        const auto bridge = makeBridge(run);
+        QTRY_VERIFY(m_standIn->discovery());
+        constexpr int kFlood = 300;
+        for (int i = 0; i < kFlood; ++i)
+            m_standIn->send(base() + "/set/flood", "1");
+        QTRY_COMPARE_WITH_TIMEOUT(log.matching("okänt ämne").size() + tooFast(log), kFlood,
+                                  kBrokerWaitMs);
+        QCOMPARE(m_devices->calls, QStringList());
+    }
+
+    void theQueueKeepsABatchAndCountsTheRest()
+    {
+        InboundQueue queue(Bridge::kQueued);
+        QVERIFY(queue.push({"a", "1", 1, false}));
+        for (int i = 1; i < 100; ++i)
+            QVERIFY(!queue.push({"a", "1", 1, false}));
+        const InboundQueue::Batch batch = queue.take();
+        QCOMPARE(batch.messages.size(), Bridge::kQueued);
+        QCOMPARE(batch.dropped, 100 - Bridge::kQueued);
+        QVERIFY(queue.push({"a", "1", 1, false}));
+        QCOMPARE(queue.take().dropped, 0u);
+    }
+
+    void theWindowsOwnChangesReachHomeAssistant()
+    {
+        ProgramRun &run = started();
+        const auto bridge = makeBridge(run);
+        QTRY_COMPARE(m_standIn->payload(base() + "/channel1/minute"), "5");
+        run.setMinuteText(0, "09");
+        run.setDuration(0, 45);
+        run.selectDevice(0, 1);
+        tickAt(run, 14, 4, 59);
+        QTRY_COMPARE(m_standIn->payload(base() + "/channel1/minute"), "9");
+        QTRY_COMPARE(m_standIn->payload(base() + "/channel1/duration"), "45");
+        QTRY_COMPARE(m_standIn->payload(base() + "/channel1/device"), "Fläkt");
+        QTRY_COMPARE(m_standIn->payload(base() + "/channel1/next"), "2026-12-18T14:09:00+00:00");
+        run.setMinuteText(0, "9");
+        tickAt(run, 14, 5, 0);
+        QTRY_COMPARE(m_standIn->payload(base() + "/channel1/minute"), "None");
+        QTRY_COMPARE(m_standIn->payload(base() + "/channel1/next"), "None");
+    }
+
+    void theProblemEntityFollowsWhatItIsTold()
+    {
+        bool mayBeOn = false;
+        ProgramRun &run = started();
+        const auto bridge = makeBridge(run, kInstance, [&mayBeOn] { return mayBeOn; });
+        QTRY_COMPARE(m_standIn->payload(base() + "/problem"), "OFF");
+        mayBeOn = true;
+        tickAt(run, 14, 4, 59);
+        QTRY_COMPARE(m_standIn->payload(base() + "/problem"), "ON");
+        mayBeOn = false;
+        tickAt(run, 14, 5, 0);
+        QTRY_COMPARE(m_standIn->payload(base() + "/problem"), "OFF");
+    }
+
+    void aRestartedBrokerGetsAvailabilityAndStatesAgain()
+    {
+        ProgramRun &run = started();
+        const auto bridge = makeBridge(run);
+        QTRY_VERIFY(m_standIn->discovery());
+        const QStringList topics = m_standIn->stateTopics() << m_standIn->discoveryTopic();
+        for (const QString &topic : topics)
+            QTRY_VERIFY2(m_standIn->latest(topic), qPrintable(topic));
+
+        // A broker that keeps nothing: everything it has after the restart was sent again.
+        m_broker->stop();
+        m_standIn->clear();
+        QVERIFY(m_broker->start(brokerSettings()));
+        for (const QString &topic : topics)
+            QTRY_VERIFY2_WITH_TIMEOUT(m_standIn->latest(topic), qPrintable(topic), kBrokerWaitMs);
+        QTRY_COMPARE(m_standIn->payload(base() + "/availability"), "online");
+        // And the commands are heard again.
+        m_standIn->send(base() + "/set/channel2/minute", "31");
+        QTRY_COMPARE_WITH_TIMEOUT(run.values(1).minutes, "31", kBrokerWaitMs);
+    }
+
+    // Nothing waits on the broker: with it gone, the ticks switch as ever, and the stop ends.
+    void aBrokerGoneForGoodHoldsNothingUp()
+    {
+        ProgramRun &run = started();
+        auto bridge = makeBridge(run);
+        QTRY_COMPARE(m_standIn->payload(base() + "/availability"), "online");
+        m_broker->stop();
+        tickAt(run, 14, 5, 0);
+        QCOMPARE(m_devices->calls, QStringList{"on 7"});
+        for (int second = 1; second <= 3; ++second)
+            tickAt(run, 14, 5, second);
+        QCOMPARE(m_devices->calls, QStringList({"on 7", "off 7"}));
+        bridge.reset();
+    }
+
+    void theCleanStopSaysOfflineAfterTheLastState()
+    {
+        ProgramRun &run = started();
+        auto bridge = makeBridge(run);
+        QTRY_COMPARE(m_standIn->payload(base() + "/availability"), "online");
+        run.runNow(0, "test");
+        run.finish(false);
+        bridge.reset();
+        QTRY_COMPARE(m_standIn->payload(base() + "/availability"), "offline");
+        const QList<TestSubscriber::Message> all = m_standIn->messages();
+        QVERIFY(m_standIn->latest(base() + "/availability")->retain);
+        qsizetype off = -1;
+        qsizetype offline = -1;
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            if (all[i].topic == base() + "/channel1/state" && all[i].payload == "OFF")
+                off = i;
+            if (all[i].topic == base() + "/availability" && all[i].payload == "offline")
+                offline = i;
+        }
+        QVERIFY(off >= 0);
+        QVERIFY(off < offline);
+    }
+
+    void twoBrisolvasOnOneBrokerStayApart()
+    {
+        ProgramRun &run = started();
+        const auto kitchen = makeBridge(run, "kitchen");
+        const auto garden = makeBridge(run, "garden");
+        QTRY_COMPARE(m_standIn->payload(base("kitchen") + "/availability"), "online");
+        QTRY_COMPARE(m_standIn->payload(base("garden") + "/availability"), "online");
+        const auto ids = [this](const QString &instance) {
+            QSet<QString> found;
+            const QJsonObject payload =
+                QJsonDocument::fromJson(
+                    m_standIn->payload("homeassistant/device/brisolva_" + instance + "/config"))
+                    .object();
+            for (const QJsonValue &component :
+                 expandedDiscovery(payload).value("components").toObject())
+                found << component.toObject().value("unique_id").toString();
+            return found;
+        };
+        QTRY_COMPARE(ids("kitchen").size(), 16);
+        QTRY_COMPARE(ids("garden").size(), 16);
+        QVERIFY(!ids("kitchen").intersects(ids("garden")));
+        // Each has a client of its own: neither knocked the other off the broker.
+        m_standIn->send(base("garden") + "/set/channel2/minute", "44");
+        QTRY_COMPARE(run.values(1).minutes, "44");
+        QVERIFY2(!m_broker->log().contains("already connected"), qPrintable(m_broker->log()));
+        QCOMPARE(m_standIn->payload(base("kitchen") + "/availability"), "online");
+    }
+
+    void aPrefixAndABaseTopicOfTheUsersOwn()
+    {
+        const HomeAssistantStandIn standIn(m_port, "home-assistant-ha", "ha");
+        QTRY_VERIFY(standIn.ready());
+        ProgramRun &run = started();
+        const auto bridge = makeBridge(run, kInstance, {}, "ha", "hus/brisolva");
+        QTRY_VERIFY(standIn.discovery());
+        QCOMPARE(standIn.discoveryTopic(), "ha/device/brisolva_" + kInstance + "/config");
+        QCOMPARE(standIn.option("channel1", "state_topic"), "hus/brisolva/channel1/state");
+        QTRY_COMPARE(standIn.payload("hus/brisolva/availability"), "online");
+        QTRY_COMPARE(standIn.payload("hus/brisolva/channel1/state"), "OFF");
+        m_standIn->send("hus/brisolva/set/channel1/minute", "12");
+        QTRY_COMPARE(run.values(0).minutes, "12");
+    }
+
+private:
+    QByteArray brokerSettings() const
+    {
+        return "listener " + QByteArray::number(m_port) +
+               " 127.0.0.1\nallow_anonymous true\npersistence false\n";
+    }
+
+    std::unique_ptr<Bridge> makeBridge(ProgramRun &run, const QString &instance = kInstance,
+                                       std::function<bool()> deviceMayBeOn = {},
+                                       const QString &prefix = "homeassistant",
+                                       const QString &baseTopic = {})
+    {
+        BridgeSettings settings;
+        settings.instanceId = instance;
+        settings.discoveryPrefix = prefix;
+        settings.baseTopic = baseTopic;
+        settings.deviceMayBeOn = std::move(deviceMayBeOn);
+        settings.birthDelayLowest = 10ms;
+        settings.birthDelayHighest = 50ms;
+        settings.timings.firstRetry = 100ms;
+        settings.timings.longestRetry = 400ms;
+        settings.timings.keepAliveSeconds = 5;
+        const quint16 port = m_port;
+        return std::make_unique<Bridge>(run, std::move(settings), [port](LinkOptions options) {
+            builtin::BrokerSettings broker;
+            broker.host = "127.0.0.1";
+            broker.port = port;
+            return makeMosquittoLink(broker, std::move(options));
+        });
+    }
+
+    QList<QByteArray> payloads(const QString &topic) const
+    {
+        QList<QByteArray> found;
+        for (const TestSubscriber::Message &message : m_standIn->messages()) {
+            if (message.topic == topic)
+                found << message.payload;
+        }
+        return found;
+    }
+
+    static qsizetype tooFast(const LogCapture &log)
+    {
+        qsizetype count = 0;
+        static const QRegularExpression line("(\\d+) meddelanden kom för tätt");
+        for (const QString &text : log.lines()) {
+            if (const QRegularExpressionMatch match = line.match(text); match.hasMatch())
+                count += match.captured(1).toInt();
+        }
+        return count;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    quint16 m_port = 0;
+    std::unique_ptr<TestBroker> m_broker;
+    std::unique_ptr<HomeAssistantStandIn> m_standIn;
+};
+
+BRISOLVA_TEST_GUILESS_MAIN(TestBroker_)
+#include "tst_habroker.moc"

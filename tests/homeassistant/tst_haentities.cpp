@@ -1,0 +1,420 @@
+// What Home Assistant is told and what it may ask, without a broker: the discovery payload
+// against the keys Home Assistant's documentation requires, the state payloads, and every
+// command payload the entities may get, good and bad.
+#include "commands.h"
+#include "entities.h"
+#include "standin.h"
+#include "testmain.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimeZone>
+
+using namespace homeassistant;
+
+Q_DECLARE_METATYPE(std::optional<Command>)
+
+namespace {
+const QString kInstance = QStringLiteral("0123456789abcdef");
+const QString kBase = QStringLiteral("brisolva/0123456789abcdef");
+
+Topics topics()
+{
+    return Topics(QStringLiteral("homeassistant"), defaultBaseTopic(kInstance), kInstance);
+}
+
+QJsonObject discovery(const QString &instance = kInstance)
+{
+    const Topics of(QStringLiteral("homeassistant"), defaultBaseTopic(instance), instance);
+    return QJsonDocument::fromJson(discoveryPayload(of, instance, QStringLiteral("1.00"))).object();
+}
+
+QJsonObject components(const QJsonObject &payload)
+{
+    return expandedDiscovery(payload).value("components").toObject();
+}
+
+Received message(const QString &topic, const QByteArray &payload, bool retained = false)
+{
+    return {topic.toStdString(), payload.toStdString(), std::size_t(payload.size()), retained};
+}
+} // namespace
+
+class TestEntities : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void theDiscoveryHasWhatHomeAssistantRequires()
+    {
+        const QJsonObject payload = discovery();
+        QCOMPARE(discoveryProblems(payload), QStringList());
+        const QJsonObject root = expandedDiscovery(payload);
+        QCOMPARE(root.value("device").toObject().value("name").toString(), "Brisolva");
+        QCOMPARE(root.value("device").toObject().value("sw_version").toString(), "1.00");
+        QCOMPARE(root.value("device").toObject().value("identifiers").toArray(),
+                 QJsonArray{"brisolva_" + kInstance});
+        QCOMPARE(root.value("origin").toObject().value("name").toString(), "Brisolva");
+        QCOMPARE(root.value("origin").toObject().value("sw_version").toString(), "1.00");
+        QCOMPARE(root.value("availability_topic").toString(), kBase + "/availability");
+        QCOMPARE(root.value("qos").toInt(), 1);
+        QCOMPARE(topics().discovery, "homeassistant/device/brisolva_" + kInstance + "/config");
+        QCOMPARE(components(payload).size(), 2 * 7 + 2);
+    }
+
+    // The check of the stand-in fails where a required key is missing.
+    void theRequirementsCatchWhatIsMissing_data()
+    {
+        QTest::addColumn<QString>("component"); // empty: the root
+        QTest::addColumn<QString>("key");
+        QTest::newRow("device") << QString() << "dev";
+        QTest::newRow("origin") << QString() << "o";
+        QTest::newRow("switch command") << "channel1"
+                                        << "command_topic";
+        QTest::newRow("sensor state") << "channel2_next"
+                                      << "state_topic";
+        QTest::newRow("number command") << "channel1_minute"
+                                        << "command_topic";
+        QTest::newRow("button command") << "channel2_run"
+                                        << "command_topic";
+        QTest::newRow("binary sensor state") << "problem"
+                                             << "state_topic";
+        QTest::newRow("platform") << "mode"
+                                  << "p";
+        QTest::newRow("unique id") << "channel1_device"
+                                   << "unique_id";
+    }
+
+    void theRequirementsCatchWhatIsMissing()
+    {
+        QFETCH(QString, component);
+        QFETCH(QString, key);
+        QJsonObject payload = discovery();
+        if (component.isEmpty()) {
+            payload.remove(key);
+        } else {
+            QJsonObject all = payload.value("cmps").toObject();
+            QJsonObject one = all.value(component).toObject();
+            QVERIFY(one.contains(key));
+            one.remove(key);
+            all.insert(component, one);
+            payload.insert("cmps", all);
+        }
+        QVERIFY(!discoveryProblems(payload).isEmpty());
+    }
+
+    void eachEntityIsAsDocumented_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QString>("deviceClass");
+        QTest::addColumn<QString>("state");   // below the base topic
+        QTest::addColumn<QString>("command"); // below the base topic
+        QTest::addColumn<int>("min");
+        QTest::addColumn<int>("max");
+        QTest::newRow("channel1") << "switch"
+                                  << ""
+                                  << "channel1/state"
+                                  << "set/channel1/switch" << -1 << -1;
+        QTest::newRow("channel1_device") << "sensor"
+                                         << ""
+                                         << "channel1/device"
+                                         << "" << -1 << -1;
+        QTest::newRow("channel1_next") << "sensor"
+                                       << "timestamp"
+                                       << "channel1/next"
+                                       << "" << -1 << -1;
+        QTest::newRow("channel1_ends") << "sensor"
+                                       << "timestamp"
+                                       << "channel1/ends"
+                                       << "" << -1 << -1;
+        QTest::newRow("channel1_minute") << "number"
+                                         << ""
+                                         << "channel1/minute"
+                                         << "set/channel1/minute" << 0 << 59;
+        QTest::newRow("channel1_duration") << "number"
+                                           << "duration"
+                                           << "channel1/duration"
+                                           << "set/channel1/duration" << 1 << 60;
+        QTest::newRow("channel1_run") << "button"
+                                      << ""
+                                      << ""
+                                      << "set/channel1/run" << -1 << -1;
+        QTest::newRow("channel2") << "switch"
+                                  << ""
+                                  << "channel2/state"
+                                  << "set/channel2/switch" << -1 << -1;
+        QTest::newRow("channel2_next") << "sensor"
+                                       << "timestamp"
+                                       << "channel2/next"
+                                       << "" << -1 << -1;
+        QTest::newRow("channel2_minute") << "number"
+                                         << ""
+                                         << "channel2/minute"
+                                         << "set/channel2/minute" << 0 << 59;
+        QTest::newRow("channel2_duration") << "number"
+                                           << "duration"
+                                           << "channel2/duration"
+                                           << "set/channel2/duration" << 0 << 60;
+        QTest::newRow("channel2_run") << "button"
+                                      << ""
+                                      << ""
+                                      << "set/channel2/run" << -1 << -1;
+        QTest::newRow("mode") << "sensor"
+                              << ""
+                              << "mode"
+                              << "" << -1 << -1;
+        QTest::newRow("problem") << "binary_sensor"
+                                 << "problem"
+                                 << "problem"
+                                 << "" << -1 << -1;
+    }
+
+    void eachEntityIsAsDocumented()
+    {
+        QFETCH(QString, platform);
+        QFETCH(QString, deviceClass);
+        QFETCH(QString, state);
+        QFETCH(QString, command);
+        QFETCH(int, min);
+        QFETCH(int, max);
+        const QJsonObject entity =
+            components(discovery()).value(QString::fromLatin1(QTest::currentDataTag())).toObject();
+        QCOMPARE(entity.value("platform").toString(), platform);
+        QCOMPARE(entity.value("device_class").toString(), deviceClass);
+        QCOMPARE(entity.value("state_topic").toString(),
+                 state.isEmpty() ? "" : kBase + "/" + state);
+        QCOMPARE(entity.value("command_topic").toString(),
+                 command.isEmpty() ? "" : kBase + "/" + command);
+        if (min >= 0) {
+            QCOMPARE(entity.value("min").toInt(), min);
+            QCOMPARE(entity.value("max").toInt(), max);
+            QCOMPARE(entity.value("step").toInt(), 1);
+        }
+        QVERIFY(!entity.value("name").toString().isEmpty());
+    }
+
+    // Made from the instance alone: the same at every start, whatever the devices or the host
+    // are called, and apart for another Brisolva.
+    void uniqueIdsComeFromTheInstanceAlone()
+    {
+        QStringList ours;
+        QStringList theirs;
+        for (const QJsonValue &entity : components(discovery()))
+            ours << entity.toObject().value("unique_id").toString();
+        for (const QJsonValue &entity : components(discovery("fedcba9876543210")))
+            theirs << entity.toObject().value("unique_id").toString();
+        QCOMPARE(QSet<QString>(ours.begin(), ours.end()).size(), ours.size());
+        for (const QString &id : std::as_const(ours)) {
+            QVERIFY2(id.startsWith("brisolva_" + kInstance + "_"), qPrintable(id));
+            QVERIFY2(!theirs.contains(id), qPrintable(id));
+        }
+        QCOMPARE(discovery(), discovery());
+    }
+
+    void timestamps_data()
+    {
+        QTest::addColumn<QDateTime>("at");
+        QTest::addColumn<QByteArray>("payload");
+        QTest::newRow("UTC") << QDateTime(QDate(2026, 12, 18), QTime(14, 5), QTimeZone::utc())
+                             << QByteArray("2026-12-18T14:05:00+00:00");
+        QTest::newRow("Stockholm in winter")
+            << QDateTime(QDate(2026, 12, 18), QTime(14, 5), QTimeZone("Europe/Stockholm"))
+            << QByteArray("2026-12-18T14:05:00+01:00");
+        QTest::newRow("Stockholm in summer")
+            << QDateTime(QDate(2026, 7, 1), QTime(9, 59, 0), QTimeZone("Europe/Stockholm"))
+            << QByteArray("2026-07-01T09:59:00+02:00");
+        QTest::newRow("west of UTC")
+            << QDateTime(QDate(2026, 12, 18), QTime(8, 5), QTimeZone("America/New_York"))
+            << QByteArray("2026-12-18T08:05:00-05:00");
+        QTest::newRow("half an hour")
+            << QDateTime(QDate(2026, 12, 18), QTime(19, 35), QTimeZone("Asia/Kolkata"))
+            << QByteArray("2026-12-18T19:35:00+05:30");
+    }
+
+    void timestamps()
+    {
+        QFETCH(QDateTime, at);
+        QFETCH(QByteArray, payload);
+        QCOMPARE(timestampPayload(at), payload);
+        QCOMPARE(timestampPayload(std::nullopt), QByteArray("None"));
+    }
+
+    void states_data()
+    {
+        QTest::addColumn<QString>("minutes");
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<bool>("counting");
+        QTest::addColumn<QByteArray>("minutePayload");
+        QTest::addColumn<QByteArray>("devicePayload");
+        QTest::addColumn<QByteArray>("statePayload");
+        QTest::newRow("05") << "05"
+                            << "Pump" << false << QByteArray("5") << QByteArray("Pump")
+                            << QByteArray("OFF");
+        QTest::newRow("59 while counting")
+            << "59"
+            << "Fläkt" << true << QByteArray("59") << QByteArray("Fläkt") << QByteArray("ON");
+        // Texts the trigger never matches have no minute to show; no device is unknown.
+        QTest::newRow("5") << "5"
+                           << "" << false << QByteArray("None") << QByteArray("None")
+                           << QByteArray("OFF");
+        QTest::newRow("empty") << ""
+                               << "" << true << QByteArray("None") << QByteArray("None")
+                               << QByteArray("ON");
+        QTest::newRow(" 5") << " 5"
+                            << "x" << false << QByteArray("None") << QByteArray("x")
+                            << QByteArray("OFF");
+        // Home Assistant takes no state over 255 characters.
+        QTest::newRow("a name of 10 000 characters")
+            << "05" << QString(10000, QChar(0x00e5)) << false << QByteArray("5")
+            << (QString(254, QChar(0x00e5)) + QStringLiteral("…")).toUtf8() << QByteArray("OFF");
+        QTest::newRow("a name of 255 characters")
+            << "05" << QString(255, 'x') << false << QByteArray("5") << QByteArray(255, 'x')
+            << QByteArray("OFF");
+        QTest::newRow("a character outside the BMP at the cut")
+            << "05" << QString(253, 'x') + QString::fromUcs4(U"\U0001F600\U0001F600") << false
+            << QByteArray("5") << (QString(253, 'x') + QStringLiteral("…")).toUtf8()
+            << QByteArray("OFF");
+    }
+
+    void states()
+    {
+        QFETCH(QString, minutes);
+        QFETCH(QString, device);
+        QFETCH(bool, counting);
+        QFETCH(QByteArray, minutePayload);
+        QFETCH(QByteArray, devicePayload);
+        QFETCH(QByteArray, statePayload);
+        Snapshot snapshot;
+        snapshot.mode = RunMode::Window;
+        snapshot.channels[1] = {counting, device, std::nullopt, std::nullopt, minutes, 17};
+        const QList<StateMessage> messages = stateMessages(topics(), snapshot);
+        const auto payload = [&](const QString &topic) {
+            for (const StateMessage &message : messages) {
+                if (message.topic == kBase + "/" + topic)
+                    return message.payload;
+            }
+            return QByteArray("(none)");
+        };
+        QCOMPARE(payload("channel2/minute"), minutePayload);
+        QCOMPARE(payload("channel2/device"), devicePayload);
+        QCOMPARE(payload("channel2/state"), statePayload);
+        QCOMPARE(payload("channel2/duration"), QByteArray("17"));
+        QCOMPARE(payload("channel2/next"), QByteArray("None"));
+        QCOMPARE(payload("mode"), QByteArray("fönster"));
+        QCOMPARE(payload("problem"), QByteArray("OFF"));
+        QCOMPARE(messages.size(), 2 * 6 + 2);
+    }
+
+    void commands_data()
+    {
+        QTest::addColumn<QString>("topic"); // below the base topic, or the birth topic
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<bool>("retained");
+        QTest::addColumn<std::optional<Command>>("command");
+        QTest::addColumn<QString>("refusal"); // a part of the line; empty: no line
+        using Kind = Command::Kind;
+        const auto taken = [](Kind kind, int channel = 0, int value = 0) {
+            return std::optional(Command{kind, channel, value});
+        };
+        const std::optional<Command> none;
+
+        QTest::newRow("minute 0") << "set/channel1/minute" << QByteArray("0") << false
+                                  << taken(Kind::Minute, 0, 0) << "";
+        QTest::newRow("minute 59") << "set/channel2/minute" << QByteArray("59") << false
+                                   << taken(Kind::Minute, 1, 59) << "";
+        QTest::newRow("minute 07") << "set/channel1/minute" << QByteArray("07") << false
+                                   << taken(Kind::Minute, 0, 7) << "";
+        QTest::newRow("minute 60") << "set/channel1/minute" << QByteArray("60") << false << none
+                                   << "Tillslag 1: minuten \"60\" från Home Assistant togs inte "
+                                      "emot: ska vara ett heltal 0 till 59";
+        QTest::newRow("minute -1")
+            << "set/channel1/minute" << QByteArray("-1") << false << none << "ett heltal 0 till 59";
+        QTest::newRow("minute 5.0") << "set/channel1/minute" << QByteArray("5.0") << false << none
+                                    << "ett heltal 0 till 59";
+        QTest::newRow("minute ab") << "set/channel2/minute" << QByteArray("ab") << false << none
+                                   << "Tillslag 2: minuten \"ab\"";
+        QTest::newRow("minute empty")
+            << "set/channel1/minute" << QByteArray() << false << none << "ett heltal 0 till 59";
+        QTest::newRow("minute with a line break")
+            << "set/channel1/minute" << QByteArray("5\n") << false << none << "\"5\\n\"";
+        QTest::newRow("duration 1 on channel 1") << "set/channel1/duration" << QByteArray("1")
+                                                 << false << taken(Kind::Duration, 0, 1) << "";
+        QTest::newRow("duration 0 on channel 1")
+            << "set/channel1/duration" << QByteArray("0") << false << none
+            << "Tillslag 1: tiden \"0\" från Home Assistant togs inte emot: ska vara ett heltal 1 "
+               "till 60 s";
+        QTest::newRow("duration 0 on channel 2") << "set/channel2/duration" << QByteArray("0")
+                                                 << false << taken(Kind::Duration, 1, 0) << "";
+        QTest::newRow("duration 61")
+            << "set/channel2/duration" << QByteArray("61") << false << none << "0 till 60 s";
+        QTest::newRow("duration huge") << "set/channel1/duration" << QByteArray("99999999999")
+                                       << false << none << "1 till 60 s";
+        QTest::newRow("switch on")
+            << "set/channel1/switch" << QByteArray("ON") << false << taken(Kind::SwitchOn) << "";
+        QTest::newRow("switch off") << "set/channel2/switch" << QByteArray("OFF") << false
+                                    << taken(Kind::SwitchOff, 1) << "";
+        QTest::newRow("switch on in small letters") << "set/channel1/switch" << QByteArray("on")
+                                                    << false << none << "ska vara ON eller OFF";
+        QTest::newRow("press") << "set/channel2/run" << QByteArray("PRESS") << false
+                               << taken(Kind::RunNow, 1) << "";
+        QTest::newRow("press in small letters")
+            << "set/channel2/run" << QByteArray("press") << false << none << "ska vara PRESS";
+        QTest::newRow("a third channel")
+            << "set/channel3/minute" << QByteArray("5") << false << none << "okänt ämne";
+        QTest::newRow("another command") << "set/reboot" << QByteArray("PRESS") << false << none
+                                         << "Home Assistant: kommandot på \"" + kBase +
+                                                "/set/reboot\" togs inte emot: okänt ämne";
+        QTest::newRow("a kept command")
+            << "set/channel1/run" << QByteArray("PRESS") << true << none << "retain";
+        QTest::newRow("64 bytes") << "set/channel1/minute" << QByteArray(64, '1') << false << none
+                                  << "ett heltal 0 till 59";
+        QTest::newRow("65 bytes") << "set/channel1/minute" << QByteArray(65, '1') << false << none
+                                  << "65 byte, högst 64";
+        QTest::newRow("birth") << "birth" << QByteArray("online") << false << taken(Kind::Birth)
+                               << "";
+        QTest::newRow("last will of Home Assistant")
+            << "birth" << QByteArray("offline") << false << none << "";
+        QTest::newRow("a kept birth") << "birth" << QByteArray("online") << true << none << "";
+        QTest::newRow("something else on the birth topic")
+            << "birth" << QByteArray("starting") << false << none
+            << "Home Assistant: \"starting\" på \"homeassistant/status\" togs inte emot";
+    }
+
+    void commands()
+    {
+        QFETCH(QString, topic);
+        QFETCH(QByteArray, payload);
+        QFETCH(bool, retained);
+        QFETCH(std::optional<Command>, command);
+        QFETCH(QString, refusal);
+        const Topics of = topics();
+        const QString full = topic == "birth" ? of.birth : kBase + "/" + topic;
+        const Reading reading = readMessage(of, message(full, payload, retained));
+        QCOMPARE(reading.command, command);
+        if (refusal.isEmpty())
+            QCOMPARE(reading.refusal, QString());
+        else
+            QVERIFY2(reading.refusal.contains(refusal), qPrintable(reading.refusal));
+    }
+
+    // The link copies no payload over its limit: only its length is told.
+    void aLongPayloadIsRefusedByItsLengthAlone()
+    {
+        Received received = message(kBase + "/set/channel1/minute", {});
+        received.length = 10 * 1024 * 1024;
+        const Reading reading = readMessage(topics(), received);
+        QVERIFY(!reading.command);
+        QVERIFY2(reading.refusal.contains("10485760 byte, högst 64"), qPrintable(reading.refusal));
+    }
+
+    void aLongTopicIsCutInTheLine()
+    {
+        const QString topic = kBase + "/set/" + QString(5000, 'x');
+        const Reading reading = readMessage(topics(), message(topic, "5"));
+        QVERIFY(reading.refusal.contains("okänt ämne"));
+        QVERIFY2(reading.refusal.size() < 250, qPrintable(reading.refusal));
+    }
+};
+
+BRISOLVA_TEST_GUILESS_MAIN(TestEntities)
+#include "tst_haentities.moc"

@@ -1,0 +1,265 @@
+// The files behind Home Assistant: whether the devices file asks for it (read without loading
+// anything), its [homeassistant] and [broker] as the plugin reads them, and the instance id
+// that is made once and then kept.
+#include "devicesfilescan.h"
+#include "filesettings.h"
+#include "instanceid.h"
+#include "testmain.h"
+#include "unwritablepath.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+namespace {
+bool write(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+QByteArray read(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+class TestFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void theFileAsksForHomeAssistant_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("the section") << QByteArray("[broker]\nport = 1\n[homeassistant]\n") << true;
+        QTest::newRow("indented, with a comment after it")
+            << QByteArray("\t  [homeassistant] ; on\n") << true;
+        QTest::newRow("after a byte order mark")
+            << QByteArray("\xEF\xBB\xBF[homeassistant]") << true;
+        QTest::newRow("with CR LF") << QByteArray("[broker]\r\n[homeassistant]\r\n") << true;
+        QTest::newRow("no section") << QByteArray("[broker]\nport = 1\n[device Pump]\n") << false;
+        QTest::newRow("in a comment")
+            << QByteArray("; [homeassistant]\n# [homeassistant]\n") << false;
+        QTest::newRow("in a value") << QByteArray("[device x]\ntopic = [homeassistant]\n") << false;
+        QTest::newRow("another name") << QByteArray("[homeassistant2]\n[HomeAssistant]\n") << false;
+        QTest::newRow("blanks inside") << QByteArray("[ homeassistant ]\n") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+
+    void theFileAsksForHomeAssistant()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, asks);
+        const QTemporaryDir dir;
+        const QString path = dir.filePath("devices.ini");
+        QVERIFY(write(path, content));
+        QCOMPARE(asksForHomeAssistant(path), asks);
+    }
+
+    void noFileAsksForNothing()
+    {
+        const QTemporaryDir dir;
+        QVERIFY(!asksForHomeAssistant(dir.filePath("devices.ini")));
+        QVERIFY(!asksForHomeAssistant(dir.path()));
+        QVERIFY(!asksForHomeAssistant({}));
+    }
+
+    void theDevicesFileIsWhereTheDeviceLibraryLooks_data()
+    {
+        QTest::addColumn<QByteArray>("xdgConfigHome");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("absolute") << QByteArray("/srv/conf") << "/srv/conf/Brisolva/devices.ini";
+        QTest::newRow("relative") << QByteArray("conf")
+                                  << TestHome::current().path("home/.config/Brisolva/devices.ini");
+        QTest::newRow("empty") << QByteArray()
+                               << TestHome::current().path("home/.config/Brisolva/devices.ini");
+    }
+
+    void theDevicesFileIsWhereTheDeviceLibraryLooks()
+    {
+        QFETCH(QByteArray, xdgConfigHome);
+        QFETCH(QString, path);
+        const QByteArray kept = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", xdgConfigHome);
+        const QString found = devicesFilePath();
+        qputenv("XDG_CONFIG_HOME", kept);
+        QCOMPARE(found, path);
+    }
+
+    void theInstanceIdIsMadeOnceAndKept()
+    {
+        const QTemporaryDir dir;
+        const QString folder = dir.filePath("Brisolva");
+        const InstanceId first = instanceId(folder);
+        QCOMPARE(first.problem, QString());
+        QVERIFY2(QRegularExpression("^[0-9a-f]{16}$").match(first.id).hasMatch(),
+                 qPrintable(first.id));
+        QCOMPARE(read(folder + "/instance-id"), first.id.toLatin1() + "\n");
+        // No draft is left beside it.
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"instance-id"});
+        for (int start = 0; start < 3; ++start)
+            QCOMPARE(instanceId(folder).id, first.id);
+
+        const QTemporaryDir other;
+        QVERIFY(instanceId(other.path()).id != first.id);
+    }
+
+    void anIdWrittenByHandIsTaken()
+    {
+        const QTemporaryDir dir;
+        QVERIFY(write(dir.filePath("instance-id"), "kitchen-1\n"));
+        QCOMPARE(instanceId(dir.path()).id, "kitchen-1");
+    }
+
+    void aBadIdIsToldAndLeftAlone_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("a slash") << QByteArray("a/b\n");
+        QTest::newRow("a wildcard") << QByteArray("abc#\n");
+        QTest::newRow("blanks inside") << QByteArray("ab cd\n");
+        QTest::newRow("too long") << QByteArray(65, 'a');
+        QTest::newRow("binary") << QByteArray("\0\1\2", 3);
+    }
+
+    void aBadIdIsToldAndLeftAlone()
+    {
+        QFETCH(QByteArray, content);
+        const QTemporaryDir dir;
+        QVERIFY(write(dir.filePath("instance-id"), content));
+        const InstanceId found = instanceId(dir.path());
+        QCOMPARE(found.id, QString());
+        QVERIFY2(found.problem.contains("har inget giltigt id"), qPrintable(found.problem));
+        QVERIFY(found.problem.contains(dir.filePath("instance-id")));
+        QCOMPARE(read(dir.filePath("instance-id")), content);
+    }
+
+    void aFolderThatCannotBeMadeIsTold()
+    {
+        const QTemporaryDir dir;
+        // A folder whose place a plain file takes, which root cannot write either.
+        const QString folder = QFileInfo(unwritableSettingsPath(dir.path())).absolutePath();
+        const InstanceId found = instanceId(folder);
+        QCOMPARE(found.id, QString());
+        QVERIFY2(found.problem.contains("instance-id kan inte skrivas"), qPrintable(found.problem));
+    }
+
+    void theSectionAsThePluginReadsIt_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("usable");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("problem"); // a part of the one problem; empty: none
+        QTest::newRow("defaults") << QByteArray("[homeassistant]\n") << true << "homeassistant"
+                                  << ""
+                                  << "";
+        QTest::newRow("both set")
+            << QByteArray("[broker]\nport = 1884\n[homeassistant]\ndiscovery_prefix = ha\n"
+                          "base_topic = hus/brisolva ; the kitchen\n")
+            << true << "ha"
+            << "hus/brisolva"
+            << "";
+        QTest::newRow("device sections are not ours")
+            << QByteArray("[device Pump]\nbogus = 1\n[homeassistant]\n") << true << "homeassistant"
+            << ""
+            << "";
+        QTest::newRow("an unknown key")
+            << QByteArray("[homeassistant]\nname = x\n") << false << "homeassistant"
+            << ""
+            << "devices.ini:2: okänd inställning \"name\" i "
+               "[homeassistant]";
+        QTest::newRow("a wildcard")
+            << QByteArray("[homeassistant]\nbase_topic = a/+/b\n") << false << "homeassistant"
+            << ""
+            << "inget MQTT-ämne";
+        QTest::newRow("a slash first")
+            << QByteArray("[homeassistant]\ndiscovery_prefix = /ha\n") << false << "homeassistant"
+            << ""
+            << "inget MQTT-ämne";
+        QTest::newRow("a slash last")
+            << QByteArray("[homeassistant]\nbase_topic = b/\n") << false << "homeassistant"
+            << ""
+            << "inget MQTT-ämne";
+        QTest::newRow("an empty level")
+            << QByteArray("[homeassistant]\nbase_topic = a//b\n") << false << "homeassistant"
+            << ""
+            << "inget MQTT-ämne";
+        QTest::newRow("empty") << QByteArray("[homeassistant]\nbase_topic =\n") << false
+                               << "homeassistant"
+                               << ""
+                               << "inget MQTT-ämne";
+        QTest::newRow("twice") << QByteArray("[homeassistant]\nbase_topic = a\nbase_topic = b\n")
+                               << false << "homeassistant"
+                               << "a"
+                               << "står redan på rad 2";
+        QTest::newRow("a broken broker")
+            << QByteArray("[broker]\nport = x\n[homeassistant]\n") << false << "homeassistant"
+            << ""
+            << "inget portnummer";
+        QTest::newRow("no section") << QByteArray("[broker]\n") << false << ""
+                                    << ""
+                                    << "[homeassistant] saknas";
+    }
+
+    void theSectionAsThePluginReadsIt()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, usable);
+        QFETCH(QString, prefix);
+        QFETCH(QString, base);
+        QFETCH(QString, problem);
+        const QTemporaryDir dir;
+        const QString path = dir.filePath("devices.ini");
+        QVERIFY(write(path, content));
+        builtin::BrokerSettings broker;
+        const homeassistant::FileSettings settings =
+            homeassistant::readFileSettings(path.toStdString(), broker);
+        QCOMPARE(settings.usable, usable);
+        QCOMPARE(QString::fromStdString(settings.discoveryPrefix), prefix);
+        QCOMPARE(QString::fromStdString(settings.baseTopic), base);
+        if (problem.isEmpty()) {
+            QCOMPARE(settings.problems.size(), 0u);
+            QCOMPARE(broker.host, std::string("127.0.0.1"));
+        } else {
+            QCOMPARE(settings.problems.size(), 1u);
+            const QString told = QString::fromStdString(settings.problems.front());
+            QVERIFY2(told.contains(problem), qPrintable(told));
+            QVERIFY2(told.startsWith(path), qPrintable(told));
+        }
+        if (QTest::currentDataTag() == QByteArray("both set"))
+            QCOMPARE(broker.port, 1884);
+    }
+
+    // As the device library: a password in a file others can read is not used at all.
+    void aPasswordOthersCanReadIsNotUsed()
+    {
+        const QTemporaryDir dir;
+        const QString path = dir.filePath("devices.ini");
+        QVERIFY(write(path, "[broker]\nusername = u\npassword = p\n[homeassistant]\n"));
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
+        builtin::BrokerSettings broker;
+        const homeassistant::FileSettings shared =
+            homeassistant::readFileSettings(path.toStdString(), broker);
+        QVERIFY(!shared.usable);
+        QVERIFY(!shared.problems.empty());
+        QVERIFY(QString::fromStdString(shared.problems.front()).contains("chmod 600"));
+
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0600) == 0);
+        const homeassistant::FileSettings kept =
+            homeassistant::readFileSettings(path.toStdString(), broker);
+        QVERIFY(kept.usable);
+        QCOMPARE(broker.password, std::string("p"));
+    }
+};
+
+BRISOLVA_TEST_GUILESS_MAIN(TestFiles)
+#include "tst_hafiles.moc"

@@ -1,0 +1,309 @@
+// The built program, window (offscreen) and headless, beside the tests' fake device library and
+// the Home Assistant plugin, with a faked wall clock, a real broker on 127.0.0.1 and a scripted
+// Home Assistant: a minute changed from outside switches at the new minute, "run now" switches at
+// once, a bad payload changes nothing; the broker restarted or gone for good; the program's end,
+// clean or killed; and without [homeassistant] nothing of it is loaded.
+#include "builtprogram.h"
+#include "standin.h"
+#include "testbroker.h"
+#include "testmain.h"
+
+#include <QJsonDocument>
+
+#include <csignal>
+#include <sys/stat.h>
+
+namespace {
+const QByteArray kSettings = "[Settings1]\nDevice=Pump\nMinutes=30\nSeconds=2\n"
+                             "[Settings2]\nDevice=Fläkt\nMinutes=30\nSeconds=60\n";
+constexpr int kWaitMs = 15000;
+
+QString mappedFiles(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    return maps.open(QIODevice::ReadOnly) ? QString::fromUtf8(maps.readAll()) : QString();
+}
+} // namespace
+
+class TestProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY2(!fakeTimeLibrary().isEmpty(), "libfaketime is not installed"); }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_port = TestBroker::freePort();
+        m_broker = std::make_unique<TestBroker>(m_dir->path());
+        QVERIFY(m_broker->start(brokerSettings()));
+        m_standIn = std::make_unique<HomeAssistantStandIn>(m_port, "home-assistant");
+        QTRY_VERIFY(m_standIn->ready());
+    }
+
+    void cleanup()
+    {
+        m_standIn.reset();
+        m_broker.reset();
+    }
+
+    void steeredFromHomeAssistant_data()
+    {
+        QTest::addColumn<bool>("window");
+        QTest::newRow("headless") << false;
+        QTest::newRow("window") << true;
+    }
+
+    void steeredFromHomeAssistant()
+    {
+        QFETCH(bool, window);
+        BuiltProgram program;
+        prepare(program);
+        program.startClockAt("2026-12-18 14:04:50");
+        start(program, window);
+        QTRY_VERIFY_WITH_TIMEOUT(m_standIn->discovery(), kWaitMs);
+        QCOMPARE(
+            discoveryProblems(
+                QJsonDocument::fromJson(m_standIn->payload(m_standIn->discoveryTopic())).object()),
+            QStringList());
+        const QString base = m_standIn->option("channel1", "state_topic").section('/', 0, -3);
+        QTRY_COMPARE(m_standIn->payload(base + "/mode"), window ? "fönster" : "utan fönster");
+        QTRY_COMPARE(m_standIn->payload(base + "/channel1/next"), "2026-12-18T14:30:00+00:00");
+
+        // A bad payload changes nothing.
+        m_standIn->send(m_standIn->option("channel2_minute", "command_topic"), "99");
+        QVERIFY2(!program
+                      .waitForLine("Tillslag 2: minuten \"99\" från Home Assistant togs inte "
+                                   "emot")
+                      .isEmpty(),
+                 qPrintable(program.log()));
+        // The minute from outside: channel 1 switches at 14:05, no longer at 14:30.
+        m_standIn->send(m_standIn->option("channel1_minute", "command_topic"), "5");
+        QVERIFY2(!program.waitForLine("Tillslag 1: minut \"30\" → \"05\", från Home Assistant")
+                      .isEmpty(),
+                 qPrintable(program.log()));
+        QTRY_COMPARE(m_standIn->payload(base + "/channel1/next"), "2026-12-18T14:05:00+00:00");
+        QVERIFY2(
+            !program.waitForLine("^2026-12-18 14:05:00\\.\\d{3} Tillslag 1: Pump \\(id 7\\) på$")
+                 .isEmpty(),
+            qPrintable(program.log()));
+        QTRY_COMPARE(m_standIn->payload(base + "/channel1/state"), "ON");
+
+        // Run now: at once, whatever the minute.
+        QVERIFY(!program.calls().contains("on 3"));
+        m_standIn->send(m_standIn->option("channel2_run", "command_topic"), "PRESS");
+        QVERIFY2(!program.waitForLine("Tillslag 2: Fläkt \\(id 3\\) på$").isEmpty(),
+                 qPrintable(program.log()));
+        QTRY_VERIFY(program.calls().contains("on 3"));
+        QTRY_COMPARE(m_standIn->payload(base + "/channel2/state"), "ON");
+
+        program.signal(SIGTERM);
+        QCOMPARE(program.waitForExit(), 0);
+        QTRY_COMPARE(m_standIn->payload(base + "/availability"), "offline");
+        QCOMPARE(m_standIn->payload(base + "/channel2/state"), "OFF");
+        // Both values from outside are saved; the refused one is not.
+        const QByteArray saved = program.settingsBytes();
+        QVERIFY2(saved.contains("Minutes=05"), saved.constData());
+        QVERIFY2(!saved.contains("Minutes=99") && !saved.contains("Minutes=59"), saved.constData());
+    }
+
+    void aRestartedBrokerGetsAvailabilityAndStatesBack()
+    {
+        BuiltProgram program;
+        prepare(program);
+        start(program, false);
+        QTRY_VERIFY_WITH_TIMEOUT(m_standIn->discovery(), kWaitMs);
+        const QStringList topics = m_standIn->stateTopics() << m_standIn->discoveryTopic();
+        for (const QString &topic : topics)
+            QTRY_VERIFY2(m_standIn->latest(topic), qPrintable(topic));
+
+        m_broker->stop();
+        m_standIn->clear();
+        QVERIFY(m_broker->start(brokerSettings()));
+        for (const QString &topic : topics)
+            QTRY_VERIFY2_WITH_TIMEOUT(m_standIn->latest(topic), qPrintable(topic), kWaitMs);
+        const QString availability = topics.at(topics.size() - 2);
+        QCOMPARE(m_standIn->payload(availability), "online");
+        QVERIFY(program.process().state() == QProcess::Running);
+        QVERIFY2(program.log().contains("Home Assistant: förbindelsen med 127.0.0.1:" +
+                                        QString::number(m_port) + " bröts"),
+                 qPrintable(program.log()));
+        program.signal(SIGTERM);
+        QCOMPARE(program.waitForExit(), 0);
+    }
+
+    // With the broker gone for good the channels switch on time, and the program ends promptly.
+    void aBrokerGoneForGoodDelaysNoSwitching_data()
+    {
+        QTest::addColumn<bool>("window");
+        QTest::newRow("headless") << false;
+        QTest::newRow("window") << true;
+    }
+
+    void aBrokerGoneForGoodDelaysNoSwitching()
+    {
+        QFETCH(bool, window);
+        BuiltProgram program;
+        prepare(program, "[Settings1]\nDevice=Pump\nMinutes=05\nSeconds=2\n");
+        program.startClockAt("2026-12-18 14:04:55");
+        start(program, window);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_standIn->stateTopics().isEmpty(), kWaitMs);
+        m_broker->stop();
+        QVERIFY2(!program.waitForLine("Home Assistant: förbindelsen med .* bröts").isEmpty(),
+                 qPrintable(program.log()));
+        QVERIFY2(
+            !program.waitForLine("^2026-12-18 14:05:00\\.\\d{3} Tillslag 1: Pump \\(id 7\\) på$")
+                 .isEmpty(),
+            qPrintable(program.log()));
+        QVERIFY2(!program
+                      .waitForLine("^2026-12-18 14:05:03\\.\\d{3} Tillslag 1: Pump \\(id 7\\) av "
+                                   "efter 3 s$")
+                      .isEmpty(),
+                 qPrintable(program.log()));
+        program.signal(SIGTERM);
+        // Far less than the clean stop's wait for a broker: there is none to wait for.
+        QCOMPARE(program.waitForExit(1500), 0);
+    }
+
+    void aKilledProgramIsOfflineByItsLastWill()
+    {
+        BuiltProgram program;
+        prepare(program);
+        start(program, false);
+        QTRY_VERIFY_WITH_TIMEOUT(m_standIn->discovery(), kWaitMs);
+        const QString availability = m_standIn->stateTopics().last();
+        QTRY_COMPARE(m_standIn->payload(availability), "online");
+        program.signal(SIGKILL);
+        program.waitForExit();
+        QTRY_COMPARE_WITH_TIMEOUT(m_standIn->payload(availability), "offline", kWaitMs);
+        QVERIFY(m_standIn->latest(availability)->retain);
+    }
+
+    void theInstanceStaysTheSameAcrossStarts()
+    {
+        BuiltProgram program;
+        prepare(program);
+        start(program, false);
+        QTRY_VERIFY_WITH_TIMEOUT(m_standIn->discovery(), kWaitMs);
+        const QString first = m_standIn->discoveryTopic();
+        program.signal(SIGTERM);
+        QCOMPARE(program.waitForExit(), 0);
+        QFile id(program.path("config/Brisolva/instance-id"));
+        QVERIFY(id.open(QIODevice::ReadOnly));
+        QVERIFY(first.contains(QString::fromLatin1(id.readAll().trimmed())));
+
+        m_standIn->clear();
+        start(program, false);
+        QTRY_VERIFY_WITH_TIMEOUT(m_standIn->discovery(), kWaitMs);
+        QCOMPARE(m_standIn->discoveryTopic(), first);
+        program.signal(SIGTERM);
+        QCOMPARE(program.waitForExit(), 0);
+    }
+
+    void withoutTheSectionNothingOfItIsLoaded_data()
+    {
+        QTest::addColumn<bool>("section");
+        QTest::newRow("without [homeassistant]") << false;
+        QTest::newRow("with [homeassistant]") << true;
+    }
+
+    void withoutTheSectionNothingOfItIsLoaded()
+    {
+        QFETCH(bool, section);
+        BuiltProgram program;
+        prepare(program);
+        writeDevicesFile(program, "[broker]\nport = " + QByteArray::number(m_port) + "\n" +
+                                      (section ? "[homeassistant]\n" : ""));
+        start(program, false);
+        QVERIFY(!program.waitForLine("Tillslag 2: Fläkt").isEmpty());
+        if (section)
+            QTRY_VERIFY_WITH_TIMEOUT(m_standIn->discovery(), kWaitMs);
+        const QString maps = mappedFiles(program.pid());
+        QCOMPARE(maps.contains("libbrisolva_homeassistant.so"), section);
+        QCOMPARE(maps.contains("libmosquitto"), section);
+        program.signal(SIGTERM);
+        QCOMPARE(program.waitForExit(), 0);
+        if (!section) {
+            QVERIFY(!QFile::exists(program.path("config/Brisolva/instance-id")));
+            QCOMPARE(m_standIn->messages().size(), 0);
+        }
+    }
+
+    void aPluginOthersCanWriteIsNotLoaded()
+    {
+        BuiltProgram program;
+        prepare(program);
+        const QString plugin = program.path("bin/libbrisolva_homeassistant.so");
+        QVERIFY(::chmod(QFile::encodeName(plugin).constData(), 0666) == 0);
+        start(program, false);
+        QVERIFY2(!program
+                      .waitForLine("Home Assistant: insticksmodulen .*libbrisolva_homeassistant"
+                                   "\\.so kan inte användas: filen kan skrivas av alla användare")
+                      .isEmpty(),
+                 qPrintable(program.log()));
+        QVERIFY(!program.waitForLine("Tillslag 2: Fläkt").isEmpty());
+        QVERIFY(!mappedFiles(program.pid()).contains("libbrisolva_homeassistant.so"));
+        program.signal(SIGTERM);
+        QCOMPARE(program.waitForExit(), 0);
+        QCOMPARE(m_standIn->messages().size(), 0);
+    }
+
+    void aBrokenSectionIsToldAndTheChannelsRunOn()
+    {
+        BuiltProgram program;
+        prepare(program, "[Settings1]\nDevice=Pump\nMinutes=05\nSeconds=1\n");
+        writeDevicesFile(program, "[homeassistant]\nbase_topic = hus/#\n");
+        program.startClockAt("2026-12-18 14:04:58");
+        start(program, false);
+        QVERIFY2(!program
+                      .waitForLine("devices.ini:2: base_topic \"hus/#\" i \\[homeassistant\\] "
+                                   "är inget MQTT-ämne")
+                      .isEmpty(),
+                 qPrintable(program.log()));
+        QVERIFY(!program.waitForLine("Home Assistant: .*devices.ini har fel, så inget publiceras")
+                     .isEmpty());
+        QVERIFY(!program.waitForLine("Tillslag 1: Pump \\(id 7\\) på$").isEmpty());
+        program.signal(SIGTERM);
+        QCOMPARE(program.waitForExit(), 0);
+    }
+
+private:
+    QByteArray brokerSettings() const
+    {
+        return "listener " + QByteArray::number(m_port) +
+               " 127.0.0.1\nallow_anonymous true\npersistence false\n";
+    }
+
+    void writeDevicesFile(BuiltProgram &program, const QByteArray &content)
+    {
+        QFile file(program.path("config/Brisolva/devices.ini"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    }
+
+    // The plugin beside the program and its device library, as installed.
+    void prepare(BuiltProgram &program, const QByteArray &settings = kSettings)
+    {
+        QVERIFY(QFile::copy(QStringLiteral(HOMEASSISTANT_PLUGIN),
+                            program.path("bin/libbrisolva_homeassistant.so")));
+        program.writeSettings(settings);
+        writeDevicesFile(program,
+                         "[broker]\nport = " + QByteArray::number(m_port) + "\n[homeassistant]\n");
+    }
+
+    void start(BuiltProgram &program, bool window)
+    {
+        if (window)
+            program.environment().insert("QT_QPA_PLATFORM", "offscreen");
+        program.start(window ? QStringList{} : QStringList{"--headless"});
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    quint16 m_port = 0;
+    std::unique_ptr<TestBroker> m_broker;
+    std::unique_ptr<HomeAssistantStandIn> m_standIn;
+};
+
+BRISOLVA_TEST_GUILESS_MAIN(TestProgram)
+#include "tst_haprogram.moc"
