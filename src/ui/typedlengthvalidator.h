@@ -24,9 +24,15 @@ public:
     State validate(QString &input, int &cursor) const override
     {
         const qsizetype room = std::max<qsizetype>(m_longest, m_before.size());
+        if (input.size() <= room)
+            return Acceptable;
+        // Asked about some other text than the field's new one (not from an edit): it does not
+        // fit, and is not cut.
+        if (input != m_edit->text())
+            return Invalid;
         // setText() clears the edit history, so only an edit of the user's counts as modified:
         // a text the program sets is taken whole.
-        if (input.size() <= room || !m_edit->isModified())
+        if (!m_edit->isModified())
             return Acceptable;
         // The user's edit put text in that ends at the cursor; what follows it is the old text.
         const qsizetype after = input.size() - cursor;
