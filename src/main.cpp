@@ -17,5 +17,6 @@ int main(int argc, char *argv[])
     }
     explainUnopenableDisplay();
     QApplication app(argc, argv);
+    displayOpened();
     return runBrisolva(app, DeviceLibrary::defaultCandidates(app.applicationDirPath()));
 }
