@@ -2,20 +2,30 @@
 #include "displayfailure.h"
 #include "headlessprogram.h"
 #include "processstart.h"
+#include "refusedcommandline.h"
 #include "startup.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    const ParsedCommandLine parsed = startProcess(argc, argv);
-    if (parsed.exitStatus)
+    const ParsedCommandLine parsed = startProcess(argc, argv, Program::Window);
+    if (parsed.exitStatus) {
+        // Started from the desktop, the line on standard error is seen by no one.
+        if (!parsed.refusal.isEmpty() && standardErrorUnseen()) {
+            endQuietlyWithoutDisplay(*parsed.exitStatus);
+            QApplication app(argc, argv);
+            displayOpened();
+            showRefusedCommandLine(app, parsed.refusal);
+        }
         return *parsed.exitStatus;
+    }
     if (parsed.options.headless) {
         handOverToHeadlessProgram(argv);
         return runHeadlessProcess(argc, argv);
     }
     explainUnopenableDisplay();
     QApplication app(argc, argv);
+    displayOpened();
     return runBrisolva(app, DeviceLibrary::defaultCandidates(app.applicationDirPath()));
 }

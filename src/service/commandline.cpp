@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 
+#include <array>
 #include <cstdio>
 
 namespace {
@@ -9,14 +10,116 @@ void print(std::FILE *to, const QString &text)
 {
     std::fputs(text.toLocal8Bit().constData(), to);
 }
+
+// The options QApplication and QGuiApplication take in Qt 6.4 (their documentation), with the
+// X11 ones of the xcb platform plugin. Qt reads each with one dash or two.
+constexpr std::array kQtOptionsWithValue{
+    "style",         "stylesheet",   "platform",      "platformpluginpath",
+    "platformtheme", "plugin",       "qmljsdebugger", "qwindowgeometry",
+    "qwindowicon",   "qwindowtitle", "session",       "display",
+    "geometry",      "title",        "icon",          "name",
+    "visual"};
+constexpr std::array kQtFlags{"reverse", "widgetcount", "nograb", "dograb"};
+// Those that also take their value after "=".
+constexpr std::array kQtOptionsWithEquals{"style=", "stylesheet=", "qmljsdebugger="};
+
+QString optionName(const QString &argument)
+{
+    return argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+}
+
+template <std::size_t N> bool among(const std::array<const char *, N> &names, const QString &name)
+{
+    for (const char *known : names) {
+        if (name == QLatin1String(known))
+            return true;
+    }
+    return false;
+}
+
+struct QtOptions
+{
+    QStringList rest;     // the arguments left for the program's own options
+    QStringList taken;    // Qt's options as given, without their values
+    QString missingValue; // an option of Qt's that lacks its value
+};
+
+QtOptions takeQtOptions(const QStringList &arguments)
+{
+    QtOptions options;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (i == 0 || argument.size() < 2 || !argument.startsWith(QLatin1Char('-')) ||
+            argument == QLatin1String("--")) {
+            options.rest << argument;
+            // Past "--" nothing is an option.
+            if (argument == QLatin1String("--")) {
+                options.rest << arguments.mid(i + 1);
+                break;
+            }
+            continue;
+        }
+        const QString name = optionName(argument);
+        bool withEquals = false;
+        for (const char *prefix : kQtOptionsWithEquals)
+            withEquals = withEquals || name.startsWith(QLatin1String(prefix));
+        if (among(kQtFlags, name) || withEquals) {
+            options.taken << argument.section(QLatin1Char('='), 0, 0);
+        } else if (among(kQtOptionsWithValue, name)) {
+            options.taken << argument;
+            if (i + 1 == arguments.size()) {
+                options.missingValue = argument;
+                break;
+            }
+            ++i;
+        } else {
+            options.rest << argument;
+        }
+    }
+    return options;
+}
+
+ParsedCommandLine refused(const QString &reason)
+{
+    print(stderr, QStringLiteral("brisolva: %1\nSe brisolva --help.\n").arg(reason));
+    ParsedCommandLine parsed;
+    parsed.exitStatus = kUsageStatus;
+    parsed.refusal = reason;
+    return parsed;
+}
+
+// The argument that named an unknown option, as the user wrote it.
+QString unknownArgument(const QStringList &arguments, const QString &name)
+{
+    for (const QString &argument : arguments.mid(1)) {
+        if (argument.startsWith(QLatin1Char('-')) &&
+            optionName(argument).section(QLatin1Char('='), 0, 0) == name)
+            return argument.section(QLatin1Char('='), 0, 0);
+    }
+    return QStringLiteral("--") + name;
+}
 } // namespace
 
-ParsedCommandLine parseCommandLine(const QStringList &arguments)
+ParsedCommandLine parseCommandLine(const QStringList &arguments, Program program)
 {
+    QtOptions qt;
+    if (program == Program::Window)
+        qt = takeQtOptions(arguments);
+    else
+        qt.rest = arguments;
+    if (!qt.missingValue.isEmpty())
+        return refused(QStringLiteral("alternativet %1 saknar värde").arg(qt.missingValue));
+
     // Qt's own help and version options are described in English; these say the same in Swedish.
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Slår till och från två fjärrstyrda strömbrytare varje timme."));
+    // "-style" is one option, not -s -t -y -l -e.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    QString description =
+        QStringLiteral("Slår till och från två fjärrstyrda strömbrytare varje timme.");
+    if (program == Program::Window)
+        description += QStringLiteral("\nFönstret tar också Qt:s egna alternativ för fönster, "
+                                      "som -style, -platform, -display och -geometry.");
+    parser.setApplicationDescription(description);
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Visar den här hjälpen."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
@@ -28,23 +131,21 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
                        "och avslutar; SIGHUP läser inställningarna igen."));
     parser.addOptions({help, version, headless});
 
-    ParsedCommandLine parsed;
-    if (!parser.parse(arguments)) {
+    if (!parser.parse(qt.rest)) {
         const QStringList unknown = parser.unknownOptionNames();
-        print(stderr,
-              QStringLiteral("brisolva: %1\nSe brisolva --help.\n")
-                  .arg(unknown.isEmpty()
+        return refused(unknown.isEmpty()
                            ? parser.errorText()
-                           : QStringLiteral("okänt alternativ: %1").arg(unknown.constFirst())));
-        parsed.exitStatus = 64; // EX_USAGE
-        return parsed;
+                           : QStringLiteral("okänt alternativ: %1")
+                                 .arg(unknownArgument(qt.rest, unknown.constFirst())));
     }
-    if (!parser.positionalArguments().isEmpty()) {
-        print(stderr, QStringLiteral("brisolva: okänt argument: %1\nSe brisolva --help.\n")
-                          .arg(parser.positionalArguments().constFirst()));
-        parsed.exitStatus = 64;
-        return parsed;
-    }
+    if (!parser.positionalArguments().isEmpty())
+        return refused(
+            QStringLiteral("okänt argument: %1").arg(parser.positionalArguments().constFirst()));
+    if (parser.isSet(headless) && !qt.taken.isEmpty())
+        return refused(QStringLiteral("%1 gäller fönstret och kan inte ges med --headless")
+                           .arg(qt.taken.constFirst()));
+
+    ParsedCommandLine parsed;
     if (parser.isSet(help)) {
         // Qt's frame of the help is English without a translation, and knows the program's name
         // only once an application object exists.

@@ -3,13 +3,13 @@
 #include "logformat.h"
 #include "timerslack.h"
 
-ParsedCommandLine startProcess(int argc, char *argv[])
+ParsedCommandLine startProcess(int argc, char *argv[], Program program)
 {
     installLogFormat();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    ParsedCommandLine parsed = parseCommandLine(arguments);
+    ParsedCommandLine parsed = parseCommandLine(arguments, program);
     if (!parsed.exitStatus)
         useFineTimerSlack();
     return parsed;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "savefailure.h"
+
 #include <QMap>
 #include <QSettings>
 #include <QString>
@@ -8,12 +10,6 @@
 #include <memory>
 #include <optional>
 
-// Why a save failed: names the file and the reason, ready to show.
-struct SaveFailure
-{
-    QString message;
-};
-
 // The per-user store of texts addressed by section and key, under the application name.
 // Reading never writes; writes reach the disk in one atomic replacement at save().
 class SettingsStore
@@ -21,8 +17,8 @@ class SettingsStore
     Q_DISABLE_COPY_MOVE(SettingsStore)
 
 public:
-    // The user's own store: an INI file in the user's configuration folder
-    // ($XDG_CONFIG_HOME/Brisolva/Brisolva.ini), the registry on Windows.
+    // The user's own store: an INI file in the user's configuration folder (see
+    // userSettingsFile()), the registry on Windows.
     SettingsStore();
     // An INI file of the caller's choosing.
     explicit SettingsStore(const QString &iniFile);
@@ -42,8 +38,6 @@ public:
 
 private:
     std::optional<SaveFailure> rewriteUnreadableFile(const QByteArray &unreadable);
-    SaveFailure failure(const QString &reason) const;
-    QString writeFailureReason() const;
 
     std::function<std::unique_ptr<QSettings>()> m_open;
     std::unique_ptr<QSettings> m_settings;

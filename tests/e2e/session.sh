@@ -2,6 +2,14 @@
 # an Xvfb, and every background process ended with the script however it ends.
 
 work=$(mktemp -d)
+# A home of the script's own for everything it starts: Qt's fontconfig keeps a cache under
+# ~/.cache, and the program its settings under ~/.config; none of it may touch the user's.
+mkdir -p "$work/home" "$work/config/Brisolva" "$work/config-dirs" "$work/data" "$work/cache" \
+    "$work/state" "$work/runtime"
+chmod 700 "$work/runtime"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_CONFIG_DIRS="$work/config-dirs" \
+    XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_STATE_HOME="$work/state" \
+    XDG_RUNTIME_DIR="$work/runtime"
 xvfb_pid=""
 program_pid=""
 # Each background process leads a process group of its own (setsid), so that the end takes all
@@ -71,7 +79,7 @@ find_faketime() {
 
 # Copies the program and a device library into $work/bin, where the program finds the library.
 install_program() {
-    mkdir -p "$work/bin" "$work/config/Brisolva"
+    mkdir -p "$work/bin"
     cp "$1" "$work/bin/brisolva"
     cp "$2" "$work/bin/libTellUsbD101.so"
 }

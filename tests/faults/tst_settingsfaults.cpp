@@ -104,6 +104,41 @@ private slots:
                  QStringList({"", "01", "20", "", "01", "20"}));
     }
 
+    // The XDG rule, as for the devices file: a relative XDG_CONFIG_HOME is ignored and
+    // ~/.config used, whatever the working directory (before: the settings and the instance lock
+    // were under the working directory).
+    void aRelativeConfigHomeMeansTheHomeConfigFolder_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("window") << QStringList{};
+        QTest::newRow("headless") << QStringList{"--headless"};
+    }
+
+    void aRelativeConfigHomeMeansTheHomeConfigFolder()
+    {
+        QFETCH(QStringList, arguments);
+        BuiltProgram run;
+        const QDir home(run.path("home"));
+        const QDir working(run.path("working"));
+        QVERIFY(home.mkpath(".config/Brisolva") && working.mkpath("."));
+        writeFile(home.filePath(".config/Brisolva/Brisolva.ini"),
+                  "[Settings1]\nDevice=Pump\nMinutes=07\n");
+        run.environment().insert("HOME", home.path());
+        run.environment().insert("XDG_CONFIG_HOME", "config");
+        run.environment().insert("QT_QPA_PLATFORM", "offscreen");
+        run.process().setWorkingDirectory(working.path());
+        run.start(arguments);
+
+        const QString lock = home.filePath(".config/Brisolva/Brisolva.ini.running");
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lock), 10000);
+        run.signal(SIGTERM);
+        QCOMPARE(run.waitForExit(), 0);
+        QVERIFY2(!working.exists("config"), qPrintable(run.log()));
+        // Read from there, and the window's close saved it there.
+        QCOMPARE(sixOf(home.filePath(".config/Brisolva/Brisolva.ini")).mid(0, 2),
+                 QStringList({"Pump", "07"}));
+    }
+
     void aReadOnlyFolderFailsTheSaveAndKeepsTheOldFile()
     {
         if (::geteuid() == 0)

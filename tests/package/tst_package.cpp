@@ -3,8 +3,11 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -44,6 +47,10 @@ private slots:
     void initTestCase();
     void holdsTheProgramItsLibraryDesktopEntryAndIcons();
     void dependsOnWhatItsBinariesLink();
+    void namesItsMaintainerWithAnAddress();
+    void hasNoMaintainerScripts();
+    void itsBinariesAreHardened();
+    void lintianFindsNoError();
     void runsFromTheExtractedTreeWithItsOwnLibrary();
 
 private:
@@ -51,6 +58,7 @@ private:
     QString m_package;
     QStringList m_files;
     QString m_libraryPath; // as packaged, without the leading "."
+    QString m_tree;        // the package taken apart
 };
 
 void Package::initTestCase()
@@ -84,6 +92,10 @@ void Package::initTestCase()
         if (file.endsWith(QStringLiteral("/brisolva/libTellUsbD101.so")))
             m_libraryPath = file.mid(1);
     }
+    m_tree = m_dir.filePath("tree");
+    const Result extract =
+        run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), m_package, m_tree});
+    QVERIFY2(extract.exitCode == 0, qPrintable(extract.output));
 }
 
 void Package::holdsTheProgramItsLibraryDesktopEntryAndIcons()
@@ -93,7 +105,9 @@ void Package::holdsTheProgramItsLibraryDesktopEntryAndIcons()
           "./usr/lib/systemd/user/brisolva.service", "./usr/share/applications/brisolva.desktop",
           "./usr/share/icons/hicolor/scalable/apps/brisolva.svg",
           "./usr/share/icons/hicolor/16x16/apps/brisolva.png",
-          "./usr/share/icons/hicolor/32x32/apps/brisolva.png"}) {
+          "./usr/share/icons/hicolor/32x32/apps/brisolva.png", "./usr/share/man/man1/brisolva.1.gz",
+          "./usr/share/man/man1/brisolva-headless.1.gz", "./usr/share/doc/brisolva/copyright",
+          "./usr/share/doc/brisolva/changelog.gz"}) {
         QVERIFY2(m_files.contains(QString::fromLatin1(file)), file);
     }
     // Beside the program's library folder, as the installed program looks for it.
@@ -114,12 +128,79 @@ void Package::dependsOnWhatItsBinariesLink()
     }
 }
 
+// Debian's form, "Name <address>" (before: a name alone, which lintian calls malformed).
+void Package::namesItsMaintainerWithAnAddress()
+{
+    const Result maintainer = run(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), m_package,
+                                                               QStringLiteral("Maintainer")});
+    QCOMPARE(maintainer.exitCode, 0);
+    QVERIFY2(QRegularExpression(QStringLiteral("^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$"))
+                 .match(maintainer.output.trimmed())
+                 .hasMatch(),
+             qPrintable(maintainer.output));
+}
+
+// The device libraries are private, loaded by full path: no ldconfig (before: CPack added it to
+// a postinst and a postrm of their own).
+void Package::hasNoMaintainerScripts()
+{
+    QProcess control;
+    control.start(QStringLiteral("sh"),
+                  {QStringLiteral("-c"), QStringLiteral("dpkg-deb --ctrl-tarfile \"$0\" | tar t"),
+                   m_package});
+    QVERIFY(control.waitForFinished());
+    QCOMPARE(control.exitCode(), 0);
+    QStringList members =
+        QString::fromUtf8(control.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    members.removeAll(QStringLiteral("./"));
+    members.sort();
+    QCOMPARE(members, QStringList({"./control", "./md5sums"}));
+}
+
+// Built with Debian's hardening flags: relocations read-only and bound at start, the stack
+// protector, and the checked forms of the C library's buffer functions.
+void Package::itsBinariesAreHardened()
+{
+    const QStringList binaries{
+        "usr/bin/brisolva", "usr/bin/brisolva-headless", m_libraryPath.mid(1),
+        QFileInfo(m_libraryPath).dir().filePath("libbrisolva_mqtt.so").mid(1)};
+    for (const QString &binary : binaries) {
+        const QString file = QDir(m_tree).filePath(binary);
+        const Result dynamic = run(QStringLiteral("readelf"), {QStringLiteral("-dW"), file});
+        QVERIFY2(dynamic.output.contains(QStringLiteral("BIND_NOW")), qPrintable(file));
+        const Result segments = run(QStringLiteral("readelf"), {QStringLiteral("-lW"), file});
+        QVERIFY2(segments.output.contains(QStringLiteral("GNU_RELRO")), qPrintable(file));
+        const Result symbols = run(QStringLiteral("readelf"),
+                                   {QStringLiteral("--dyn-syms"), QStringLiteral("-W"), file});
+        QVERIFY2(symbols.output.contains(QStringLiteral("__stack_chk_fail")), qPrintable(file));
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("__[a-z]+_chk\\b")).match(symbols.output).hasMatch(),
+            qPrintable(file));
+    }
+}
+
+// Lintian is not among the test packages (about 80 MB with the Perl it needs): checked where it
+// is installed.
+void Package::lintianFindsNoError()
+{
+    const QString lintian = QStandardPaths::findExecutable(QStringLiteral("lintian"));
+    if (lintian.isEmpty())
+        QSKIP("lintian is not installed");
+    QProcess check;
+    check.start(lintian, {QStringLiteral("--pedantic"), m_package});
+    QVERIFY(check.waitForFinished(120000));
+    const QString tags = QString::fromUtf8(check.readAllStandardOutput());
+    for (const QString &line : tags.split('\n', Qt::SkipEmptyParts)) {
+        QVERIFY2(!line.startsWith(QStringLiteral("E: ")), qPrintable(tags));
+        if (line.startsWith(QStringLiteral("W: ")))
+            qWarning("%s", qPrintable(line));
+    }
+}
+
 void Package::runsFromTheExtractedTreeWithItsOwnLibrary()
 {
     const QDir root(m_dir.path());
-    const QString tree = root.filePath("tree");
-    const Result extract = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), m_package, tree});
-    QVERIFY2(extract.exitCode == 0, qPrintable(extract.output));
+    const QString tree = m_tree;
     for (const char *folder : {"home", "config", "runtime"})
         QVERIFY(root.mkpath(folder));
     QFile::setPermissions(root.filePath("runtime"),

@@ -1,15 +1,19 @@
 #include "channelsettings.h"
 #include "settingskeys.h"
+#include "settingslocation.h"
 #include "settingsstore.h"
 #include "testmain.h"
 #include "unwritablepath.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <memory>
+#include <unistd.h>
 
 class TestSettings : public QObject
 {
@@ -131,6 +135,87 @@ private slots:
         QVERIFY2(error.contains("Orsak: ") && !error.endsWith("Orsak: "), qPrintable(error));
     }
 
+    // The reason is the program's own, in Swedish, never Qt's English text.
+    void aFailedSaveSaysWhyInSwedish_data()
+    {
+        QTest::addColumn<QString>("blocked");  // what stands in the way
+        QTest::addColumn<QString>("settings"); // the settings file, relative to the folder
+        QTest::addColumn<QString>("reason");   // %1: the test's folder
+        QTest::addColumn<bool>("asUser");      // root writes through file permissions
+
+        QTest::newRow("a folder in the file's place") << "folder"
+                                                      << "Brisolva.ini"
+                                                      << "på filens plats finns en mapp" << false;
+        QTest::newRow("a file in a folder's place")
+            << "file"
+            << "blocked/Brisolva.ini"
+            << "%1/blocked är en fil, inte en mapp" << false;
+        QTest::newRow("a read-only file") << "read-only file"
+                                          << "Brisolva.ini"
+                                          << "filen är skrivskyddad (behörighet saknas)" << true;
+        QTest::newRow("a folder without write permission")
+            << "read-only folder"
+            << "sub/Brisolva.ini"
+            << "behörighet saknas att skriva i mappen %1/sub" << true;
+    }
+
+    void aFailedSaveSaysWhyInSwedish()
+    {
+        QFETCH(QString, blocked);
+        QFETCH(QString, settings);
+        QFETCH(QString, reason);
+        QFETCH(bool, asUser);
+        if (asUser && ::geteuid() == 0)
+            QSKIP("root writes whatever the permissions say");
+        const QDir dir(m_dir->path());
+        const QString path = dir.filePath(settings);
+        if (blocked == "folder") {
+            QVERIFY(dir.mkdir("Brisolva.ini"));
+        } else if (blocked == "file") {
+            QFile file(dir.filePath("blocked"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (blocked == "read-only file") {
+            writeFile("[Settings1]\nMinutes=05\n");
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+        } else {
+            QVERIFY(dir.mkdir("sub"));
+            QVERIFY(QFile::setPermissions(dir.filePath("sub"), QFile::ReadOwner | QFile::ExeOwner));
+        }
+
+        SettingsStore store(path);
+        writeChannel(store, 0, QString("Pump"), "05", 20);
+        const std::optional<SaveFailure> failure = store.save();
+        QFile::setPermissions(dir.filePath("sub"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        QVERIFY(failure.has_value());
+        QCOMPARE(failure->message, QStringLiteral("Inställningarna kunde inte sparas.\nFil: %1\n"
+                                                  "Orsak: %2")
+                                       .arg(path, QString(reason).replace("%1", m_dir->path())));
+        // The checks leave nothing behind.
+        if (blocked == "folder")
+            QCOMPARE(dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                     QStringList{"Brisolva.ini"});
+    }
+
+    // Failures no test can bring about on any machine: the words for them.
+    void reasonsForErrors_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("disk full") << ENOSPC << "disken är full";
+        QTest::newRow("quota") << EDQUOT << "diskkvoten är slut";
+        QTest::newRow("read-only file system") << EROFS << "filsystemet är skrivskyddat";
+        QTest::newRow("no permission") << EACCES << "behörighet saknas";
+    }
+
+    void reasonsForErrors()
+    {
+        QFETCH(int, error);
+        QFETCH(QString, reason);
+        QCOMPARE(errorReason(error), reason);
+    }
+
     void aSaveOverAnExistingFileReplacesItWhole()
     {
         writeFile("[Settings1]\nDevice=Old\nMinutes=10\nSeconds=9\n[Other]\nkey=kept\n");
@@ -154,6 +239,38 @@ private slots:
         const SettingsStore store;
         QCOMPARE(store.location(),
                  QDir(TestHome::current().configHome()).filePath("Brisolva/Brisolva.ini"));
+    }
+
+    // As the devices file: a relative XDG_CONFIG_HOME would otherwise be taken from the
+    // working directory.
+    void theUsersStoreFollowsTheXdgRule_data()
+    {
+        QTest::addColumn<QByteArray>("configHome"); // "-": unset; %1: the test's folder
+        QTest::addColumn<bool>("homeConfig");       // ~/.config, else the value
+
+        QTest::newRow("absolute") << QByteArray("%1/config") << false;
+        QTest::newRow("relative") << QByteArray("config") << true;
+        QTest::newRow("dot") << QByteArray(".") << true;
+        QTest::newRow("empty") << QByteArray("") << true;
+        QTest::newRow("unset") << QByteArray("-") << true;
+    }
+
+    void theUsersStoreFollowsTheXdgRule()
+    {
+        QFETCH(QByteArray, configHome);
+        QFETCH(bool, homeConfig);
+        const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+        const auto restore = qScopeGuard([&] { qputenv("XDG_CONFIG_HOME", saved); });
+        const QString value = QString::fromUtf8(configHome).replace("%1", m_dir->path());
+        if (configHome == "-")
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", value.toUtf8());
+
+        const SettingsStore store;
+        const QString expected = (homeConfig ? QDir::homePath() + "/.config" : value) + "/Brisolva";
+        QCOMPARE(store.location(), expected + "/Brisolva.ini");
+        QCOMPARE(store.instanceLockPath(), expected + "/Brisolva.ini.running");
     }
 
     void restoredSeconds_data()

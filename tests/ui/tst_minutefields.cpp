@@ -2,6 +2,8 @@
 #include "testmain.h"
 #include "windowfixture.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -40,10 +42,77 @@ private slots:
         QCOMPARE(field->text(), "12");
     }
 
+    // An edit that leaves more than two characters and more than before is cut to what fits:
+    // a restored text longer than two can be shortened but never grow, and a paste keeps what
+    // fits, as a field limited to two characters does.
+    void editsAreCutToWhatFits_data()
+    {
+        QTest::addColumn<QString>("restored"); // set by the program, the cursor at its end
+        QTest::addColumn<bool>("selectAll");
+        QTest::addColumn<QString>("typed"); // key by key; "<" is Backspace
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("three restored, a letter typed") << "abc" << false << "d"
+                                                        << ""
+                                                        << "abc";
+        QTest::newRow("three restored, a paste") << "abc" << false << ""
+                                                 << "de"
+                                                 << "abc";
+        QTest::newRow("three restored, one deleted, a letter typed") << "abc" << false << "<x"
+                                                                     << ""
+                                                                     << "ab";
+        QTest::newRow("four restored, one deleted") << "abcd" << false << "<"
+                                                    << ""
+                                                    << "abc";
+        QTest::newRow("empty, 123 pasted") << "" << false << ""
+                                           << "123"
+                                           << "12";
+        QTest::newRow("empty, 05 and a blank pasted") << "" << false << ""
+                                                      << "05 "
+                                                      << "05";
+        QTest::newRow("one digit, two pasted after it") << "1" << false << ""
+                                                        << "23"
+                                                        << "12";
+        QTest::newRow("two selected, 345 pasted over them") << "12" << true << ""
+                                                            << "345"
+                                                            << "34";
+        QTest::newRow("two, a digit typed") << "12" << false << "3"
+                                            << ""
+                                            << "12";
+    }
+
+    void editsAreCutToWhatFits()
+    {
+        QFETCH(QString, restored);
+        QFETCH(bool, selectAll);
+        QFETCH(QString, typed);
+        QFETCH(QString, pasted);
+        QFETCH(QString, expected);
+        createWindow();
+        QLineEdit *field = child<QLineEdit>("Text1");
+        field->setText(restored);
+        QCOMPARE(field->text(), restored);
+        if (selectAll)
+            field->selectAll();
+
+        for (const QChar c : typed) {
+            if (c == '<')
+                QTest::keyClick(field, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(field, QString(c));
+        }
+        if (!pasted.isEmpty()) {
+            QGuiApplication::clipboard()->setText(pasted);
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        }
+        QCOMPARE(field->text(), expected);
+    }
+
     void minuteTextsLeftAsTheyAre_data()
     {
         QTest::addColumn<QString>("text");
-        for (const char *text : {"59", "5", "05", "-5", "ab", "7x", ""})
+        for (const char *text : {"59", "5", "05", "-5", "ab", "7x", "", "abc", "05 ", "1, 2"})
             QTest::newRow(text) << QString(text);
     }
 

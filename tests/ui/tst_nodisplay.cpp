@@ -7,7 +7,7 @@ class TestNoDisplay : public QObject
     Q_OBJECT
 
 private slots:
-    // Qt alone would abort with advice to reinstall the program.
+    // Qt alone would abort with advice to reinstall the program, after two lines of its own.
     void aDisplayThatCannotBeOpenedIsToldPlainly()
     {
         BuiltProgram program;
@@ -19,6 +19,12 @@ private slots:
         QVERIFY2(log.contains("skärmen kan inte öppnas (DISPLAY=:9999)"), qPrintable(log));
         QVERIFY2(log.contains("brisolva --headless"), qPrintable(log));
         QVERIFY2(!log.contains("Reinstalling"), qPrintable(log));
+        // Only the program's own two lines (before: Qt's "could not connect to display" and
+        // "could not be loaded even though it was found" came first).
+        const QStringList lines = log.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines.at(0).startsWith("brisolva: skärmen kan inte öppnas"), qPrintable(log));
+        QVERIFY2(lines.at(1).startsWith("Starta Brisolva"), qPrintable(log));
         QVERIFY(program.calls().isEmpty());
     }
 };

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <optional>
+
+// A settings file that QSettings could not parse. QSettings still writes such a file, but reports
+// an error for it from then on, which would hide a real write failure. So the old bytes are kept
+// for the user as "<file>.bad", and a clean file with this run's values replaces the file in one
+// step. Each step gives the reason it failed, or nothing.
+class UnreadableFileRewrite
+{
+public:
+    UnreadableFileRewrite(const QString &file, const QByteArray &unreadable);
+
+    QString keptCopy() const { return m_file + QStringLiteral(".bad"); }
+
+    // The old bytes, as "<file>.bad".
+    std::optional<QString> keepOldBytes();
+    // The clean file, made aside (in the same folder, so that the replacement is a rename).
+    std::optional<QString> writeCleanFile(const QMap<QString, QString> &values);
+    // The clean file put in the file's place. No QSettings of the file may be open by then: it
+    // would write the file again.
+    std::optional<QString> replaceFile();
+
+private:
+    QString m_file;
+    QByteArray m_unreadable;
+    std::optional<QTemporaryDir> m_scratch;
+    QString m_cleanFile;
+};
