@@ -169,6 +169,7 @@ void Channel::finish(const QString &why)
     // while counting must not leave a device on.
     if (m_on) {
         const bool accepted = m_switcher.turnOff(m_on->id);
+        m_offRefused = !accepted;
         const qint64 onSeconds = (m_clock.monotonicMs() - m_onSinceMonotonicMs + 500) / 1000;
         QString line = m_name + QStringLiteral(": ") + describe(*m_on) +
                        QStringLiteral(" av efter %1 s").arg(onSeconds);

@@ -64,6 +64,8 @@ public:
     {
         return m_state == ChannelState::Idle ? std::nullopt : std::optional(m_onSinceMs);
     }
+    // The device library refused this channel's last switch-off: the device may still be on.
+    bool offRefused() const { return m_offRefused; }
     // The name of the device that this channel has on.
     QString deviceOnName() const { return m_on ? m_on->name : QString(); }
 
@@ -96,4 +98,5 @@ private:
     qint64 m_onSinceMonotonicMs = 0; // for the on-time
     qint64 m_offDueSecond = 0;
     bool m_ranOutUnticked = false;
+    bool m_offRefused = false;
 };

@@ -48,6 +48,12 @@ bool DeviceLibrary::turnOff(qint32 id)
     return m_library.functions().turnOff(id) != 0;
 }
 
+bool DeviceLibrary::deviceMayBeOn()
+{
+    const auto mayBeOn = m_library.functions().mayBeOn;
+    return mayBeOn && mayBeOn() != 0;
+}
+
 QStringList DeviceLibrary::takeProblems()
 {
     const auto take = m_library.functions().takeProblems;

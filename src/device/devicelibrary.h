@@ -36,6 +36,7 @@ public:
     // The problems the library found since it was last asked, one a line; none from a library
     // that does not tell them (devTakeProblems is optional).
     QStringList takeProblems() override;
+    bool deviceMayBeOn() override;
 
 private:
     LoadedLibrary m_library;

@@ -18,4 +18,7 @@ public:
     // The problems the library found since it was last asked, for the user to see (a bad line
     // in its configuration, a device that never answered); none from a library that tells none.
     virtual QStringList takeProblems() { return {}; }
+    // Whether the library knows of a device that may have been left on: an off it could not
+    // deliver, or one the device has not confirmed. False from a library that cannot tell.
+    virtual bool deviceMayBeOn() { return false; }
 };

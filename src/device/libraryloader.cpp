@@ -72,6 +72,8 @@ void LoadedLibrary::load(const QStringList &candidates)
     m_functions.turnOff = resolve<decltype(m_functions.turnOff)>("devTurnOff");
     m_functions.takeProblems =
         reinterpret_cast<decltype(m_functions.takeProblems)>(m_library.resolve("devTakeProblems"));
+    m_functions.mayBeOn =
+        reinterpret_cast<decltype(m_functions.mayBeOn)>(m_library.resolve("devMayBeOn"));
 }
 
 // The loader's own text for a missing symbol is English, or "Unknown error"; the user is told

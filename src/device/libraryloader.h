@@ -18,6 +18,8 @@ struct DeviceFunctions
     // Optional: "char *devTakeProblems(void)", the problems the library found since it was last
     // asked, as UTF-8 lines separated by '\n', malloc()ed; NULL for none.
     char *(TELLUSB_CALL *takeProblems)() = nullptr;
+    // Optional: "int32_t devMayBeOn(void)", nonzero while a device may have been left on.
+    int32_t(TELLUSB_CALL *mayBeOn)() = nullptr;
 };
 
 // Finds, checks and loads the device library, and resolves its functions at once, so that a

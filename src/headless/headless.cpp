@@ -35,7 +35,8 @@ int runHeadless(QCoreApplication &app, const QStringList &libraryCandidates)
         printStartupMessage(failure->message);
         return failure->exitStatus;
     }
-    const auto homeAssistant = startHomeAssistant(run, RunMode::Headless, app.applicationDirPath());
+    const auto homeAssistant = startHomeAssistant(run, RunMode::Headless, app.applicationDirPath(),
+                                                  [&run] { return run.deviceMayBeOn(); });
     QObject::connect(&processSignals, &ProcessSignals::reload, &service, &HeadlessService::reload);
     QObject::connect(&processSignals, &ProcessSignals::stop, &service, &HeadlessService::stop);
     QObject::connect(&service, &HeadlessService::stopped, &app, &QCoreApplication::quit);

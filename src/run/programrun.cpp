@@ -54,6 +54,8 @@ std::optional<ProgramRun::StartFailure> ProgramRun::start()
             });
     connect(m_switching.get(), &SwitchingThread::ticked, this, &ProgramRun::ticked);
     connect(m_switching.get(), &SwitchingThread::problemsFound, this, &ProgramRun::problemsFound);
+    connect(m_switching.get(), &SwitchingThread::libraryMayBeOnChanged, this,
+            [this](bool mayBeOn) { m_libraryMayBeOn = mayBeOn; });
     const SwitchingThread::Listing listing = m_switching->load();
     if (listing.failure) {
         m_switching.reset();
@@ -223,6 +225,12 @@ void ProgramRun::endNow(int channel, const QString &origin)
     if (!isRunning() || m_status.at(channel).state == ChannelState::Idle)
         return;
     m_switching->endNow(channel, QStringLiteral("på begäran från %1").arg(origin));
+}
+
+bool ProgramRun::deviceMayBeOn() const
+{
+    return m_libraryMayBeOn || std::any_of(m_status.cbegin(), m_status.cend(),
+                                           [](const ChannelStatus &s) { return s.offRefused; });
 }
 
 std::optional<QDateTime> ProgramRun::nextSwitching(int channel) const

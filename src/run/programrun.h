@@ -103,6 +103,8 @@ public:
     // When a running count switches off; none while idle.
     std::optional<QDateTime> countEnds(int channel) const;
 
+    // A device may have been left on: the library refused a switch-off, or says so itself.
+    bool deviceMayBeOn() const;
     // A channel as the switching thread last told it.
     const ChannelStatus &status(int index) const { return m_status.at(index); }
     // Once started, for tests that tick by hand (see SwitchingThread::ticker).
@@ -155,6 +157,7 @@ private:
     QList<DeviceEntry> m_devices;
     QStringList m_deviceNames;
     QStringList m_startProblems;
+    bool m_libraryMayBeOn = false;
     std::array<ChannelRun, kChannels> m_channels;
     std::array<ChannelStatus, kChannels> m_status;
     bool m_started = false;

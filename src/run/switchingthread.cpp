@@ -49,12 +49,16 @@ public:
         }
         m_devices = listing.devices;
         listing.problems = m_source->takeProblems();
-        // A device that never answers is told some time after the start, so the library is
-        // asked again from time to time.
-        m_problems.setInterval(5000);
+        // A device that never answers is told some time after the start, and an off that does
+        // not get through some time after it was sent, so the library is asked again and again.
+        m_problems.setInterval(2000);
         connect(&m_problems, &QTimer::timeout, this, [this] {
             if (const QStringList problems = m_source->takeProblems(); !problems.isEmpty())
                 emit m_owner.problemsFound(problems);
+            if (const bool mayBeOn = m_source->deviceMayBeOn(); mayBeOn != m_mayBeOn) {
+                m_mayBeOn = mayBeOn;
+                emit m_owner.libraryMayBeOnChanged(mayBeOn);
+            }
         });
         m_problems.start();
         m_schedule.emplace(*m_source, m_clock);
@@ -124,6 +128,7 @@ private:
         if (const std::optional<qint32> id = channel.deviceOn())
             status.deviceOn = DeviceEntry{*id, channel.deviceOnName()};
         status.offDueSecond = channel.offDueSecond();
+        status.offRefused = channel.offRefused();
         updateRecord();
         emit m_owner.statusChanged(index, status);
     }
@@ -237,6 +242,7 @@ private:
     // The second of each channel's next switching on, for the record; none: never.
     std::array<std::optional<qint64>, Schedule::kChannels> m_next;
     QTimer m_problems;
+    bool m_mayBeOn = false;
     bool m_finished = false;
 };
 

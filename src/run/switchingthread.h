@@ -25,6 +25,8 @@ struct ChannelStatus
     // The device the channel switched on and has not switched off.
     std::optional<DeviceEntry> deviceOn;
     std::optional<qint64> offDueSecond;
+    // The device library refused the channel's last switch-off.
+    bool offRefused = false;
 
     // "AV" while idle, otherwise the remaining count.
     QString statusText() const
@@ -101,6 +103,8 @@ signals:
     // What the library found for the user to see since it was last asked, asked every few
     // seconds.
     void problemsFound(const QStringList &problems);
+    // The device library's own word on whether a device may have been left on changed.
+    void libraryMayBeOnChanged(bool mayBeOn);
 
 private:
     class Side;

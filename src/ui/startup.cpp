@@ -62,7 +62,8 @@ int runBrisolva(QApplication &app, const QStringList &libraryCandidates)
         reportStartupError(failure->message);
         return failure->exitStatus;
     }
-    const auto homeAssistant = startHomeAssistant(run, RunMode::Window, app.applicationDirPath());
+    const auto homeAssistant = startHomeAssistant(run, RunMode::Window, app.applicationDirPath(),
+                                                  [&run] { return run.deviceMayBeOn(); });
     Form1 form(run);
     window = &form;
     form.load();

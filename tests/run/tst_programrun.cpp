@@ -386,6 +386,30 @@ private slots:
         QCOMPARE(found.count(), 1);
     }
 
+    void aDeviceMayBeOnWhileAnOffIsRefusedOrTheLibrarySaysSo()
+    {
+        writeIni("[Settings1]\nDevice=Pump\nMinutes=05\nSeconds=1\n");
+        ProgramRun &run = started();
+        run.setProblemsInterval(10);
+        QVERIFY(!run.deviceMayBeOn());
+        m_devices->refusing = {7};
+        tickAt(run, 14, 5, 0);
+        tickAt(run, 14, 5, 1);
+        tickAt(run, 14, 5, 2);
+        QCOMPARE(m_devices->calls, QStringList({"on 7", "off 7"}));
+        QVERIFY(run.deviceMayBeOn());
+        m_devices->refusing.clear();
+        tickAt(run, 15, 5, 0);
+        tickAt(run, 15, 5, 1);
+        tickAt(run, 15, 5, 2);
+        QVERIFY(!run.deviceMayBeOn());
+
+        m_devices->mayBeOn = true;
+        QTRY_VERIFY(run.deviceMayBeOn());
+        m_devices->mayBeOn = false;
+        QTRY_VERIFY(!run.deviceMayBeOn());
+    }
+
     void theBeatComesFromTheTicksOfChannelOne()
     {
         ProgramRun &run = started();

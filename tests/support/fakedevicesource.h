@@ -3,6 +3,7 @@
 #include "devicesource.h"
 
 #include <QList>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -15,6 +16,8 @@ struct FakeDeviceState
 {
     QList<DeviceEntry> devices;
     QStringList problems;
+    bool mayBeOn = false;
+    QSet<qint32> refusing; // ids whose switchings the library refuses
     QStringList calls;
     // Called with each switching as it is made, before it is recorded.
     std::function<void(const QString &call)> onCall;
@@ -27,16 +30,17 @@ public:
 
     QList<DeviceEntry> readDevices() override { return m_state->devices; }
     QStringList takeProblems() override { return std::exchange(m_state->problems, {}); }
-    bool turnOn(qint32 id) override { return record(QStringLiteral("on %1").arg(id)); }
-    bool turnOff(qint32 id) override { return record(QStringLiteral("off %1").arg(id)); }
+    bool deviceMayBeOn() override { return m_state->mayBeOn; }
+    bool turnOn(qint32 id) override { return record(QStringLiteral("on %1").arg(id), id); }
+    bool turnOff(qint32 id) override { return record(QStringLiteral("off %1").arg(id), id); }
 
 private:
-    bool record(const QString &call)
+    bool record(const QString &call, qint32 id)
     {
         if (m_state->onCall)
             m_state->onCall(call);
         m_state->calls << call;
-        return true;
+        return !m_state->refusing.contains(id);
     }
 
     std::shared_ptr<FakeDeviceState> m_state;
