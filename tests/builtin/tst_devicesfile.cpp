@@ -210,7 +210,14 @@ private slots:
         QTest::newRow("exit wait below zero")
             << kGoodDevice +
                    "[broker]\nexit_wait = -1\n[device Pump]\npreset = tasmota\ntopic = p\n"
-            << 4 << R"(exit_wait "-1" i [broker] är inget antal sekunder (0 eller fler))" << good;
+            << 4 << R"(exit_wait "-1" i [broker] är inget antal sekunder från 0 till 20)" << good;
+        // The user unit gives a stop 30 s before it kills the program.
+        QTest::newRow("exit wait above 20 s")
+            << kGoodDevice +
+                   "[broker]\nexit_wait = 21\n[device Pump]\npreset = tasmota\ntopic = p\n"
+            << 4
+            << R"(exit_wait "21" i [broker] är inget antal sekunder från 0 till 20 (tjänsten får 30 s på sig att stanna))"
+            << good;
         QTest::newRow("exit wait not whole seconds")
             << kGoodDevice +
                    "[broker]\nexit_wait = 2.5\n[device Pump]\npreset = tasmota\ntopic = p\n"
@@ -500,6 +507,7 @@ private slots:
         QTest::newRow("no [broker]") << QByteArray() << 5;
         QTest::newRow("[broker] without exit_wait") << QByteArray("[broker]\nport = 1884\n") << 5;
         QTest::newRow("no wait") << QByteArray("[broker]\nexit_wait = 0\n") << 0;
+        QTest::newRow("the longest wait") << QByteArray("[broker]\nexit_wait = 20\n") << 20;
     }
 
     void waitsFiveSecondsAtExitUnlessTold()
