@@ -253,6 +253,19 @@ private slots:
                    "[device Fläkt]\ncommand_topic = home/fan/set\npayload_on = 1\n"
                    "payload_off = 0\nstate_topic = home/fan\nstate_on = 1\nstate_off = 1\n"
             << 9 << "state_on och state_off i [device Fläkt] är lika" << good;
+        QTest::newRow("state topic that is the command topic, with its payloads")
+            << kGoodDevice +
+                   "[device Fläkt]\ncommand_topic = home/fan\npayload_on = 1\n"
+                   "payload_off = 0\nstate_topic = home/fan\nstate_on = 1\nstate_off = 0\n"
+            << 7
+            << "state_topic i [device Fläkt] är command_topic och state_on/state_off är "
+               "payload_on/payload_off: brokern skickar varje kommando tillbaka"
+            << good;
+        QTest::newRow("state topic that is the command topic, with the off payload")
+            << kGoodDevice + "[device Fläkt]\ncommand_topic = home/fan\npayload_on = 1\n"
+                             "payload_off = 0\nstate_topic = home/fan\nstate_on = på\n"
+                             "state_off = 0\n"
+            << 7 << "state_topic i [device Fläkt] är command_topic" << good;
         QTest::newRow("empty report")
             << kGoodDevice + "[device Fläkt]\ncommand_topic = home/fan/set\npayload_on = 1\n"
                              "payload_off = 0\nstate_topic = home/fan\nstate_on = 1\nstate_off =\n"
