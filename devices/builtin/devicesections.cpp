@@ -151,6 +151,8 @@ private:
         command.payloadOff = preset->payload(false, failsafe);
         command.preset = preset->name;
         command.deviceTopic = topic->value;
+        command.failsafeSupported = preset->failsafe;
+        command.failsafeSeconds = failsafe;
         if (topic->value.empty() || !validTopic(command.topic)) {
             failTopic(*topic, "skicka till");
             return;

@@ -28,6 +28,10 @@ struct MqttCommand
     std::string stateOn;
     std::string stateOff;
     int confirmWithinSeconds = 5; // 0: the state is not checked
+    // Whether the preset can have the device switch itself off (failsafe_off), and the seconds
+    // its on command asks for: what the line about a device that may still be on advises.
+    bool failsafeSupported = false;
+    std::optional<int> failsafeSeconds;
 };
 
 struct ConfiguredDevice

@@ -117,15 +117,22 @@ bool MqttCommands::settled() const
 
 void MqttCommands::tellStillOn(std::chrono::milliseconds exitWait)
 {
-    constexpr const char *kStillOn =
-        "; enheten kan fortfarande vara på (med failsafe_off stänger en enhet av sig själv)";
     for (std::size_t device = 0; device < m_owed.size(); ++device) {
-        const std::string &name = m_commands[device].name;
+        const MqttCommand &command = m_commands[device];
+        // Only where the firmware can switch itself off is there something to advise.
+        std::string stillOn = "; enheten kan fortfarande vara på";
+        if (command.failsafeSeconds) {
+            stillOn += " (failsafe_off stänger av den " +
+                       secondsText(std::chrono::seconds(*command.failsafeSeconds)) +
+                       " efter påslaget)";
+        } else if (command.failsafeSupported) {
+            stillOn += " (med failsafe_off stänger en enhet av sig själv)";
+        }
         if (m_owed[device].state == false) {
-            m_log(LineKind::Warning, name + ": avstängningen nådde inte fram inom " +
-                                         secondsText(exitWait) + kStillOn);
+            m_log(LineKind::Warning, command.name + ": avstängningen nådde inte fram inom " +
+                                         secondsText(exitWait) + stillOn);
         } else if (m_watches[device] && m_watches[device]->offUnconfirmed()) {
-            m_log(LineKind::Warning, name + ": har inte bekräftat av" + kStillOn);
+            m_log(LineKind::Warning, command.name + ": har inte bekräftat av" + stillOn);
         }
     }
 }

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -471,11 +472,12 @@ private slots:
         QVERIFY2(!errors.contains(QString::fromUtf8(password)), qPrintable(errors));
     }
 
-    void readsTheSettingsForStateReportsAndTheExitWait()
+    void readsTheSettingsForStateReportsTheFailsafeAndTheExitWait()
     {
         const QString path =
             writeDevicesFile(m_dir->path(), "[broker]\nexit_wait = 12\n"
                                             "[device Pump]\npreset = shelly\ntopic = pump-1\n"
+                                            "failsafe_off = 120\n"
                                             "[device Lampa]\npreset = zigbee2mqtt\ntopic = lampa\n"
                                             "confirm_within = 0\n"
                                             "[device Fläkt]\ncommand_topic = home/fan/set\n"
@@ -495,11 +497,13 @@ private slots:
         {
             const char *preset, *deviceTopic, *stateTopic, *stateOn, *stateOff;
             int confirmWithin;
+            bool failsafeSupported;
+            std::optional<int> failsafeSeconds;
         };
-        const Expected expected[] = {{"shelly", "pump-1", "", "", "", 5},
-                                     {"zigbee2mqtt", "lampa", "", "", "", 0},
-                                     {"", "", "home/fan/state", "på", "av", 30},
-                                     {"tasmota", "kran", "", "", "", 5}};
+        const Expected expected[] = {{"shelly", "pump-1", "", "", "", 5, true, 120},
+                                     {"zigbee2mqtt", "lampa", "", "", "", 0, true, {}},
+                                     {"", "", "home/fan/state", "på", "av", 30, false, {}},
+                                     {"tasmota", "kran", "", "", "", 5, false, {}}};
         for (std::size_t i = 0; i < file->devices.size(); ++i) {
             const builtin::ConfiguredDevice &device = file->devices[i];
             QVERIFY2(device.mqtt, device.name.c_str());
@@ -509,6 +513,8 @@ private slots:
             QCOMPARE(device.mqtt->stateOn, expected[i].stateOn);
             QCOMPARE(device.mqtt->stateOff, expected[i].stateOff);
             QCOMPARE(device.mqtt->confirmWithinSeconds, expected[i].confirmWithin);
+            QCOMPARE(device.mqtt->failsafeSupported, expected[i].failsafeSupported);
+            QCOMPARE(device.mqtt->failsafeSeconds, expected[i].failsafeSeconds);
         }
     }
 
