@@ -57,7 +57,8 @@ public:
              MqttLinkOptions options = {});
     // Tries to deliver the commands still owed for up to the broker's exit wait, reconnecting
     // at once rather than after the back-off, and names each device whose off command did not
-    // get through. Never takes much longer than the exit wait, whatever the network does.
+    // get through. Never takes much longer than the exit wait, whatever the network does, and
+    // with nothing owed it ends at once.
     ~MqttLink();
     MqttLink(const MqttLink &) = delete;
     MqttLink &operator=(const MqttLink &) = delete;

@@ -49,7 +49,9 @@ bool MqttLink::Session::finish()
     if (m_client)
         mosquitto_disconnect(m_client);
     m_changed.notify_all();
-    const auto end = std::max(deadline, std::chrono::steady_clock::now()) + m_timings.endGrace;
+    // Only a command still owed is worth waiting for; with none, a thread held up elsewhere
+    // (a name lookup that never returns) gets no more than the grace.
+    const auto end = std::chrono::steady_clock::now() + m_timings.endGrace;
     if (m_changed.wait_until(lock, end, [this] { return m_finished; }))
         return true;
     m_silenced = true;

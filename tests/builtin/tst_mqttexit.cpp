@@ -218,6 +218,27 @@ private slots:
                  qPrintable(errors));
     }
 
+    // Nothing is owed, so there is nothing to wait for, however long exit_wait is.
+    void theProcessEndsAtOnceWithNothingOwedWhileTheNameLookupHangs()
+    {
+        const QTemporaryDir config;
+        QVERIFY(!writeDevicesFile(config.path(), "[broker]\nhost = " + QByteArray(kSilentName) +
+                                                     "\nport = " + QByteArray::number(m_port) +
+                                                     "\nexit_wait = 20\n"
+                                                     "[device Pump]\npreset = tasmota\n"
+                                                     "topic = pump\nconfirm_within = 0\n")
+                     .isEmpty());
+        Probe probe(config.path(), {}, {}, QStringLiteral(SILENT_RESOLVER));
+        QCOMPARE(probe.list().size(), 1);
+
+        QElapsedTimer timer;
+        timer.start();
+        const QString errors = probe.finish();
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(probe.endedCleanly(), qPrintable(errors));
+        QVERIFY2(!errors.contains("kan fortfarande vara på"), qPrintable(errors));
+    }
+
     // Runs last: the link's thread stays behind in the hanging lookup until the test lets go.
     void endsInTimeWhileTheNameLookupHangs()
     {
