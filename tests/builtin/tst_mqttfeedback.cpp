@@ -271,6 +271,8 @@ private:
         options.clock = m_clock;
         options.log = m_log.sink();
         options.timings.longestLoopWait = 10ms;
+        // The sentinel's offline, told at once, tells the test the link has caught up.
+        options.timings.presenceSettle = 0ms;
         m_link = std::make_unique<builtin::MqttLink>(
             localBroker(m_port, exitWait),
             std::vector{checkedDevice("Pump", firmware, "pump"),
