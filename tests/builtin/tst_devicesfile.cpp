@@ -337,7 +337,7 @@ private slots:
         QVERIFY2(told.size() == 1, qPrintable(result.errors));
     }
 
-    // The library reads its file once, however often it is asked for its devices.
+    // A listing of the file as it was tells nothing again.
     void printsEachProblemOnceOnStandardError_data()
     {
         QTest::addColumn<QByteArray>("file");
