@@ -68,10 +68,11 @@ bool MqttLink::Session::finish()
     // (a name lookup that never returns) gets no more than the grace.
     const auto end = std::chrono::steady_clock::now() + m_timings.endGrace;
     const bool finished = m_changed.wait_until(lock, end, [this] { return m_finished; });
-    lock.unlock();
-    writeLines();
+    // A thread left behind queues nothing more; what it queued before is written here.
     if (!finished)
         m_silenced = true;
+    lock.unlock();
+    writeLines();
     return finished;
 }
 
@@ -238,8 +239,6 @@ void MqttLink::Session::writeLines()
         lines.swap(m_lines);
     }
     for (const QueuedLine &line : lines) {
-        if (m_silenced)
-            return;
         try {
             m_log(line.kind, line.text);
         } catch (...) {
