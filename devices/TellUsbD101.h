@@ -7,6 +7,9 @@
  *
  * All calls come from the program's user-interface thread, one at a time. The switching calls run
  * inside the once-a-second tick, so they must return quickly and never wait for a device.
+ *
+ * A library may also export the optional functions at the end of this file; the program uses
+ * each one it finds and does without those it does not.
  */
 #pragma once
 
@@ -24,8 +27,13 @@
 extern "C" {
 #endif
 
-/* Number of devices, addressed by index 0 .. count - 1. A count of 0 or below means none. The
- * program refuses a count above 32767. */
+/* Begins a listing: the number of devices, addressed by index 0 .. count - 1, which the program
+ * then asks for by devGetDeviceId and devGetName. A count of 0 or below means none. The program
+ * refuses a count above 32767.
+ * The program begins a listing at start-up and again at each reload (SIGHUP). A library may take
+ * a fresh look at its devices then (read its configuration again) and list others than before,
+ * but it must go on switching every id it listed before: the program may still have one of them
+ * on, and switches it off by that id. */
 TELLUSB_EXPORT int32_t TELLUSB_CALL devGetNumberOfDevices(void);
 
 /* The device id at an index. Ids are any 32-bit values; they need not be unique or sorted. */
@@ -46,6 +54,16 @@ TELLUSB_EXPORT char *TELLUSB_CALL devGetName(int32_t id);
  * the program does not depend on it. */
 TELLUSB_EXPORT int32_t TELLUSB_CALL devTurnOn(int32_t id);
 TELLUSB_EXPORT int32_t TELLUSB_CALL devTurnOff(int32_t id);
+
+/* ---- Optional: not part of the five functions above, which every library has. ---- */
+
+/* The problems a user should see (a wrong line in the library's configuration, a device that
+ * is not heard from, a part of the library that is missing), told since the previous call, as
+ * UTF-8 lines separated by '\n', without a final one. The string is allocated with malloc(); the
+ * caller takes it over and frees it with free(). NULL when there are none. Never blocks; called
+ * from the user-interface thread like the others, at any time. The library still writes the same
+ * lines on standard error. */
+TELLUSB_EXPORT char *TELLUSB_CALL devTakeProblems(void);
 
 #ifdef __cplusplus
 }

@@ -13,6 +13,9 @@ constexpr std::string_view kBrokerKeys[] = {"host",          "port",   "username
 constexpr const char *kDefaultHost = "127.0.0.1";
 constexpr int kDefaultPort = 1883;
 constexpr int kDefaultTlsPort = 8883;
+// The systemd user unit gives a stop 30 s (TimeoutStopSec) before it kills the program, which
+// also switches its devices off in that time: a longer wait would end in a kill.
+constexpr int kLongestExitWait = 20;
 
 } // namespace
 
@@ -83,11 +86,14 @@ std::optional<BrokerSettings> readBroker(const Section *section, const std::stri
     }
     if (const Setting *exitWait = lookUp(values, "exit_wait")) {
         const auto seconds = parseInteger<int>(exitWait->value);
-        if (seconds && *seconds >= 0)
+        if (seconds && *seconds >= 0 && *seconds <= kLongestExitWait) {
             broker.exitWait = std::chrono::seconds(*seconds);
-        else
+        } else {
             fail(exitWait->line, "exit_wait " + quoted(exitWait->value) +
-                                     " i [broker] är inget antal sekunder (0 eller fler)");
+                                     " i [broker] är inget antal sekunder från 0 till " +
+                                     std::to_string(kLongestExitWait) +
+                                     " (tjänsten får 30 s på sig att stanna)");
+        }
     }
     return broken ? std::nullopt : std::optional(broker);
 }

@@ -151,6 +151,8 @@ private:
         command.payloadOff = preset->payload(false, failsafe);
         command.preset = preset->name;
         command.deviceTopic = topic->value;
+        command.failsafeSupported = preset->failsafe;
+        command.failsafeSeconds = failsafe;
         if (topic->value.empty() || !validTopic(command.topic)) {
             failTopic(*topic, "skicka till");
             return;
@@ -223,6 +225,16 @@ private:
         if (!command.stateOn.empty() && command.stateOn == command.stateOff)
             fail(value("state_off")->line,
                  "state_on och state_off i " + label() + " är lika; de måste skilja sig åt");
+        // The broker sends a client its own publish back on a topic it listens to: every
+        // command would confirm itself, with no device there.
+        if (command.stateTopic == command.topic &&
+            (command.stateOn == command.payloadOn || command.stateOff == command.payloadOff)) {
+            fail(topic.line, "state_topic i " + label() +
+                                 " är command_topic och state_on/state_off är payload_on/"
+                                 "payload_off: brokern skickar varje kommando tillbaka, så det "
+                                 "bekräftade sig självt; ange det topic där enheten själv "
+                                 "rapporterar");
+        }
     }
 
     void readConfirmWithin(MqttCommand &command)

@@ -1,7 +1,8 @@
 /*
  * The devices file, $XDG_CONFIG_HOME/Brisolva/devices.ini: which devices the library offers and
- * the broker that reaches them. Read once, with inih. Every problem becomes one message naming
- * the file and, where there is one, the line; what is wrong is left out, the rest is kept.
+ * the broker that reaches them. Read with inih when the library begins a listing. Every problem
+ * becomes one message naming the file and, where there is one, the line; what is wrong is left out,
+ * the rest is kept.
  */
 #pragma once
 
@@ -28,6 +29,12 @@ struct MqttCommand
     std::string stateOn;
     std::string stateOff;
     int confirmWithinSeconds = 5; // 0: the state is not checked
+    // Whether the preset can have the device switch itself off (failsafe_off), and the seconds
+    // its on command asks for: what the line about a device that may still be on advises.
+    bool failsafeSupported = false;
+    std::optional<int> failsafeSeconds;
+
+    friend auto operator<=>(const MqttCommand &, const MqttCommand &) = default;
 };
 
 struct ConfiguredDevice
@@ -35,6 +42,8 @@ struct ConfiguredDevice
     std::int32_t id = 0;
     std::string name;
     std::optional<MqttCommand> mqtt; // none: simulated
+
+    friend bool operator==(const ConfiguredDevice &, const ConfiguredDevice &) = default;
 };
 
 struct BrokerSettings
@@ -47,6 +56,8 @@ struct BrokerSettings
     std::string clientId; // empty: the library makes up one per running program
     // How long commands still owed are tried at exit.
     std::chrono::milliseconds exitWait{5000};
+
+    friend bool operator==(const BrokerSettings &, const BrokerSettings &) = default;
 };
 
 struct DevicesFile
@@ -54,6 +65,8 @@ struct DevicesFile
     std::vector<ConfiguredDevice> devices; // in file order
     BrokerSettings broker;
     std::vector<std::string> errors; // in line order, ready to print
+
+    friend bool operator==(const DevicesFile &, const DevicesFile &) = default;
 };
 
 // Nothing when there is no file at the path: the library offers its demo devices then.

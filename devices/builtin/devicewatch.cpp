@@ -31,6 +31,7 @@ void DeviceWatch::sent(time_point now)
 DeviceWatch::Outcome DeviceWatch::reported(bool on, time_point now)
 {
     Outcome outcome;
+    tellUnaskedCount(now, outcome);
     const std::optional<bool> before = m_known;
     m_known = on;
     if (m_latest && !m_confirmed) {
@@ -49,46 +50,123 @@ DeviceWatch::Outcome DeviceWatch::reported(bool on, time_point now)
         }
         return outcome;
     }
-    if (before && *before != on) {
+    if (!before || *before == on || m_quiet)
+        return outcome;
+    if (m_unaskedUntil) {
+        ++m_unaskedCounted;
+    } else {
         outcome.lines.push_back({LineKind::Warning, m_name + ": slogs " + stateWord(on) +
                                                         " utan att Brisolva bad om det"});
+        m_unaskedUntil = now + m_timings.unaskedSummary;
     }
     return outcome;
 }
 
-DeviceWatch::Outcome DeviceWatch::availability(bool online)
+// Once the count's time is over; a count of none lets the next change be told at once again.
+void DeviceWatch::tellUnaskedCount(time_point now, Outcome &outcome)
+{
+    if (!m_unaskedUntil || now < *m_unaskedUntil)
+        return;
+    if (m_unaskedCounted == 0) {
+        m_unaskedUntil.reset();
+        return;
+    }
+    outcome.lines.push_back(
+        {LineKind::Warning, m_name + ": slogs av och på " + std::to_string(m_unaskedCounted) +
+                                " gånger till utan att Brisolva bad om det "
+                                "under " +
+                                secondsText(m_timings.unaskedSummary) + "; är nu " +
+                                stateWord(m_known.value_or(false))});
+    m_unaskedCounted = 0;
+    m_unaskedUntil = now + m_timings.unaskedSummary;
+}
+
+DeviceWatch::Outcome DeviceWatch::availability(bool online, time_point now)
 {
     Outcome outcome;
     const std::optional<bool> before = m_online;
     m_online = online;
     if (before == online)
         return outcome;
-    if (!online) {
-        outcome.lines.push_back({LineKind::Warning, m_name + ": är offline"});
-        return outcome;
-    }
-    // The first word after connecting only tells what is already so.
-    if (!before)
-        return outcome;
-    std::string text = m_name + ": är online igen";
-    if (m_latest && !m_confirmed && mayResend()) {
+    if (online && before == false && m_latest && !m_confirmed && mayResend()) {
         // Nothing that was sent while it was away reached it. An off's back-off goes on as it
-        // was; an on has had its one more try.
+        // was; an on has had its one more try. What is sent is always told.
         outcome.send = true;
         if (*m_latest) {
             m_onResendsLeft = 0;
             m_resendAt.reset();
         }
-        text += "; skickar " + stateWord(*m_latest) + " igen";
+        outcome.lines.push_back({LineKind::Info, m_name + ": är online igen; skickar " +
+                                                     stateWord(*m_latest) + " igen"});
+        m_toldOnline = true;
+        if (!m_regathering)
+            m_presenceSettlesAt.reset();
+        return outcome;
     }
-    outcome.lines.push_back({LineKind::Info, text});
+    presenceChanged(now, outcome);
     return outcome;
+}
+
+void DeviceWatch::presenceChanged(time_point now, Outcome &outcome)
+{
+    if (m_quiet) {
+        m_toldOnline = m_online;
+        m_presenceSettlesAt.reset();
+        return;
+    }
+    if (m_regathering)
+        return;
+    if (m_online == m_toldOnline) {
+        // Back before its absence was told: nothing to tell.
+        m_presenceSettlesAt.reset();
+        return;
+    }
+    if (*m_online || m_timings.presenceSettle <= std::chrono::milliseconds(0))
+        tellPresence(outcome);
+    else if (!m_presenceSettlesAt)
+        m_presenceSettlesAt = now + m_timings.presenceSettle;
+}
+
+void DeviceWatch::tellPresence(Outcome &outcome)
+{
+    m_presenceSettlesAt.reset();
+    if (!m_online || m_online == m_toldOnline)
+        return;
+    // The first word after connecting only tells what is already so.
+    if (*m_online && !m_toldOnline) {
+        m_toldOnline = true;
+        return;
+    }
+    m_toldOnline = m_online;
+    if (*m_online)
+        outcome.lines.push_back({LineKind::Info, m_name + ": är online igen"});
+    else
+        outcome.lines.push_back({LineKind::Warning, m_name + ": är offline"});
+}
+
+void DeviceWatch::connectionLost()
+{
+    m_presenceSettlesAt.reset();
+    m_regathering = false;
+}
+
+void DeviceWatch::reconnected(time_point now)
+{
+    if (m_quiet)
+        return;
+    m_regathering = true;
+    m_presenceSettlesAt = now + m_timings.presenceRegather;
 }
 
 DeviceWatch::Outcome DeviceWatch::due(time_point now)
 {
     Outcome outcome;
-    if (m_confirmed)
+    tellUnaskedCount(now, outcome);
+    if (m_presenceSettlesAt && now >= *m_presenceSettlesAt) {
+        m_regathering = false;
+        tellPresence(outcome);
+    }
+    if (m_confirmed || !m_latest)
         return outcome;
     if (m_deadline && now >= *m_deadline) {
         m_deadline.reset();
@@ -118,11 +196,19 @@ DeviceWatch::Outcome DeviceWatch::due(time_point now)
 
 std::optional<DeviceWatch::time_point> DeviceWatch::nextDue() const
 {
-    if (m_confirmed)
-        return std::nullopt;
-    if (m_deadline && m_resendAt)
-        return std::min(*m_deadline, *m_resendAt);
-    return m_deadline ? m_deadline : m_resendAt;
+    std::optional<time_point> next;
+    const auto consider = [&next](const std::optional<time_point> &at) {
+        if (at && (!next || *at < *next))
+            next = at;
+    };
+    if (!m_confirmed) {
+        consider(m_deadline);
+        consider(m_resendAt);
+    }
+    consider(m_presenceSettlesAt);
+    if (m_unaskedCounted > 0)
+        consider(m_unaskedUntil);
+    return next;
 }
 
 } // namespace builtin

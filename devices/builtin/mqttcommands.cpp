@@ -16,34 +16,67 @@ constexpr bool kRetain = false;
 } // namespace
 
 MqttCommands::MqttCommands(std::vector<MqttCommand> commands, const MqttTimings &timings,
-                           std::shared_ptr<LinkClock> clock, Log log)
-    : m_commands(std::move(commands)), m_keepAliveSeconds(timings.keepAliveSeconds),
-      m_clock(std::move(clock)), m_log(std::move(log)), m_owed(m_commands.size()),
-      m_latest(m_commands.size())
+                           std::shared_ptr<LinkClock> clock, Log log, Problem problem)
+    : m_timings(timings), m_clock(std::move(clock)), m_log(std::move(log)),
+      m_problem(std::move(problem))
 {
-    for (std::size_t device = 0; device < m_commands.size(); ++device) {
-        const MqttCommand &command = m_commands[device];
-        std::vector<StateTopic> topics = stateTopics(command);
-        m_watches.emplace_back();
+    add(std::move(commands));
+}
+
+std::size_t MqttCommands::add(std::vector<MqttCommand> commands)
+{
+    const std::size_t first = m_devices.size();
+    const std::size_t firstTopic = m_subscriptions.size();
+    for (MqttCommand &command : commands) {
+        const std::size_t index = m_devices.size();
+        Device &device = m_devices.emplace_back();
+        device.command = std::move(command);
+        std::vector<StateTopic> topics = stateTopics(device.command);
         if (topics.empty())
             continue;
-        m_watches.back().emplace(
-            command.name, DeviceWatch::Timings{std::chrono::seconds(command.confirmWithinSeconds),
-                                               timings.firstResend, timings.longestResend});
+        device.watch.emplace(
+            device.command.name,
+            DeviceWatch::Timings{std::chrono::seconds(device.command.confirmWithinSeconds),
+                                 m_timings.firstResend, m_timings.longestResend,
+                                 m_timings.unaskedSummary, m_timings.presenceSettle,
+                                 m_timings.presenceRegather});
         for (StateTopic &topic : topics) {
-            if (std::ranges::find(m_subscriptions, topic.topic) == m_subscriptions.end())
+            device.topics.push_back(topic.topic);
+            auto [routes, fresh] = m_routesByTopic.try_emplace(topic.topic);
+            if (fresh)
                 m_subscriptions.push_back(topic.topic);
-            m_routes.push_back({std::move(topic), device});
+            routes->second.push_back(m_routes.size());
+            m_routes.push_back({std::move(topic), index});
         }
     }
+    if (m_client) {
+        subscribe(firstTopic);
+        const auto now = m_clock->now();
+        for (std::size_t device = first; device < m_devices.size(); ++device)
+            armUnheard(m_devices[device], now);
+    }
+    return first;
+}
+
+void MqttCommands::setListed(std::size_t device, bool listed)
+{
+    Device &entry = m_devices[device];
+    entry.listed = listed;
+    if (entry.watch)
+        entry.watch->setQuiet(!listed);
+    if (!listed)
+        entry.unheardAt.reset();
+    else if (m_client)
+        armUnheard(entry, m_clock->now());
 }
 
 void MqttCommands::request(std::size_t device, bool on)
 {
-    m_latest[device] = on;
-    m_owed[device] = {on, 0};
-    if (m_watches[device])
-        m_watches[device]->commanded(on, m_clock->now());
+    Device &entry = m_devices[device];
+    entry.latest = on;
+    entry.owed = {on, 0};
+    if (entry.watch)
+        entry.watch->commanded(on, m_clock->now());
     if (m_client)
         publish(device);
 }
@@ -51,38 +84,71 @@ void MqttCommands::request(std::size_t device, bool on)
 void MqttCommands::connected(mosquitto *client)
 {
     m_client = client;
-    subscribe();
-    for (std::size_t device = 0; device < m_owed.size(); ++device) {
-        if (m_owed[device].state)
+    const auto now = m_clock->now();
+    for (Device &device : m_devices) {
+        if (device.watch && m_wasConnected)
+            device.watch->reconnected(now);
+        armUnheard(device, now);
+    }
+    m_wasConnected = true;
+    subscribe(0);
+    for (std::size_t device = 0; device < m_devices.size(); ++device) {
+        if (m_devices[device].owed.state)
             publish(device);
     }
 }
 
 void MqttCommands::disconnected()
 {
+    const bool wasConnected = m_client != nullptr;
     m_client = nullptr;
-    for (Owed &owed : m_owed)
-        owed.mid = 0;
+    for (Device &device : m_devices) {
+        device.owed.mid = 0;
+        if (!wasConnected)
+            continue;
+        // Heard or not, a device is given its time again on the next connection.
+        device.unheardAt.reset();
+        if (device.watch)
+            device.watch->connectionLost();
+    }
 }
 
 void MqttCommands::acknowledged(int mid)
 {
-    const auto owed = std::ranges::find(m_owed, mid, &Owed::mid);
-    if (owed != m_owed.end())
-        *owed = {};
+    const auto owed =
+        std::ranges::find(m_devices, mid, [](const Device &device) { return device.owed.mid; });
+    if (owed != m_devices.end())
+        owed->owed = {};
 }
 
 void MqttCommands::received(std::string_view topic, std::string_view payload)
 {
+    const auto routes = m_routesByTopic.find(topic);
+    if (routes == m_routesByTopic.end())
+        return;
     const auto now = m_clock->now();
-    for (const Route &route : m_routes) {
-        if (route.report.topic != topic)
+    for (const std::size_t index : routes->second) {
+        const Route &route = m_routes[index];
+        Device &device = m_devices[route.device];
+        device.heard = true;
+        device.unheardAt.reset();
+        // Checked before anything is parsed; one line per device is enough.
+        if (payload.size() > kLargestReport) {
+            if (device.listed && !device.toldOversized) {
+                m_log(LineKind::Warning, device.command.name + ": läser inte ett meddelande på " +
+                                             std::to_string(payload.size()) + " byte på " +
+                                             route.report.topic + "; en rapport får vara högst " +
+                                             std::to_string(kLargestReport) +
+                                             " byte (sägs en gång)");
+            }
+            device.toldOversized = true;
             continue;
+        }
         const std::optional<bool> said = readReport(route.report, payload);
         if (!said)
             continue;
-        DeviceWatch &watch = *m_watches[route.device];
-        apply(route.device, isAvailability(route.report.format) ? watch.availability(*said)
+        DeviceWatch &watch = *device.watch;
+        apply(route.device, isAvailability(route.report.format) ? watch.availability(*said, now)
                                                                 : watch.reported(*said, now));
     }
 }
@@ -90,79 +156,124 @@ void MqttCommands::received(std::string_view topic, std::string_view payload)
 void MqttCommands::serviceDue()
 {
     const auto now = m_clock->now();
-    for (std::size_t device = 0; device < m_watches.size(); ++device) {
-        if (m_watches[device])
-            apply(device, m_watches[device]->due(now));
+    for (std::size_t device = 0; device < m_devices.size(); ++device) {
+        Device &entry = m_devices[device];
+        if (entry.unheardAt && now >= *entry.unheardAt)
+            tellUnheard(entry);
+        if (entry.watch)
+            apply(device, entry.watch->due(now));
     }
 }
 
 std::optional<LinkClock::time_point> MqttCommands::nextDue() const
 {
     std::optional<LinkClock::time_point> next;
-    for (const auto &watch : m_watches) {
-        if (const auto due = watch ? watch->nextDue() : std::nullopt)
-            next = next ? std::min(*next, *due) : *due;
+    for (const Device &device : m_devices) {
+        for (const auto &due :
+             {device.watch ? device.watch->nextDue() : std::nullopt, device.unheardAt}) {
+            if (due && (!next || *due < *next))
+                next = due;
+        }
     }
     return next;
 }
 
 bool MqttCommands::settled() const
 {
-    const bool delivered =
-        std::ranges::none_of(m_owed, [](const Owed &owed) { return owed.state.has_value(); });
-    return delivered && std::ranges::none_of(m_watches, [](const auto &watch) {
-               return watch && watch->offUnconfirmed();
-           });
+    return std::ranges::none_of(m_devices, [](const Device &device) {
+        return device.owed.state.has_value() || (device.watch && device.watch->offUnconfirmed());
+    });
 }
 
 void MqttCommands::tellStillOn(std::chrono::milliseconds exitWait)
 {
-    constexpr const char *kStillOn =
-        "; enheten kan fortfarande vara på (med failsafe_off stänger en enhet av sig själv)";
-    for (std::size_t device = 0; device < m_owed.size(); ++device) {
-        const std::string &name = m_commands[device].name;
-        if (m_owed[device].state == false) {
-            m_log(LineKind::Warning, name + ": avstängningen nådde inte fram inom " +
-                                         secondsText(exitWait) + kStillOn);
-        } else if (m_watches[device] && m_watches[device]->offUnconfirmed()) {
-            m_log(LineKind::Warning, name + ": har inte bekräftat av" + kStillOn);
+    for (const Device &device : m_devices) {
+        const MqttCommand &command = device.command;
+        // Only where the firmware can switch itself off is there something to advise.
+        std::string stillOn = "; enheten kan fortfarande vara på";
+        if (command.failsafeSeconds) {
+            stillOn += " (failsafe_off stänger av den " +
+                       secondsText(std::chrono::seconds(*command.failsafeSeconds)) +
+                       " efter påslaget)";
+        } else if (command.failsafeSupported) {
+            stillOn += " (med failsafe_off stänger en enhet av sig själv)";
+        }
+        if (device.owed.state == false) {
+            m_log(LineKind::Warning, command.name + ": avstängningen nådde inte fram inom " +
+                                         secondsText(exitWait) + stillOn);
+        } else if (device.watch && device.watch->offUnconfirmed()) {
+            m_log(LineKind::Warning, command.name + ": har inte bekräftat av" + stillOn);
         }
     }
+}
+
+// From each connection on, a checked device has its time to be heard; one that never is, is
+// told once. Its retained presence comes within moments, so a wrong topic shows long before
+// its first switching.
+void MqttCommands::armUnheard(Device &device, LinkClock::time_point now)
+{
+    if (device.watch && device.listed && !device.heard && !device.toldUnheard && !device.unheardAt)
+        device.unheardAt = now + m_timings.unheardWarning;
+}
+
+void MqttCommands::tellUnheard(Device &device)
+{
+    device.unheardAt.reset();
+    if (device.heard || device.toldUnheard || !device.listed)
+        return;
+    device.toldUnheard = true;
+    std::string topics;
+    for (const std::string &topic : device.topics)
+        topics += (topics.empty() ? "" : ", ") + topic;
+    const char *setting = device.command.preset.empty() ? "state_topic" : "topic";
+    const std::string text = device.command.name + ": har inte hörts av på " + topics +
+                             " sedan anslutningen; stämmer " + setting + "?";
+    m_log(LineKind::Warning, text);
+    tellProblem(text);
+}
+
+void MqttCommands::tellProblem(const std::string &text)
+{
+    if (m_problem)
+        m_problem(text);
 }
 
 // With the client threaded, a publish only queues the packet and wakes the network thread.
 void MqttCommands::publish(std::size_t device)
 {
-    Owed &owed = m_owed[device];
-    const MqttCommand &command = m_commands[device];
+    Device &entry = m_devices[device];
+    Owed &owed = entry.owed;
+    const MqttCommand &command = entry.command;
     const std::string &payload = *owed.state ? command.payloadOn : command.payloadOff;
     int mid = 0;
     const int result = mosquitto_publish(m_client, &mid, command.topic.c_str(), int(payload.size()),
                                          payload.data(), kQos, kRetain);
     // A command that did not go out stays owed for the next connection.
     owed.mid = result == MOSQ_ERR_SUCCESS ? mid : 0;
-    if (result == MOSQ_ERR_SUCCESS && m_watches[device])
-        m_watches[device]->sent(m_clock->now());
+    if (result == MOSQ_ERR_SUCCESS && entry.watch)
+        entry.watch->sent(m_clock->now());
     if (result != MOSQ_ERR_SUCCESS && result != MOSQ_ERR_NO_CONN) {
-        m_log(LineKind::Warning, "MQTT: kan inte skicka till " + command.topic + ": " +
-                                     connectionErrorText(result, errno, m_keepAliveSeconds));
+        m_log(LineKind::Warning,
+              "MQTT: kan inte skicka till " + command.topic + ": " +
+                  connectionErrorText(result, errno, m_timings.keepAliveSeconds));
     }
 }
 
 // Before the commands owed go out: the broker handles a client's packets in order, so that no
 // report of what they did can come before the subscription.
-void MqttCommands::subscribe()
+void MqttCommands::subscribe(std::size_t firstTopic)
 {
-    if (m_subscriptions.empty())
+    if (firstTopic >= m_subscriptions.size())
         return;
     std::vector<char *> topics;
-    for (std::string &topic : m_subscriptions)
-        topics.push_back(topic.data());
+    for (std::size_t topic = firstTopic; topic < m_subscriptions.size(); ++topic)
+        topics.push_back(m_subscriptions[topic].data());
     const int result = mosquitto_subscribe_multiple(m_client, nullptr, int(topics.size()),
                                                     topics.data(), kQos, 0, nullptr);
     if (result != MOSQ_ERR_SUCCESS) {
-        m_log(LineKind::Warning, "MQTT: kan inte lyssna efter enheternas tillstånd: " +
-                                     connectionErrorText(result, errno, m_keepAliveSeconds));
+        m_log(LineKind::Warning,
+              "MQTT: kan inte lyssna efter enheternas tillstånd: " +
+                  connectionErrorText(result, errno, m_timings.keepAliveSeconds));
     }
 }
 
@@ -170,8 +281,9 @@ void MqttCommands::apply(std::size_t device, DeviceWatch::Outcome outcome)
 {
     for (const DeviceWatch::Line &line : outcome.lines)
         m_log(line.kind, line.text);
-    if (outcome.send && m_latest[device]) {
-        m_owed[device] = {m_latest[device], 0};
+    Device &entry = m_devices[device];
+    if (outcome.send && entry.latest) {
+        entry.owed = {entry.latest, 0};
         if (m_client)
             publish(device);
     }

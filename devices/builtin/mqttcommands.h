@@ -3,6 +3,10 @@
  * broker has not acknowledged, published when there is a connection, and the device's own
  * reports of its state, which confirm that command or have it sent again (see DeviceWatch).
  *
+ * A report longer than any firmware sends is not read: anyone on the broker may publish
+ * megabytes on a device's topic, and parsing them as JSON would take hundreds. A checked device
+ * not heard from at all soon after the first connection is told once: its topic may be wrong.
+ *
  * Not locked itself: its owner calls it under one lock, from the caller's thread and from the
  * network thread's callbacks alike.
  */
@@ -22,19 +26,31 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct mosquitto;
 
 namespace builtin {
 
+// Far above the few hundred bytes of any firmware's report.
+inline constexpr std::size_t kLargestReport = 4096;
+
 class MqttCommands
 {
 public:
     using Log = std::function<void(LineKind kind, const std::string &text)>;
+    using Problem = std::function<void(const std::string &text)>;
 
+    // problem, where given, also gets each line about a device the user should see to.
     MqttCommands(std::vector<MqttCommand> commands, const MqttTimings &timings,
-                 std::shared_ptr<LinkClock> clock, Log log);
+                 std::shared_ptr<LinkClock> clock, Log log, Problem problem = {});
+
+    // More devices, numbered on from those before; the index of the first.
+    std::size_t add(std::vector<MqttCommand> commands);
+    // A device no longer listed as it is: its latest command is still seen through, but what it
+    // does by itself is no longer told.
+    void setListed(std::size_t device, bool listed);
 
     void request(std::size_t device, bool on);
     // Subscribes to the devices' reports and publishes every command owed on client.
@@ -61,6 +77,20 @@ private:
         int mid = 0;               // its packet id on this connection; MQTT ids start at 1
     };
 
+    struct Device
+    {
+        MqttCommand command;
+        Owed owed;
+        std::optional<bool> latest;       // the latest command
+        std::optional<DeviceWatch> watch; // none: a device that is not checked
+        std::vector<std::string> topics;  // that it reports on
+        bool listed = true;
+        bool heard = false; // anything on its topics since the start
+        bool toldUnheard = false;
+        bool toldOversized = false;
+        std::optional<LinkClock::time_point> unheardAt;
+    };
+
     // A topic a device reports on, and the device.
     struct Route
     {
@@ -69,20 +99,34 @@ private:
     };
 
     void publish(std::size_t device);
-    void subscribe();
+    // The topics not subscribed to yet, from the first, on the connection.
+    void subscribe(std::size_t firstTopic);
     void apply(std::size_t device, DeviceWatch::Outcome outcome);
+    void armUnheard(Device &device, LinkClock::time_point now);
+    void tellUnheard(Device &device);
+    void tellProblem(const std::string &text);
 
-    const std::vector<MqttCommand> m_commands;
-    const int m_keepAliveSeconds;
+    const MqttTimings m_timings;
     const std::shared_ptr<LinkClock> m_clock;
     const Log m_log;
+    const Problem m_problem;
+    std::vector<Device> m_devices;
     std::vector<Route> m_routes;
-    std::vector<std::string> m_subscriptions;
+    // A chattering topic sends thousands a second: each finds its routes at once.
+    struct TopicHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view topic) const
+        {
+            return std::hash<std::string_view>{}(topic);
+        }
+    };
+    std::unordered_map<std::string, std::vector<std::size_t>, TopicHash, std::equal_to<>>
+        m_routesByTopic;
+    std::vector<std::string> m_subscriptions; // in the order they were first made
 
-    std::vector<Owed> m_owed;
-    std::vector<std::optional<bool>> m_latest;         // the latest command of each device
-    std::vector<std::optional<DeviceWatch>> m_watches; // none: a device that is not checked
-    mosquitto *m_client = nullptr;                     // while connected
+    mosquitto *m_client = nullptr; // while connected
+    bool m_wasConnected = false;   // a connection before this one
 };
 
 } // namespace builtin

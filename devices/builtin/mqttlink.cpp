@@ -38,4 +38,14 @@ void MqttLink::request(std::size_t device, bool on)
     m_session->request(device, on);
 }
 
+std::size_t MqttLink::add(std::vector<MqttCommand> commands)
+{
+    return m_session->add(std::move(commands));
+}
+
+void MqttLink::setListed(std::size_t device, bool listed)
+{
+    m_session->setListed(device, listed);
+}
+
 } // namespace builtin

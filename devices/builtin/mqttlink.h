@@ -40,6 +40,17 @@ struct MqttTimings
     std::chrono::milliseconds longestResend{300000};
     // The longest the network thread waits for traffic before it looks at its clock again.
     std::chrono::milliseconds longestLoopWait{1000};
+    // After a change of a device's state nobody asked for, how long the next ones are counted
+    // before they are told as one line.
+    std::chrono::milliseconds unaskedSummary{60000};
+    // How long a device's offline must stand before it is told: a broker that shuts down sends
+    // every client's will just before our own connection drops.
+    std::chrono::milliseconds presenceSettle{2000};
+    // After a reconnection, how long the presences are gathered before those that differ from
+    // what was told are told: the devices come back to a restarted broker in their own time.
+    std::chrono::milliseconds presenceRegather{30000};
+    // How long after the connection a checked device that has said nothing is told.
+    std::chrono::milliseconds unheardWarning{30000};
 };
 
 struct MqttLinkOptions
@@ -48,6 +59,9 @@ struct MqttLinkOptions
     std::shared_ptr<LinkClock> clock; // null: the steady clock
     // Where each line for the user goes, one event a line; null: standard error (writeLine).
     std::function<void(LineKind kind, const std::string &text)> log;
+    // Also gets each line the user should see to in the window (a device never heard from).
+    // Called from the network thread.
+    std::function<void(const std::string &text)> problem;
 };
 
 class MqttLink
@@ -57,7 +71,8 @@ public:
              MqttLinkOptions options = {});
     // Tries to deliver the commands still owed for up to the broker's exit wait, reconnecting
     // at once rather than after the back-off, and names each device whose off command did not
-    // get through. Never takes much longer than the exit wait, whatever the network does.
+    // get through. Never takes much longer than the exit wait, whatever the network does, and
+    // with nothing owed it ends at once.
     ~MqttLink();
     MqttLink(const MqttLink &) = delete;
     MqttLink &operator=(const MqttLink &) = delete;
@@ -65,6 +80,12 @@ public:
     // Never waits for the network: publishes at once while connected, otherwise keeps the
     // command for the next connection. device is an index into the commands.
     void request(std::size_t device, bool on);
+    // More devices on the same connection, numbered on from those before; the index of the
+    // first. Their topics are listened to at once while connected.
+    std::size_t add(std::vector<MqttCommand> commands);
+    // A device the devices file no longer lists as it is: its latest command is still seen
+    // through, and switching it goes on, but what it does by itself is no longer told.
+    void setListed(std::size_t device, bool listed);
 
 private:
     class Session;

@@ -20,8 +20,16 @@ class MqttDevices
 public:
     virtual ~MqttDevices() = default;
     // Never waits for the network. device is an index into the commands the devices were made
-    // with.
+    // with, and those added after.
     virtual void request(std::size_t device, bool on) = 0;
+    // More devices on the same connection, numbered on; the index of the first.
+    virtual std::size_t add(std::vector<MqttCommand> commands) = 0;
+    // A device no longer listed as it is still gets what it is sent, but what it does by itself
+    // is no longer told.
+    virtual void setListed(std::size_t device, bool listed) = 0;
+    // The lines about the devices a user should see to (a device never heard from), told since
+    // the previous call, in order. Never waits for the network.
+    virtual std::vector<std::string> takeProblems() = 0;
 };
 
 // The plugin's one entry point, found by kMqttFactory. May throw.

@@ -4,7 +4,12 @@
 #include "mqttlink.h"
 #include "mqttplugin.h"
 
+#include <memory>
+#include <mutex>
+#include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -14,13 +19,44 @@ class LinkedDevices final : public MqttDevices
 {
 public:
     LinkedDevices(BrokerSettings broker, std::vector<MqttCommand> commands)
-        : m_link(std::move(broker), std::move(commands))
+        : m_link(std::move(broker), std::move(commands), options())
     {
     }
 
     void request(std::size_t device, bool on) override { m_link.request(device, on); }
 
+    std::size_t add(std::vector<MqttCommand> commands) override
+    {
+        return m_link.add(std::move(commands));
+    }
+
+    void setListed(std::size_t device, bool listed) override { m_link.setListed(device, listed); }
+
+    std::vector<std::string> takeProblems() override
+    {
+        std::lock_guard lock(m_problems->mutex);
+        return std::exchange(m_problems->lines, {});
+    }
+
 private:
+    // Shared with the network thread, which may outlive the devices at exit.
+    struct Problems
+    {
+        std::mutex mutex;
+        std::vector<std::string> lines;
+    };
+
+    MqttLinkOptions options()
+    {
+        MqttLinkOptions options;
+        options.problem = [problems = m_problems](const std::string &text) {
+            std::lock_guard lock(problems->mutex);
+            problems->lines.push_back(text);
+        };
+        return options;
+    }
+
+    const std::shared_ptr<Problems> m_problems = std::make_shared<Problems>();
     MqttLink m_link;
 };
 

@@ -35,17 +35,32 @@ public:
     // The network thread's loop, until the exit wait is over.
     void run();
     void request(std::size_t device, bool on);
+    std::size_t add(std::vector<MqttCommand> commands);
+    void setListed(std::size_t device, bool listed);
     // The exit wait, on the caller's thread; false when the network thread did not end in time.
     bool finish();
 
 private:
+    struct QueuedLine
+    {
+        LineKind kind;
+        std::string text;
+    };
+
     bool stopping();
+    bool connectOnce();
+    void release(mosquitto *client);
     void waitBeforeRetry(std::chrono::milliseconds backOff);
     int loopWaitMs();
     void serviceDue();
     mosquitto *newClient();
     void report(const std::string &text);
     void log(LineKind kind, const std::string &text);
+    void problem(const std::string &text);
+    // Writes the lines queued so far; never with m_mutex held.
+    void writeLines();
+    template <typename Work> void guarded(Work &&work) noexcept;
+    void tellFailure(const char *what) noexcept;
 
     static void onConnect(mosquitto *client, void *self, int result);
     static void onDisconnect(mosquitto *client, void *self, int result);
@@ -57,6 +72,7 @@ private:
     const MqttTimings m_timings;
     const std::shared_ptr<LinkClock> m_clock;
     const std::function<void(LineKind, const std::string &)> m_log;
+    const std::function<void(const std::string &)> m_problem;
     const std::string m_clientId;
     const std::string m_address;
 
@@ -71,9 +87,15 @@ private:
     // A thread left behind tells nothing more: no one is there to read it.
     std::atomic<bool> m_silenced = false;
 
+    // The lines told and not yet written, from any thread.
+    std::mutex m_linesMutex;
+    std::vector<QueuedLine> m_lines;
+    std::mutex m_writingMutex; // one writer at a time, so that the lines keep their order
+
     // The network thread's own: what ended the current connection.
     ConnectionEnd m_end;
     std::string m_lastReport;
+    std::string m_lastFailure;
 };
 
 } // namespace builtin

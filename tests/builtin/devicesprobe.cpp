@@ -1,10 +1,11 @@
 /*
  * Loads a device library as the program does and switches its devices on command. A test runs
- * the built-in library in a probe of its own for each devices file: the library reads its file
- * once per process, and tells its problems on that process's standard error.
+ * the built-in library in a probe of its own: the library's state (its devices, its connection)
+ * lasts as long as the process, and it tells its problems on that process's standard error.
  *
  * One command a line on standard input, each answered on standard output:
- *   list            the device count, then one "ID<tab>NAME" line per device
+ *   list            the device count, then one "ID<tab>NAME" line per device; each begins a
+ *                   listing, as the program's start and reload do
  *   on ID, off ID   the library's result and the call's duration in nanoseconds
  */
 #include "deviceerror.h"

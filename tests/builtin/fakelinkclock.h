@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <new>
 #include <vector>
 
 // A clock for the MQTT link that moves only when the test says so. It records each wait the
@@ -15,7 +16,24 @@ public:
     time_point now() const override
     {
         std::lock_guard lock(m_mutex);
+        if (m_failures > 0) {
+            --m_failures;
+            throw std::bad_alloc();
+        }
         return m_now;
+    }
+
+    // The next times reads of the clock fail as an allocation does when memory runs out.
+    void failNext(int times)
+    {
+        std::lock_guard lock(m_mutex);
+        m_failures = times;
+    }
+
+    int failuresLeft() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_failures;
     }
 
     void waitUntil(std::unique_lock<std::mutex> &lock, std::condition_variable &changed,
@@ -50,4 +68,5 @@ private:
     time_point m_now{std::chrono::hours(1000)};
     time_point m_lastDeadline;
     std::vector<std::chrono::milliseconds> m_waits;
+    mutable int m_failures = 0;
 };

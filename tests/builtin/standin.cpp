@@ -56,7 +56,10 @@ void StandIn::dropOff()
         disconnect(true);
         break;
     case Firmware::Zigbee2mqtt:
-        // The bridge stays; it tells that the device no longer answers.
+        // The bridge stays and tells that the device no longer answers. The commands leave the
+        // broker for no one before that word does: the broker handles one client's packets in
+        // order.
+        mosquitto_unsubscribe(m_client, nullptr, commandTopic().c_str());
         publish(presenceTopic(), presence(false), true, false);
         break;
     case Firmware::Plain:
@@ -76,6 +79,7 @@ void StandIn::comeBack()
         connect();
         break;
     case Firmware::Zigbee2mqtt:
+        mosquitto_subscribe(m_client, nullptr, commandTopic().c_str(), kQos);
         publish(presenceTopic(), presence(true), true, false);
         break;
     case Firmware::Plain:
@@ -200,6 +204,21 @@ void StandIn::publish(const std::string &topic, const std::string &payload, bool
     }
 }
 
+std::string StandIn::commandTopic() const
+{
+    switch (m_firmware) {
+    case Firmware::Tasmota:
+        return "cmnd/" + m_topic + "/POWER";
+    case Firmware::Shelly:
+        return m_topic + "/rpc";
+    case Firmware::Zigbee2mqtt:
+        return "zigbee2mqtt/" + m_topic + "/set";
+    case Firmware::Plain:
+        break;
+    }
+    return m_topic + "/set";
+}
+
 std::string StandIn::presenceTopic() const
 {
     switch (m_firmware) {
@@ -235,12 +254,7 @@ void StandIn::onConnect(mosquitto *client, void *self, int result)
     auto *standIn = static_cast<StandIn *>(self);
     if (result != 0)
         return;
-    const std::string commands =
-        standIn->m_firmware == Firmware::Tasmota       ? "cmnd/" + standIn->m_topic + "/POWER"
-        : standIn->m_firmware == Firmware::Shelly      ? standIn->m_topic + "/rpc"
-        : standIn->m_firmware == Firmware::Zigbee2mqtt ? "zigbee2mqtt/" + standIn->m_topic + "/set"
-                                                       : standIn->m_topic + "/set";
-    mosquitto_subscribe(client, nullptr, commands.c_str(), kQos);
+    mosquitto_subscribe(client, nullptr, standIn->commandTopic().c_str(), kQos);
     if (standIn->m_firmware != Firmware::Plain) {
         const std::string online = standIn->presence(true);
         mosquitto_publish(client, nullptr, standIn->presenceTopic().c_str(), int(online.size()),

@@ -33,7 +33,8 @@ public:
     // Gets commands but neither switches nor reports.
     void setSilent(bool silent);
     // Gone from the network: the broker tells the others it is offline (its will, or for
-    // Zigbee2MQTT the bridge's word); commands sent meanwhile never reach it.
+    // Zigbee2MQTT the bridge's word); commands the broker handles after that word never reach
+    // it, also once it is back.
     void dropOff();
     void comeBack();
     // Its button: switches over and reports as on a command.
@@ -50,6 +51,7 @@ private:
     void disconnect(bool withWill);
     void switchTo(bool on);
     void publish(const std::string &topic, const std::string &payload, bool retain, bool report);
+    std::string commandTopic() const;
     std::string presenceTopic() const;
     std::string presence(bool online) const;
 

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -210,7 +211,14 @@ private slots:
         QTest::newRow("exit wait below zero")
             << kGoodDevice +
                    "[broker]\nexit_wait = -1\n[device Pump]\npreset = tasmota\ntopic = p\n"
-            << 4 << R"(exit_wait "-1" i [broker] är inget antal sekunder (0 eller fler))" << good;
+            << 4 << R"(exit_wait "-1" i [broker] är inget antal sekunder från 0 till 20)" << good;
+        // The user unit gives a stop 30 s before it kills the program.
+        QTest::newRow("exit wait above 20 s")
+            << kGoodDevice +
+                   "[broker]\nexit_wait = 21\n[device Pump]\npreset = tasmota\ntopic = p\n"
+            << 4
+            << R"(exit_wait "21" i [broker] är inget antal sekunder från 0 till 20 (tjänsten får 30 s på sig att stanna))"
+            << good;
         QTest::newRow("exit wait not whole seconds")
             << kGoodDevice +
                    "[broker]\nexit_wait = 2.5\n[device Pump]\npreset = tasmota\ntopic = p\n"
@@ -246,6 +254,19 @@ private slots:
                    "[device Fläkt]\ncommand_topic = home/fan/set\npayload_on = 1\n"
                    "payload_off = 0\nstate_topic = home/fan\nstate_on = 1\nstate_off = 1\n"
             << 9 << "state_on och state_off i [device Fläkt] är lika" << good;
+        QTest::newRow("state topic that is the command topic, with its payloads")
+            << kGoodDevice +
+                   "[device Fläkt]\ncommand_topic = home/fan\npayload_on = 1\n"
+                   "payload_off = 0\nstate_topic = home/fan\nstate_on = 1\nstate_off = 0\n"
+            << 7
+            << "state_topic i [device Fläkt] är command_topic och state_on/state_off är "
+               "payload_on/payload_off: brokern skickar varje kommando tillbaka"
+            << good;
+        QTest::newRow("state topic that is the command topic, with the off payload")
+            << kGoodDevice + "[device Fläkt]\ncommand_topic = home/fan\npayload_on = 1\n"
+                             "payload_off = 0\nstate_topic = home/fan\nstate_on = på\n"
+                             "state_off = 0\n"
+            << 7 << "state_topic i [device Fläkt] är command_topic" << good;
         QTest::newRow("empty report")
             << kGoodDevice + "[device Fläkt]\ncommand_topic = home/fan/set\npayload_on = 1\n"
                              "payload_off = 0\nstate_topic = home/fan\nstate_on = 1\nstate_off =\n"
@@ -316,7 +337,7 @@ private slots:
         QVERIFY2(told.size() == 1, qPrintable(result.errors));
     }
 
-    // The library reads its file once, however often it is asked for its devices.
+    // A listing of the file as it was tells nothing again.
     void printsEachProblemOnceOnStandardError_data()
     {
         QTest::addColumn<QByteArray>("file");
@@ -451,11 +472,12 @@ private slots:
         QVERIFY2(!errors.contains(QString::fromUtf8(password)), qPrintable(errors));
     }
 
-    void readsTheSettingsForStateReportsAndTheExitWait()
+    void readsTheSettingsForStateReportsTheFailsafeAndTheExitWait()
     {
         const QString path =
             writeDevicesFile(m_dir->path(), "[broker]\nexit_wait = 12\n"
                                             "[device Pump]\npreset = shelly\ntopic = pump-1\n"
+                                            "failsafe_off = 120\n"
                                             "[device Lampa]\npreset = zigbee2mqtt\ntopic = lampa\n"
                                             "confirm_within = 0\n"
                                             "[device Fläkt]\ncommand_topic = home/fan/set\n"
@@ -475,11 +497,13 @@ private slots:
         {
             const char *preset, *deviceTopic, *stateTopic, *stateOn, *stateOff;
             int confirmWithin;
+            bool failsafeSupported;
+            std::optional<int> failsafeSeconds;
         };
-        const Expected expected[] = {{"shelly", "pump-1", "", "", "", 5},
-                                     {"zigbee2mqtt", "lampa", "", "", "", 0},
-                                     {"", "", "home/fan/state", "på", "av", 30},
-                                     {"tasmota", "kran", "", "", "", 5}};
+        const Expected expected[] = {{"shelly", "pump-1", "", "", "", 5, true, 120},
+                                     {"zigbee2mqtt", "lampa", "", "", "", 0, true, {}},
+                                     {"", "", "home/fan/state", "på", "av", 30, false, {}},
+                                     {"tasmota", "kran", "", "", "", 5, false, {}}};
         for (std::size_t i = 0; i < file->devices.size(); ++i) {
             const builtin::ConfiguredDevice &device = file->devices[i];
             QVERIFY2(device.mqtt, device.name.c_str());
@@ -489,6 +513,8 @@ private slots:
             QCOMPARE(device.mqtt->stateOn, expected[i].stateOn);
             QCOMPARE(device.mqtt->stateOff, expected[i].stateOff);
             QCOMPARE(device.mqtt->confirmWithinSeconds, expected[i].confirmWithin);
+            QCOMPARE(device.mqtt->failsafeSupported, expected[i].failsafeSupported);
+            QCOMPARE(device.mqtt->failsafeSeconds, expected[i].failsafeSeconds);
         }
     }
 
@@ -500,6 +526,7 @@ private slots:
         QTest::newRow("no [broker]") << QByteArray() << 5;
         QTest::newRow("[broker] without exit_wait") << QByteArray("[broker]\nport = 1884\n") << 5;
         QTest::newRow("no wait") << QByteArray("[broker]\nexit_wait = 0\n") << 0;
+        QTest::newRow("the longest wait") << QByteArray("[broker]\nexit_wait = 20\n") << 20;
     }
 
     void waitsFiveSecondsAtExitUnlessTold()

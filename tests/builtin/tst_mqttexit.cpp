@@ -159,32 +159,39 @@ private slots:
         QVERIFY2(!log.contains("kan fortfarande vara på"), qPrintable(log.text()));
     }
 
+    // Each line advises failsafe_off only where the device's firmware has one.
     void namesEachDeviceWhoseOffDidNotGetThrough()
     {
         m_broker->stop();
         const LinkLog log;
+        builtin::MqttCommand pump = tasmotaPlug("Akvariepump", "aquarium");
+        pump.failsafeSupported = true;
+        builtin::MqttCommand heater = tasmotaPlug("Värmare", "heater");
+        heater.failsafeSupported = true;
+        heater.failsafeSeconds = 120;
         auto link = std::make_unique<builtin::MqttLink>(
             localBroker(m_port, 300ms),
-            std::vector{tasmotaPlug("Akvariepump", "aquarium"), tasmotaPlug("Fläkt", "fan"),
-                        tasmotaPlug("Växtlampa", "plants")},
+            std::vector{pump, tasmotaPlug("Fläkt", "fan"), tasmotaPlug("Växtlampa", "plants"),
+                        heater},
             options(log));
         link->request(0, false);
         link->request(1, true);
         link->request(2, true);
         link->request(2, false);
+        link->request(3, false);
         QElapsedTimer timer;
         timer.start();
         link.reset();
 
         QVERIFY2(timer.elapsed() >= 300, "the link did not try for the whole exit wait");
         const QStringList told = log.lines().filter("kan fortfarande vara på");
-        QCOMPARE(told.size(), 2);
-        for (const char *name : {"Akvariepump", "Växtlampa"}) {
-            QVERIFY2(told.filter(QString::fromUtf8(name) + ": ").size() == 1,
-                     qPrintable(told.join('\n')));
-        }
-        QVERIFY2(told.filter("failsafe_off").size() == 2, qPrintable(told.join('\n')));
-        QVERIFY2(told.filter("0,3 s").size() == 2, qPrintable(told.join('\n')));
+        const QString notThrough = ": avstängningen nådde inte fram inom 0,3 s; enheten kan "
+                                   "fortfarande vara på";
+        QCOMPARE(told, QStringList({"Akvariepump" + notThrough +
+                                        " (med failsafe_off stänger en enhet av sig själv)",
+                                    "Växtlampa" + notThrough,
+                                    "Värmare" + notThrough +
+                                        " (failsafe_off stänger av den 120 s efter påslaget)"}));
     }
 
     // As the program ends: the library's static ends the link from exit(), and the process must
@@ -209,6 +216,27 @@ private slots:
         QVERIFY2(probe.endedCleanly(), qPrintable(errors));
         QVERIFY2(errors.contains("Pump: avstängningen nådde inte fram inom 1 s"),
                  qPrintable(errors));
+    }
+
+    // Nothing is owed, so there is nothing to wait for, however long exit_wait is.
+    void theProcessEndsAtOnceWithNothingOwedWhileTheNameLookupHangs()
+    {
+        const QTemporaryDir config;
+        QVERIFY(!writeDevicesFile(config.path(), "[broker]\nhost = " + QByteArray(kSilentName) +
+                                                     "\nport = " + QByteArray::number(m_port) +
+                                                     "\nexit_wait = 20\n"
+                                                     "[device Pump]\npreset = tasmota\n"
+                                                     "topic = pump\nconfirm_within = 0\n")
+                     .isEmpty());
+        Probe probe(config.path(), {}, {}, QStringLiteral(SILENT_RESOLVER));
+        QCOMPARE(probe.list().size(), 1);
+
+        QElapsedTimer timer;
+        timer.start();
+        const QString errors = probe.finish();
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(probe.endedCleanly(), qPrintable(errors));
+        QVERIFY2(!errors.contains("kan fortfarande vara på"), qPrintable(errors));
     }
 
     // Runs last: the link's thread stays behind in the hanging lookup until the test lets go.

@@ -195,18 +195,23 @@ private slots:
         m_device->dropOff();
         QTRY_VERIFY2(m_log.lines().contains("Pump: är offline"), qPrintable(m_log.text()));
         m_link->request(0, false);
+        // The off must have passed the broker before the device is back, or the device would
+        // get it as well as the one sent again.
+        QTRY_COMPARE(offsSent(firmware), 1);
         m_clock->advance(kConfirmWithin);
         QTRY_VERIFY2(m_log.lines().contains("Pump: bekräftade inte av inom 5 s (enheten är "
                                             "offline); skickar igen om 5 s"),
                      qPrintable(m_log.text()));
         QVERIFY(m_device->isOn());
 
-        // Back before the next re-send is due: the off goes out at once.
+        // Back before the next re-send is due: the off goes out at once, and once.
         m_device->comeBack();
         QTRY_VERIFY2(!m_device->isOn(), qPrintable(m_log.text()));
         QCOMPARE(m_device->commands(), QList<bool>({true, false}));
         QTRY_VERIFY2(m_log.lines().contains("Pump: bekräftade av efter 5 s"),
                      qPrintable(m_log.text()));
+        QVERIFY(sync());
+        QCOMPARE(offsSent(firmware), 2);
         const QStringList told = m_log.lines().filter("Pump: ");
         QCOMPARE(told.size(), 4);
         QCOMPARE(told.at(2), QString("Pump: är online igen; skickar av igen"));
@@ -266,6 +271,8 @@ private:
         options.clock = m_clock;
         options.log = m_log.sink();
         options.timings.longestLoopWait = 10ms;
+        // The sentinel's offline, told at once, tells the test the link has caught up.
+        options.timings.presenceSettle = 0ms;
         m_link = std::make_unique<builtin::MqttLink>(
             localBroker(m_port, exitWait),
             std::vector{checkedDevice("Pump", firmware, "pump"),
@@ -273,6 +280,15 @@ private:
             options);
         return QTest::qWaitFor([this] { return m_log.contains("MQTT: ansluten till"); }, 10000) &&
                sync();
+    }
+
+    // The offs for Pump that the broker passed on, as the test's own subscriber saw them.
+    int offsSent(Firmware firmware) const
+    {
+        const builtin::MqttCommand pump = checkedDevice("Pump", firmware, "pump");
+        const TestSubscriber::Message off{QString::fromStdString(pump.topic),
+                                          QByteArray::fromStdString(pump.payloadOff)};
+        return int(m_publisher->messages().count(off));
     }
 
     // Returns once the link has handled everything the broker had for it before: the broker

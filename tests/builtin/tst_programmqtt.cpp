@@ -150,7 +150,8 @@ private slots:
             QVERIFY2(!errors.contains("kan fortfarande vara på"), qPrintable(errors));
         } else {
             QCOMPARE(errors.count(stillOn), 1);
-            QVERIFY2(errors.contains("failsafe_off"), qPrintable(errors));
+            // A command_topic device cannot be asked to switch itself off.
+            QVERIFY2(!errors.contains("failsafe_off"), qPrintable(errors));
             // Stamped as the program stamps its own lines, from the faked wall clock.
             const QRegularExpression stamped("^2026-12-18 14:0\\d:\\d\\d\\.\\d{3} " +
                                                  QRegularExpression::escape(stillOn),

@@ -1,0 +1,243 @@
+// The built-in library takes a fresh look at its devices file when a listing begins again, as
+// the program's reload does: what the file now says is listed, an id listed before is still
+// switched as it was defined then, and MQTT devices go on the connection there is. Each case
+// runs the library in a probe of its own, against a real broker.
+#include "probe.h"
+#include "testbroker.h"
+#include "testmain.h"
+#include "testsubscriber.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+using Message = TestSubscriber::Message;
+
+QStringList names(const QList<DeviceEntry> &devices)
+{
+    QStringList names;
+    for (const DeviceEntry &device : devices)
+        names << device.name;
+    return names;
+}
+
+} // namespace
+
+class TestDevicesReload : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_port = TestBroker::freePort();
+        m_broker = std::make_unique<TestBroker>(m_dir.path());
+        QVERIFY(m_broker->start("listener " + QByteArray::number(m_port) +
+                                " 127.0.0.1\nallow_anonymous true\npersistence false\n"));
+        m_subscriber = std::make_unique<TestSubscriber>(m_port, "brisolva-reload-subscriber");
+        QTRY_VERIFY(m_subscriber->subscribed());
+    }
+
+    void init()
+    {
+        m_config = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_config->isValid());
+        m_subscriber->clear();
+    }
+
+    void cleanupTestCase()
+    {
+        m_subscriber.reset();
+        m_broker.reset();
+    }
+
+    void aDeviceAddedToTheFileIsListedAtTheNextListing()
+    {
+        QVERIFY(write("[device Lampa]\npreset = simulated\n"));
+        Probe probe(m_config->path());
+        QCOMPARE(names(probe.list()), QStringList{"Lampa"});
+
+        const QString path =
+            writeDevicesFile(m_config->path(), "[device Lampa]\npreset = simulated\n"
+                                               "[device Fläkt]\npreset = simulated\n"
+                                               "[device Trasig]\npreset = gurka\n");
+        QVERIFY(!path.isEmpty());
+        const QList<DeviceEntry> listed{{1, "Lampa"}, {2, "Fläkt"}};
+        QCOMPARE(probe.list(), listed);
+        QCOMPARE(probe.list(), listed); // the same file again tells nothing again
+        QCOMPARE(probe.turnOn(2).result, 1);
+
+        const QString errors = probe.finish();
+        QCOMPARE(errors.count(path + ":6: okänd preset \"gurka\" i [device Trasig]"), 1);
+        QVERIFY2(errors.contains(" id 2 Fläkt på\n"), qPrintable(errors));
+    }
+
+    // The program may still have a device on that the file no longer lists as it was: the off
+    // it sends by that id reaches the device as it was defined when it was switched on.
+    void anIdListedBeforeIsStillSwitchedOff_data()
+    {
+        QTest::addColumn<QByteArray>("devices"); // the file's devices after the edit
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QList<Message>>("offs");   // what the off sends, by topic
+        QTest::addColumn<QString>("switchedAfter"); // where the id's commands go then; empty: a
+                                                    // simulated device
+
+        const Message pumpOff{"cmnd/pump/POWER", "OFF"};
+        QTest::newRow("device removed")
+            << QByteArray("[device Lampa]\nid = 2\npreset = simulated\n") << QStringList{"Lampa"}
+            << QList<Message>{pumpOff} << "cmnd/pump/POWER";
+        QTest::newRow("topic changed")
+            << QByteArray("[device Pump]\nid = 1\npreset = tasmota\ntopic = pompa\n"
+                          "confirm_within = 0\n")
+            << QStringList{"Pump"} << QList<Message>{{"cmnd/pompa/POWER", "OFF"}, pumpOff}
+            << "cmnd/pompa/POWER";
+        QTest::newRow("id taken by a simulated device")
+            << QByteArray("[device Lampa]\nid = 1\npreset = simulated\n") << QStringList{"Lampa"}
+            << QList<Message>{pumpOff} << "";
+        QTest::newRow("[broker] broken")
+            << QByteArray("[device Pump]\nid = 1\npreset = tasmota\ntopic = pump\n"
+                          "confirm_within = 0\n[device Lampa]\nid = 2\npreset = simulated\n")
+            << QStringList{"Lampa"} << QList<Message>{pumpOff} << "cmnd/pump/POWER";
+    }
+
+    void anIdListedBeforeIsStillSwitchedOff()
+    {
+        QFETCH(QByteArray, devices);
+        QFETCH(QStringList, listed);
+        QFETCH(QList<Message>, offs);
+        QFETCH(QString, switchedAfter);
+        QVERIFY(write(broker() + "[device Pump]\nid = 1\npreset = tasmota\ntopic = pump\n"
+                                 "confirm_within = 0\n"));
+        Probe probe(m_config->path());
+        QCOMPARE(names(probe.list()), QStringList{"Pump"});
+        QCOMPARE(probe.turnOn(1).result, 1);
+        const QList<Message> pumpOn{{"cmnd/pump/POWER", "ON"}};
+        QTRY_COMPARE(m_subscriber->messages(), pumpOn);
+
+        const bool brokerBroken = QTest::currentDataTag() == QByteArray("[broker] broken");
+        QVERIFY(write((brokerBroken ? broker() + "port = 0\n" : broker()) + devices));
+        QCOMPARE(names(probe.list()), listed);
+        QCOMPARE(probe.turnOff(1).result, 1);
+
+        QTRY_COMPARE(m_subscriber->messages().size(), offs.size() + 1);
+        QList<Message> sent = m_subscriber->messages().mid(1);
+        std::sort(sent.begin(), sent.end(),
+                  [](const Message &a, const Message &b) { return a.topic < b.topic; });
+        QCOMPARE(sent, offs);
+        // Once off, the earlier definition gets nothing more.
+        QCOMPARE(probe.turnOn(1).result, 1);
+        QCOMPARE(probe.turnOff(1).result, 1);
+        const QString errors = probe.finish();
+        if (switchedAfter.isEmpty()) {
+            QVERIFY2(errors.contains(" id 1 Lampa på\n") && errors.contains(" id 1 Lampa av\n"),
+                     qPrintable(errors));
+            return;
+        }
+        QTRY_COMPARE(m_subscriber->messages().mid(offs.size() + 1),
+                     QList<Message>({{switchedAfter, "ON"}, {switchedAfter, "OFF"}}));
+    }
+
+    // Devices added under the same [broker] go on the connection there is, their reports
+    // listened to at once.
+    void anMqttDeviceAddedGoesOnTheConnectionThereIs()
+    {
+        QVERIFY(write(broker() +
+                      "[device Pump]\npreset = tasmota\ntopic = pump\nconfirm_within = 0\n"));
+        Probe probe(m_config->path());
+        QCOMPARE(names(probe.list()), QStringList{"Pump"});
+        QTRY_VERIFY(probe.errors().contains("MQTT: ansluten till"));
+
+        QVERIFY(write(broker() +
+                      "[device Pump]\npreset = tasmota\ntopic = pump\nconfirm_within = 0\n"
+                      "[device Fläkt]\ncommand_topic = hem/flakt\npayload_on = 1\n"
+                      "payload_off = 0\n"
+                      "[device Kran]\npreset = tasmota\ntopic = kran\n"));
+        QCOMPARE(names(probe.list()), QStringList({"Pump", "Fläkt", "Kran"}));
+        QCOMPARE(probe.turnOn(2).result, 1);
+        const QList<Message> fanOn{{"hem/flakt", "1"}};
+        QTRY_COMPARE(m_subscriber->messages(), fanOn);
+        // Kran's reports are listened to: a change nobody asked for is told.
+        m_subscriber->publish("stat/kran/POWER", "ON");
+        m_subscriber->publish("stat/kran/POWER", "OFF");
+        QTRY_VERIFY2(probe.errors().contains("Kran: slogs av utan att Brisolva bad om det"),
+                     qPrintable(probe.errors()));
+
+        const QString errors = probe.finish();
+        QCOMPARE(errors.count("MQTT: ansluten till"), 1);
+    }
+
+    // The running connection is kept; the user is told once that a change of [broker] waits for
+    // a restart, and the devices, new ones too, are switched over the connection there is.
+    void aChangedBrokerIsToldToApplyAfterARestart()
+    {
+        QVERIFY(write(broker() +
+                      "[device Pump]\npreset = tasmota\ntopic = pump\nconfirm_within = 0\n"));
+        Probe probe(m_config->path());
+        QCOMPARE(names(probe.list()), QStringList{"Pump"});
+
+        const QByteArray otherBroker =
+            "[broker]\nport = " + QByteArray::number(TestBroker::freePort()) + "\nexit_wait = 0\n";
+        const QByteArray fan = "[device Fläkt]\ncommand_topic = hem/flakt\npayload_on = 1\n"
+                               "payload_off = 0\n";
+        QVERIFY(write(otherBroker +
+                      "[device Pump]\npreset = tasmota\ntopic = pump\nconfirm_within = 0\n" + fan));
+        QCOMPARE(names(probe.list()), QStringList({"Pump", "Fläkt"}));
+        QVERIFY(write(otherBroker +
+                      "[device Pump]\npreset = tasmota\ntopic = pump\nconfirm_within = 0\n" + fan +
+                      "[device Lampa]\npreset = simulated\n"));
+        QCOMPARE(names(probe.list()), QStringList({"Pump", "Fläkt", "Lampa"}));
+        QCOMPARE(probe.turnOn(2).result, 1);
+        const QList<Message> fanOn{{"hem/flakt", "1"}};
+        QTRY_COMPARE(m_subscriber->messages(), fanOn);
+
+        const QString errors = probe.finish();
+        QCOMPARE(errors.count("MQTT: ändringar i [broker] gäller först när Brisolva startas om; "
+                              "MQTT-enheterna nås tills vidare som förut, via 127.0.0.1:" +
+                              QString::number(m_port)),
+                 1);
+    }
+
+    // With no MQTT device at first, the connection is made when the file gets one.
+    void theFirstMqttDeviceMakesTheConnection()
+    {
+        QVERIFY(write("[device Lampa]\npreset = simulated\n"));
+        Probe probe(m_config->path());
+        QCOMPARE(names(probe.list()), QStringList{"Lampa"});
+
+        QVERIFY(write(broker() + "[device Lampa]\npreset = simulated\n"
+                                 "[device Pump]\npreset = tasmota\ntopic = pump\n"
+                                 "confirm_within = 0\n"));
+        QCOMPARE(names(probe.list()), QStringList({"Lampa", "Pump"}));
+        QCOMPARE(probe.turnOn(2).result, 1);
+        const QList<Message> pumpOn{{"cmnd/pump/POWER", "ON"}};
+        QTRY_COMPARE(m_subscriber->messages(), pumpOn);
+        probe.finish();
+    }
+
+private:
+    QByteArray broker() const
+    {
+        return "[broker]\nport = " + QByteArray::number(m_port) + "\nexit_wait = 2\n";
+    }
+
+    // The devices file, as an editor leaves it.
+    bool write(const QByteArray &text)
+    {
+        return !writeDevicesFile(m_config->path(), text).isEmpty();
+    }
+
+    QTemporaryDir m_dir;
+    quint16 m_port = 0;
+    std::unique_ptr<TestBroker> m_broker;
+    std::unique_ptr<TestSubscriber> m_subscriber;
+    std::unique_ptr<QTemporaryDir> m_config;
+};
+
+BRISOLVA_TEST_GUILESS_MAIN(TestDevicesReload)
+#include "tst_devicesreload.moc"

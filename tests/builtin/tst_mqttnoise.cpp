@@ -1,0 +1,369 @@
+// The MQTT link against what else comes over a real broker, with its own timings on a clock the
+// test moves by hand: a device whose state chatters, a broker restart, a report of megabytes, a
+// device never heard from, and a failure on the network thread. The log stays readable, and the
+// link goes on switching.
+#include "fakelinkclock.h"
+#include "linklog.h"
+#include "linkparts.h"
+#include "mqttlink.h"
+#include "standin.h"
+#include "testbroker.h"
+#include "testmain.h"
+#include "testsubscriber.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <condition_variable>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using Firmware = StandIn::Firmware;
+
+constexpr int kSentinels = 4;
+
+builtin::MqttCommand checkedTasmota(const std::string &name, const std::string &topic)
+{
+    builtin::MqttCommand command = tasmotaPlug(name, topic);
+    command.preset = "tasmota";
+    command.deviceTopic = topic;
+    command.confirmWithinSeconds = 5;
+    return command;
+}
+
+builtin::MqttCommand checkedShelly(const std::string &name, const std::string &topic)
+{
+    builtin::MqttCommand command;
+    command.name = name;
+    command.preset = "shelly";
+    command.deviceTopic = topic;
+    command.topic = topic + "/rpc";
+    command.payloadOn =
+        R"({"id":1,"src":"brisolva","method":"Switch.Set","params":{"id":0,"on":true}})";
+    command.payloadOff =
+        R"({"id":1,"src":"brisolva","method":"Switch.Set","params":{"id":0,"on":false}})";
+    return command;
+}
+
+std::string sentinelTopic(int sentinel)
+{
+    return "vakt" + std::to_string(sentinel);
+}
+
+} // namespace
+
+class TestMqttNoise : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_port = TestBroker::freePort();
+        m_broker = std::make_unique<TestBroker>(m_dir->path());
+        QVERIFY(m_broker->start(brokerSettings()));
+        QVERIFY(newPublisher());
+        m_clock = std::make_shared<FakeLinkClock>();
+        m_log = LinkLog();
+        m_syncs = 0;
+        m_problems.clear();
+    }
+
+    void cleanup()
+    {
+        m_link.reset();
+        m_devices.clear();
+        m_publisher.reset();
+        m_broker.reset();
+        m_dir.reset();
+    }
+
+    // 9000 changes a second, as a plug on a loose contact or two automations fighting over it
+    // gave: 177,000 lines in 20 s.
+    void aChatteringDeviceIsToldOnceAndThenAsOneCountAMinute()
+    {
+        QVERIFY(start({checkedTasmota("Pump", "pump")}));
+        // Few enough that the broker queues them all for the link.
+        for (int report = 0; report < 500; ++report)
+            m_publisher->publish("stat/pump/POWER", report % 2 == 0 ? "ON" : "OFF");
+        QVERIFY(sync());
+        QCOMPARE(m_log.lines().filter("Pump: "),
+                 QStringList{"Pump: slogs av utan att Brisolva bad om det"});
+
+        m_clock->advance(60s);
+        QTRY_COMPARE(m_log.lines().filter("Pump: ").size(), 2);
+        QCOMPARE(m_log.lines().filter("Pump: ").at(1),
+                 QString("Pump: slogs av och på 498 gånger till utan att Brisolva bad om det "
+                         "under 60 s; är nu av"));
+        m_clock->advance(1h);
+        QVERIFY(sync());
+        QCOMPARE(m_log.lines().filter("Pump: ").size(), 2);
+    }
+
+    // A broker that shuts down sends the wills of every client still connected, so every device
+    // reads as offline just before the link's own connection drops (when they get through
+    // before it closes), and keeps them as the devices' retained presence; after the restart the
+    // devices come back in their own time. Only a device that stays away is told.
+    void aBrokerRestartIsToldAsTheConnectionNotPerDevice()
+    {
+        QVERIFY(addDevice(Firmware::Tasmota, "pump"));
+        QVERIFY(addDevice(Firmware::Shelly, "lampa"));
+        QVERIFY(addDevice(Firmware::Tasmota, "borta"));
+        QVERIFY(start({checkedTasmota("Pump", "pump"), checkedShelly("Lampa", "lampa"),
+                       checkedTasmota("Borta", "borta")}));
+
+        m_broker->stop();
+        QTRY_VERIFY2(m_log.contains("MQTT: förbindelsen med"), qPrintable(m_log.text()));
+        m_devices.pop_back(); // Borta, which does not come back
+        QVERIFY(m_broker->start(brokerSettings()));
+        QVERIFY(newPublisher());
+        m_clock->advance(1s); // the first retry
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_log.lines().count("MQTT: ansluten till 127.0.0.1:" + QString::number(m_port)), 2,
+            10000);
+        for (const auto &device : m_devices)
+            QTRY_VERIFY_WITH_TIMEOUT(device->ready(), 10000);
+        // The devices' presence has passed the broker before the link is asked to catch up.
+        QTRY_VERIFY_WITH_TIMEOUT(seen("tele/pump/LWT", "Online") && seen("lampa/online", "true"),
+                                 10000);
+        QVERIFY(sync());
+        m_clock->advance(29s);
+        QVERIFY(sync());
+        QVERIFY2(!told("Pump") && !told("Lampa") && !told("Borta"), qPrintable(m_log.text()));
+
+        m_clock->advance(1s);
+        QTRY_VERIFY2(m_log.lines().contains("Borta: är offline"), qPrintable(m_log.text()));
+        m_clock->advance(1h);
+        QVERIFY(sync());
+        QVERIFY2(!told("Pump") && !told("Lampa"), qPrintable(m_log.text()));
+        QCOMPARE(m_log.lines().filter("Borta: ").size(), 1);
+        QCOMPARE(m_log.lines().filter("MQTT: förbindelsen med").size(), 1);
+    }
+
+    // Anyone on the broker can publish megabytes on a device's topic; read as JSON, 10 MB of
+    // nesting took 400 MB.
+    void anOversizedReportIsNotReadAndToldOncePerDevice()
+    {
+        QVERIFY(addDevice(Firmware::Tasmota, "pump"));
+        QVERIFY(start({checkedTasmota("Pump", "pump")}));
+        const QByteArray nested = QByteArray(1024 * 1024, '[') + QByteArray(1024 * 1024, ']');
+        m_publisher->publish("stat/pump/RESULT", nested);
+        m_publisher->publish("stat/pump/RESULT", nested);
+        m_publisher->publish("tele/pump/LWT", "Offline" + QByteArray(4096, ' '));
+        QVERIFY(sync());
+        QCOMPARE(m_log.lines().filter("Pump: "),
+                 QStringList{"Pump: läser inte ett meddelande på 2097152 byte på "
+                             "stat/pump/RESULT; en rapport får vara högst 4096 byte (sägs en "
+                             "gång)"});
+
+        // The device's own reports still count.
+        m_link->request(0, true);
+        QTRY_VERIFY(m_devices.front()->isOn());
+        QVERIFY(sync());
+        m_clock->advance(1h);
+        QVERIFY(sync());
+        QCOMPARE(m_log.lines().filter("Pump: ").size(), 1);
+    }
+
+    // A typo in a topic shows long before the device's first switching.
+    void aCheckedDeviceNeverHeardFromIsToldOnceWithItsTopics()
+    {
+        QVERIFY(addDevice(Firmware::Tasmota, "pump"));
+        builtin::MqttCommand fan = tasmotaPlug("Fläkt", "fan");
+        fan.topic = "hem/flakt/set";
+        fan.stateTopic = "hem/flakt/state";
+        fan.stateOn = "1";
+        fan.stateOff = "0";
+        fan.confirmWithinSeconds = 5;
+        QVERIFY(start({checkedTasmota("Pump", "pump"), checkedTasmota("Stum", "stum"), fan,
+                       tasmotaPlug("Okollad", "unchecked")}));
+
+        m_clock->advance(30s - 1ms);
+        QVERIFY(sync());
+        QVERIFY2(!m_log.contains("har inte hörts av"), qPrintable(m_log.text()));
+        m_clock->advance(1ms);
+        const QStringList unheard{
+            "Stum: har inte hörts av på stat/stum/POWER, stat/stum/RESULT, tele/stum/LWT sedan "
+            "anslutningen; stämmer topic?",
+            "Fläkt: har inte hörts av på hem/flakt/state sedan anslutningen; stämmer state_topic?"};
+        QTRY_COMPARE(m_log.lines().filter("har inte hörts av"), unheard);
+        m_clock->advance(1h);
+        QVERIFY(sync());
+        QCOMPARE(m_log.lines().filter("har inte hörts av"), unheard);
+        // The same lines are there for the window.
+        std::lock_guard lock(m_problemsMutex);
+        QCOMPARE(m_problems, unheard);
+    }
+
+    // Memory running out on the network thread (an allocation that fails in a callback, say)
+    // ends neither the thread nor the process: what it was doing is left, and the link goes on.
+    void aFailureOnTheNetworkThreadIsToldAndTheLinkGoesOn()
+    {
+        QVERIFY(addDevice(Firmware::Tasmota, "pump"));
+        QVERIFY(start({checkedTasmota("Pump", "pump")}));
+        m_clock->failNext(3);
+        m_publisher->publish("stat/pump/POWER", "OFF");
+        QTRY_COMPARE(m_clock->failuresLeft(), 0);
+        QTRY_VERIFY2(m_log.lines().contains("MQTT: nätverkstråden hoppade över det den gjorde "
+                                            "(std::bad_alloc) och går vidare"),
+                     qPrintable(m_log.text()));
+        // Had the failure ended the connection, the next one comes after the first retry.
+        m_clock->advance(1s);
+
+        m_link->request(0, true);
+        QTRY_VERIFY_WITH_TIMEOUT(m_devices.front()->isOn(), 10000);
+        QCOMPARE(m_log.lines().filter("MQTT: nätverkstråden").size(), 1);
+    }
+
+    // A standard error that takes no more (a reader that stopped reading) holds up the line
+    // being written; it must not hold up a switching call, which needs the link's lock.
+    void aLogThatStopsReadingHoldsUpNoSwitchingCall()
+    {
+        struct Gate
+        {
+            std::mutex mutex;
+            std::condition_variable changed;
+            bool holding = false;
+            bool released = false;
+        };
+        const auto gate = std::make_shared<Gate>();
+        QVERIFY(start({checkedTasmota("Pump", "pump")}, [gate](const std::string &line) {
+            if (line.find("Pump: slogs") == std::string::npos)
+                return;
+            std::unique_lock lock(gate->mutex);
+            gate->holding = true;
+            gate->changed.notify_all();
+            gate->changed.wait(lock, [&gate] { return gate->released; });
+        }));
+        m_publisher->publish("stat/pump/POWER", "ON");
+        m_publisher->publish("stat/pump/POWER", "OFF");
+        QTRY_VERIFY([&gate] {
+            std::lock_guard lock(gate->mutex);
+            return gate->holding;
+        }());
+
+        std::future<void> switched =
+            std::async(std::launch::async, [this] { m_link->request(0, true); });
+        const bool returned = QTest::qWaitFor(
+            [&switched] { return switched.wait_for(0s) == std::future_status::ready; }, 5000);
+        {
+            std::lock_guard lock(gate->mutex);
+            gate->released = true;
+            gate->changed.notify_all();
+        }
+        switched.wait();
+        QVERIFY2(returned, "the switching call waited for the log");
+    }
+
+private:
+    // Kept over a restart, as Debian's broker keeps it: the retained presences, the wills among
+    // them, are there again for the link to read.
+    QByteArray brokerSettings() const
+    {
+        return TestBroker::persistentSettings(m_port, m_dir->path());
+    }
+
+    // A fresh one, as a broker that kept nothing forgot the one before.
+    bool newPublisher()
+    {
+        m_publisher.reset();
+        m_publisher = std::make_unique<TestSubscriber>(m_port, "brisolva-noise-test-" +
+                                                                   QString::number(++m_publishers));
+        return QTest::qWaitFor([this] { return m_publisher->subscribed(); }, 10000);
+    }
+
+    bool addDevice(Firmware firmware, const QString &topic)
+    {
+        m_devices.push_back(std::make_unique<StandIn>(firmware, m_port, topic));
+        return QTest::qWaitFor([this] { return m_devices.back()->ready(); }, 10000);
+    }
+
+    // The devices, and beside them the sentinels that tell the test when the link has caught
+    // up, on a link with its own timings but for the quick loop the hand-moved clock needs.
+    // onLine: called with each line, on the thread that writes it, after it is recorded.
+    bool start(std::vector<builtin::MqttCommand> commands,
+               std::function<void(const std::string &)> onLine = {})
+    {
+        for (int sentinel = 1; sentinel <= kSentinels; ++sentinel) {
+            const std::string topic = sentinelTopic(sentinel);
+            commands.push_back(checkedTasmota("Vakt" + std::to_string(sentinel), topic));
+            // Heard from at once, as a device on the network is.
+            m_publisher->publish(QString::fromStdString("tele/" + topic + "/LWT"), "Online", true);
+        }
+        builtin::MqttLinkOptions options;
+        options.clock = m_clock;
+        options.log = [sink = m_log.sink(), onLine](builtin::LineKind kind,
+                                                    const std::string &text) {
+            sink(kind, text);
+            if (onLine)
+                onLine(text);
+        };
+        options.problem = [this](const std::string &text) {
+            std::lock_guard lock(m_problemsMutex);
+            m_problems << QString::fromStdString(text);
+        };
+        options.timings.longestLoopWait = 10ms;
+        m_link = std::make_unique<builtin::MqttLink>(localBroker(m_port, 0ms), std::move(commands),
+                                                     options);
+        return QTest::qWaitFor([this] { return m_log.contains("MQTT: ansluten till"); }, 10000) &&
+               sync();
+    }
+
+    // Returns once the link has handled everything the broker had passed on for it before: a
+    // sentinel not used before reports a change nobody asked for, which the link tells at once.
+    // Sent until told, as the link may not be listening yet on a new connection.
+    bool sync()
+    {
+        if (m_syncs == kSentinels) {
+            qWarning("no sentinel left");
+            return false;
+        }
+        const std::string name = "Vakt" + std::to_string(++m_syncs);
+        const QString topic = QString::fromStdString("stat/" + sentinelTopic(m_syncs) + "/POWER");
+        // A first try half heard makes the second change the one told.
+        const QString told = QString::fromStdString(name + ": slogs ");
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            m_publisher->publish(topic, "ON");
+            m_publisher->publish(topic, "OFF");
+            if (QTest::qWaitFor([&] { return !m_log.lines().filter(told).isEmpty(); }, 500))
+                return true;
+        }
+        qWarning("the link did not tell the sentinel: %s", qPrintable(m_log.text()));
+        return false;
+    }
+
+    bool seen(const QString &topic, const QByteArray &payload) const
+    {
+        for (const TestSubscriber::Message &message : m_publisher->messages()) {
+            if (message.topic == topic && message.payload == payload)
+                return true;
+        }
+        return false;
+    }
+
+    bool told(const QString &name) const { return !m_log.lines().filter(name + ": ").isEmpty(); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    quint16 m_port = 0;
+    std::unique_ptr<TestBroker> m_broker;
+    std::unique_ptr<TestSubscriber> m_publisher;
+    int m_publishers = 0;
+    std::shared_ptr<FakeLinkClock> m_clock;
+    LinkLog m_log;
+    int m_syncs = 0;
+    std::mutex m_problemsMutex;
+    QStringList m_problems;
+    std::vector<std::unique_ptr<StandIn>> m_devices;
+    std::unique_ptr<builtin::MqttLink> m_link;
+};
+
+BRISOLVA_TEST_GUILESS_MAIN(TestMqttNoise)
+#include "tst_mqttnoise.moc"
