@@ -5,8 +5,12 @@
  * The program loads it at start-up by its file name, libTellUsbD101.so on Linux (TellUsbD101.dll
  * on Windows), and resolves all five functions below at once.
  *
- * All calls come from the program's user-interface thread, one at a time. The switching calls run
- * inside the once-a-second tick, so they must return quickly and never wait for a device.
+ * Every call comes from one and the same thread of the program, its switching thread, for the
+ * library's whole life: the load, each listing, each switching and the unload. Calls come one at a
+ * time, and the two channels' steps never overlap. That thread is not the window's, so a library
+ * need not be safe to call from several threads, but it must not expect an event loop or a
+ * window of the program on its thread. The switching calls run inside the once-a-second tick, so
+ * they must return quickly and never wait for a device.
  *
  * A library may also export the optional functions at the end of this file; the program uses
  * each one it finds and does without those it does not.
