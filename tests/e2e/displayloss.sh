@@ -15,11 +15,7 @@ start_xvfb
 
 printf '[Settings1]\nDevice=Pump\nMinutes=05\nSeconds=60\n' >"$work/config/Brisolva/Brisolva.ini"
 
-DISPLAY=$display QT_QPA_PLATFORM=xcb TZ=UTC \
-    BRISOLVA_FAKE_DEVICES='7=Pump;3=Fläkt' BRISOLVA_FAKE_LOG="$work/calls" \
-    LD_PRELOAD="$faketime_library" FAKETIME='@2026-12-18 14:04:59' FAKETIME_DONT_FAKE_MONOTONIC=1 \
-    setsid setpriv --pdeathsig KILL "$work/bin/brisolva" >"$work/output" 2>&1 </dev/null &
-program_pid=$!
+start_window_at "2026-12-18 14:04:59"
 
 wait_for "grep -qx 'on 7' '$work/calls'" 20 || fail "channel 1 did not switch on"
 # The user changes a value in the window's settings file's place: the save must write it.

@@ -20,13 +20,7 @@ Minutes=05
 Seconds=3
 INI
 
-HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" \
-    XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data" \
-    DISPLAY=$display QT_QPA_PLATFORM=xcb TZ=UTC \
-    BRISOLVA_FAKE_DEVICES='7=Pump;3=Fläkt' BRISOLVA_FAKE_LOG="$work/calls" \
-    LD_PRELOAD="$faketime_library" FAKETIME='@2026-12-18 14:04:57' FAKETIME_DONT_FAKE_MONOTONIC=1 \
-    setsid setpriv --pdeathsig KILL "$work/bin/brisolva" >"$work/output" 2>&1 </dev/null &
-program_pid=$!
+start_window_at "2026-12-18 14:04:57"
 
 wait_for "grep -q 'Tillslag 2: ingen enhet' '$work/output'" 10 || fail "the program did not start"
 sleep 1

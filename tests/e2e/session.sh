@@ -77,6 +77,17 @@ find_faketime() {
     [ -n "$faketime_library" ] || fail "libfaketime is not installed"
 }
 
+# Starts the installed program's window on the display, on the fake device library with the
+# devices 7 Pump and 3 Fläkt, with its wall clock starting at $1 ("2026-12-18 14:04:57"); its
+# output goes to $work/output, its device calls to $work/calls.
+start_window_at() {
+    DISPLAY=$display QT_QPA_PLATFORM=xcb TZ=UTC \
+        BRISOLVA_FAKE_DEVICES='7=Pump;3=Fläkt' BRISOLVA_FAKE_LOG="$work/calls" \
+        LD_PRELOAD="$faketime_library" FAKETIME="@$1" FAKETIME_DONT_FAKE_MONOTONIC=1 \
+        setsid setpriv --pdeathsig KILL "$work/bin/brisolva" >"$work/output" 2>&1 </dev/null &
+    program_pid=$!
+}
+
 # Copies the program and a device library into $work/bin, where the program finds the library.
 install_program() {
     mkdir -p "$work/bin"

@@ -25,11 +25,7 @@ Minutes=05
 Seconds=60
 INI
 
-DISPLAY=$display QT_QPA_PLATFORM=xcb TZ=UTC \
-    BRISOLVA_FAKE_DEVICES='7=Pump;3=Fläkt' BRISOLVA_FAKE_LOG="$work/calls" \
-    LD_PRELOAD="$faketime_library" FAKETIME='@2026-12-18 14:04:57' FAKETIME_DONT_FAKE_MONOTONIC=1 \
-    setsid setpriv --pdeathsig KILL "$work/bin/brisolva" >"$work/output" 2>&1 </dev/null &
-program_pid=$!
+start_window_at "2026-12-18 14:04:57"
 
 wait_for "grep -qx 'off 7' '$work/calls'" 20 || fail "channel 1 did not switch off"
 [ "$(grep -c '^on ' "$work/calls")" -eq 2 ] || fail "expected one switch-on per channel"
