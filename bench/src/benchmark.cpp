@@ -96,11 +96,13 @@ void printReport(const BenchmarkOptions &options, const Figures &figures)
 
 Benchmark::Benchmark(BenchmarkOptions options) : m_options(options)
 {
-    // This process loads the timing library itself and must see its default devices, and the
-    // built-in library here must read no devices file but the benchmark's own (none).
+    // This process loads the timing library itself and must see its default devices, the
+    // built-in library here must read no devices file but the benchmark's own (none), and the
+    // window here keeps its record of what is on in the work folder.
     qunsetenv("BRISOLVA_BENCH_DEVICES");
     qunsetenv("BRISOLVA_BENCH_LOG");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_work.filePath(QStringLiteral("bench-config"))));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(m_work.filePath(QStringLiteral("bench-state"))));
 }
 
 int Benchmark::run()

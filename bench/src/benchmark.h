@@ -7,7 +7,8 @@ struct BenchmarkOptions
     bool quick = false;
     // The tick measurement, first half at rest and second half under load.
     int tickSeconds = 600;
-    int restSeconds = 60;
+    // CPU at rest is a few milliseconds a minute: long enough that a stray wake-up is noise.
+    int restSeconds = 300;
     int startupRounds = 7;
 };
 

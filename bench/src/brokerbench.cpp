@@ -1,15 +1,18 @@
 #include "brokerbench.h"
 
+#include "brokerfiles.h"
+#include "brokerslots.h"
+#include "floorpublisher.h"
 #include "launches.h"
 #include "notifywatch.h"
 #include "progress.h"
+#include "switchingruns.h"
 #include "wallclock.h"
 
-#include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <stdexcept>
@@ -25,89 +28,94 @@
 extern char **environ;
 
 namespace {
-const QByteArray kCommandTopic = QByteArrayLiteral("brisolva-bench/pump/set");
+const QByteArray kHeadlessTopic = QByteArrayLiteral("brisolva-bench/headless/set");
+const QByteArray kWindowTopic = QByteArrayLiteral("brisolva-bench/window/set");
+const QByteArray kFloorTopic = QByteArrayLiteral("brisolva-bench/floor/set");
+const QByteArray kLongLivedTopic = QByteArrayLiteral("brisolva-bench/pump/set");
 const QByteArray kReferenceTopic = QByteArrayLiteral("brisolva-bench/reference");
-const QByteArray kOnPayload = QByteArrayLiteral("ON");
-const QString kDeviceName = QStringLiteral("Pump");
-// Enough for the program to start and connect before its first minute.
-constexpr qint64 kFirstMinuteMarginNs = 2 * kNsPerSecond;
+// Enough for the program that runs on to start and connect before its first switching.
+constexpr qint64 kFirstDueMarginSeconds = 3;
+// A run is started half-way through the second this many seconds before its due second, 1.5 s
+// ahead: started, connected and ticking long before. It is ended half-way through its due
+// second, when its ON has long arrived, so that its OFF goes out between two seconds.
+constexpr qint64 kStartAheadSeconds = 2;
+// The program that runs on is set to its coming minute at this second of its local time, well
+// after its last OFF and well before its next second 00.
+constexpr int kLongLivedSetUpSecond = 20;
+// Seconds after its start at which the reference is reaped.
+constexpr int kReferenceReapSeconds = 4;
 
-// Seconds of each minute at which the thread acts.
-constexpr int kReferenceSecond = 0;
-constexpr int kReapSecond = 5;
-// Well after the switch-off of second 02 and well before the next second 00.
-constexpr int kSetUpSecond = 20;
-
-qint64 minuteStartAfter(qint64 ns)
+// The minute of local time at a second of the wall clock, for a local time lagSeconds behind.
+int localMinute(qint64 second, int lagSeconds)
 {
-    return (ns / (60 * kNsPerSecond) + 1) * 60 * kNsPerSecond;
+    return int((second - lagSeconds) / 60 % 60);
 }
 
-StoredChannels channelsFor(qint64 minuteStartNs)
+QList<qint64> onArrivals(const MqttSubscriber &subscriber)
 {
-    const QString minute = QStringLiteral("%1").arg(
-        QDateTime::fromMSecsSinceEpoch(minuteStartNs / 1'000'000).time().minute(), 2, 10,
-        QLatin1Char('0'));
-    // On for 1 s: off at second 02, long before the next set-up.
-    return {StoredChannel{kDeviceName, minute, QStringLiteral("1")},
-            StoredChannel{std::nullopt, minute, QStringLiteral("1")}};
-}
-
-void writeDevicesFile(const QString &configHome, quint16 port)
-{
-    QDir().mkpath(QDir(configHome).filePath(QStringLiteral("Brisolva")));
-    QFile file(QDir(configHome).filePath(QStringLiteral("Brisolva/devices.ini")));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error("cannot write the program's devices file");
-    file.write(
-        QStringLiteral("[broker]\n"
-                       "host = 127.0.0.1\n"
-                       "port = %1\n"
-                       "client_id = brisolva-bench\n"
-                       "\n"
-                       "[device %2]\n"
-                       "command_topic = %3\n"
-                       "payload_on = %4\n"
-                       "payload_off = OFF\n")
-            .arg(port)
-            .arg(kDeviceName, QString::fromUtf8(kCommandTopic), QString::fromUtf8(kOnPayload))
-            .toUtf8());
-}
-
-// The next second after this one at which the thread acts.
-qint64 nextActionSecond(qint64 second)
-{
-    for (qint64 s = second + 1;; ++s) {
-        const qint64 inMinute = s % 60;
-        if (inMinute == kReferenceSecond || inMinute == kReapSecond || inMinute == kSetUpSecond)
-            return s;
+    QList<qint64> arrivals;
+    for (const MqttMessage &message : subscriber.messages()) {
+        if (message.payload == kBrokerOnPayload)
+            arrivals << message.receivedNs;
     }
+    return arrivals;
 }
 } // namespace
 
 BrokerBench::BrokerBench(const QString &workDir, NotifyWatch &notify)
     : m_workDir(workDir), m_broker(workDir),
-      m_commands(m_broker.port(), QByteArrayLiteral("bench-commands"), kCommandTopic),
-      m_reference(m_broker.port(), QByteArrayLiteral("bench-reference"), kReferenceTopic)
+      m_headlessCommands(m_broker.port(), QByteArrayLiteral("bench-headless"), kHeadlessTopic),
+      m_windowCommands(m_broker.port(), QByteArrayLiteral("bench-window"), kWindowTopic),
+      m_floorCommands(m_broker.port(), QByteArrayLiteral("bench-floor-commands"), kFloorTopic),
+      m_longLivedCommands(m_broker.port(), QByteArrayLiteral("bench-commands"), kLongLivedTopic),
+      m_referenceMessages(m_broker.port(), QByteArrayLiteral("bench-reference"), kReferenceTopic)
 {
-    progress(QStringLiteral("broker: mosquitto on 127.0.0.1:%1, the program headless with a "
-                            "command_topic device")
+    progress(QStringLiteral("broker: mosquitto on 127.0.0.1:%1; the program started for each "
+                            "switching (headless and with its window), a floor thread, the "
+                            "program headless throughout, mosquitto_pub")
                  .arg(m_broker.port()));
     m_referenceProgram = QStandardPaths::findExecutable(QStringLiteral("mosquitto_pub"));
     if (m_referenceProgram.isEmpty())
         m_record.referenceFailure =
             QStringLiteral("mosquitto_pub is not installed (Debian package mosquitto-clients)");
 
-    const qint64 firstDue = minuteStartAfter(realtimeNs() + kFirstMinuteMarginNs);
-    m_launch =
-        headlessLaunch(workDir, QStringLiteral("broker"), channelsFor(firstDue), notify.path());
-    writeDevicesFile(launchConfigHome(m_launch), m_broker.port());
-    m_program = std::make_unique<BenchProcess>(m_launch);
-    if (!m_program->start(notify))
+    const quint16 port = m_broker.port();
+    m_headlessRuns = std::make_unique<SwitchingRuns>(
+        QStringLiteral("broker-headless"),
+        [workDir](const QString &name) {
+            return headlessLaunch(workDir, name, brokerChannels(0, 1), QString());
+        },
+        port, kHeadlessTopic);
+    m_windowRuns = std::make_unique<SwitchingRuns>(
+        QStringLiteral("broker-window"),
+        [workDir](const QString &name) {
+            return programLaunch(workDir, name, QStringLiteral(BENCH_PROGRAM),
+                                 brokerChannels(0, 1));
+        },
+        port, kWindowTopic);
+
+    const qint64 firstDue = nextBrokerSecond(BrokerSender::LongLived,
+                                             realtimeNs() / kNsPerSecond + kFirstDueMarginSeconds);
+    m_longLivedLaunch = headlessLaunch(
+        workDir, QStringLiteral("broker"),
+        brokerChannels(localMinute(firstDue, kLongLivedLagSeconds), kLongLivedOnSeconds),
+        notify.path());
+    m_longLivedLaunch.environment.insert(QStringLiteral("TZ"),
+                                         laggingTimeZone(kLongLivedLagSeconds));
+    writeBrokerDevicesFile(launchConfigHome(m_longLivedLaunch), port,
+                           QByteArrayLiteral("brisolva-bench"), kLongLivedTopic);
+    m_longLived = std::make_unique<BenchProcess>(m_longLivedLaunch);
+    if (!m_longLived->start(notify))
         throw std::runtime_error(
-            qPrintable(m_program->failure() + QLatin1Char('\n') + m_program->output()));
-    m_programPid = m_program->pid();
-    m_record.programDue << firstDue;
+            qPrintable(m_longLived->failure() + QLatin1Char('\n') + m_longLived->output()));
+    m_longLivedPid = m_longLived->pid();
+    // Its first switching, the first after its start, is not counted: this row is the program
+    // that has switched before.
+    m_longLivedWarmUp = firstDue;
+
+    m_floor = std::make_unique<FloorPublisher>(
+        port, kFloorTopic, QByteArray(kBrokerOnPayload),
+        [](qint64 after) { return nextBrokerSecond(BrokerSender::Floor, after); });
 
     m_timer = timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC);
     m_stop = eventfd(0, EFD_CLOEXEC);
@@ -134,73 +142,121 @@ BrokerRecord BrokerBench::finish()
         m_thread.join();
     }
     endReference();
-    if (m_program) {
-        m_program->stop();
-        m_program.reset();
+    if (m_floor)
+        m_record.floor.due = m_floor->stop();
+    for (const auto &runs : {m_headlessRuns.get(), m_windowRuns.get()}) {
+        if (runs)
+            runs->endAll();
     }
-    m_record.programOn.clear();
-    for (const MqttMessage &message : m_commands.messages()) {
-        if (message.payload == kOnPayload)
-            m_record.programOn << message.receivedNs;
+    if (m_longLived) {
+        m_longLived->stop();
+        m_longLived.reset();
     }
-    m_record.referenceArrivals.clear();
-    for (const MqttMessage &message : m_reference.messages())
-        m_record.referenceArrivals << message.receivedNs;
+    for (MqttSubscriber *subscriber : {&m_headlessCommands, &m_windowCommands, &m_floorCommands,
+                                       &m_longLivedCommands, &m_referenceMessages})
+        subscriber->readAvailable();
+    if (m_headlessRuns) {
+        m_record.headless.due = m_headlessRuns->due();
+        m_record.window.due = m_windowRuns->due();
+        m_record.startFailures = m_headlessRuns->startFailures() + m_windowRuns->startFailures();
+        m_record.killed = m_headlessRuns->killed() + m_windowRuns->killed();
+    }
+    m_record.headless.arrivals = onArrivals(m_headlessCommands);
+    m_record.window.arrivals = onArrivals(m_windowCommands);
+    m_record.floor.arrivals = onArrivals(m_floorCommands);
+    m_record.longLived.arrivals = onArrivals(m_longLivedCommands);
+    m_record.reference.arrivals.clear();
+    for (const MqttMessage &message : m_referenceMessages.messages())
+        m_record.reference.arrivals << message.receivedNs;
     return m_record;
 }
 
 void BrokerBench::run()
 {
     for (;;) {
-        const qint64 second = nextActionSecond(realtimeNs() / kNsPerSecond);
+        // Half-way through every second, and at the reference's second.
+        const qint64 now = realtimeNs();
+        const qint64 second = now / kNsPerSecond;
+        qint64 halfWay = second * kNsPerSecond + kNsPerSecond / 2;
+        if (halfWay <= now)
+            halfWay += kNsPerSecond;
+        const qint64 reference = nextBrokerSecond(BrokerSender::Reference, second) * kNsPerSecond;
+        const qint64 due = std::min(halfWay, reference);
         itimerspec expiry{};
-        expiry.it_value.tv_sec = time_t(second);
+        expiry.it_value.tv_sec = time_t(due / kNsPerSecond);
+        expiry.it_value.tv_nsec = long(due % kNsPerSecond);
         timerfd_settime(m_timer, TFD_TIMER_ABSTIME, &expiry, nullptr);
-        bool due = false;
-        while (!due) {
-            pollfd waits[4] = {{m_timer, POLLIN, 0},
+        bool woke = false;
+        while (!woke) {
+            pollfd waits[7] = {{m_timer, POLLIN, 0},
                                {m_stop, POLLIN, 0},
-                               {m_commands.socket(), POLLIN, 0},
-                               {m_reference.socket(), POLLIN, 0}};
-            if (poll(waits, 4, -1) < 0)
+                               {m_headlessCommands.socket(), POLLIN, 0},
+                               {m_windowCommands.socket(), POLLIN, 0},
+                               {m_floorCommands.socket(), POLLIN, 0},
+                               {m_longLivedCommands.socket(), POLLIN, 0},
+                               {m_referenceMessages.socket(), POLLIN, 0}};
+            if (poll(waits, 7, -1) < 0)
                 continue;
             if (waits[1].revents)
                 return;
-            if (waits[2].revents)
-                m_commands.readAvailable();
-            if (waits[3].revents)
-                m_reference.readAvailable();
+            short events[5];
+            for (int i = 0; i < 5; ++i)
+                events[i] = waits[i + 2].revents;
+            readSubscribers(events);
             if (waits[0].revents) {
                 quint64 expirations = 0;
-                due = read(m_timer, &expirations, sizeof expirations) == sizeof expirations;
+                woke = read(m_timer, &expirations, sizeof expirations) == sizeof expirations;
             }
         }
-        switch (second % 60) {
-        case kReferenceSecond:
-            startReference(second * kNsPerSecond);
-            break;
-        case kReapSecond:
-            endReference();
-            break;
-        case kSetUpSecond:
-            setProgramFor(minuteStartAfter(second * kNsPerSecond));
-            break;
-        }
+        if (due == reference)
+            startReference(due / kNsPerSecond);
+        else
+            act(due / kNsPerSecond);
     }
 }
 
-void BrokerBench::setProgramFor(qint64 minuteStartNs)
+void BrokerBench::readSubscribers(const short *events)
 {
-    if (m_record.programDue.contains(minuteStartNs))
+    MqttSubscriber *subscribers[5] = {&m_headlessCommands, &m_windowCommands, &m_floorCommands,
+                                      &m_longLivedCommands, &m_referenceMessages};
+    for (int i = 0; i < 5; ++i) {
+        if (events[i])
+            subscribers[i]->readAvailable();
+    }
+}
+
+// Half-way through the second given.
+void BrokerBench::act(qint64 second)
+{
+    const std::pair<BrokerSender, SwitchingRuns *> runs[] = {
+        {BrokerSender::Headless, m_headlessRuns.get()}, {BrokerSender::Window, m_windowRuns.get()}};
+    for (const auto &[sender, run] : runs) {
+        if (brokerSenderAt(second) == sender)
+            run->end(second);
+        if (brokerSenderAt(second + kStartAheadSeconds) == sender)
+            run->start(second + kStartAheadSeconds);
+        run->reap();
+    }
+    if ((second - kLongLivedLagSeconds) % 60 == kLongLivedSetUpSecond)
+        setLongLivedFor(nextBrokerSecond(BrokerSender::LongLived, second));
+    if (brokerSenderAt(second - kReferenceReapSeconds) == BrokerSender::Reference)
+        endReference();
+}
+
+void BrokerBench::setLongLivedFor(qint64 dueSecond)
+{
+    if (dueSecond == m_longLivedWarmUp || m_record.longLived.due.contains(dueSecond * kNsPerSecond))
         return;
     // The headless program reads its settings file again on SIGHUP; the new minute applies from
     // its next switching on, as a changed control does in the window.
-    writeProgramSettings(launchSettingsFile(m_launch), channelsFor(minuteStartNs));
-    if (kill(pid_t(m_programPid), SIGHUP) == 0)
-        m_record.programDue << minuteStartNs;
+    writeProgramSettings(
+        launchSettingsFile(m_longLivedLaunch),
+        brokerChannels(localMinute(dueSecond, kLongLivedLagSeconds), kLongLivedOnSeconds));
+    if (kill(pid_t(m_longLivedPid), SIGHUP) == 0)
+        m_record.longLived.due << dueSecond * kNsPerSecond;
 }
 
-void BrokerBench::startReference(qint64 minuteStartNs)
+void BrokerBench::startReference(qint64 second)
 {
     if (m_referenceProgram.isEmpty() || m_referencePid > 0)
         return;
@@ -218,7 +274,7 @@ void BrokerBench::startReference(qint64 minuteStartNs)
                                "-t",
                                kReferenceTopic.constData(),
                                "-m",
-                               kOnPayload.constData(),
+                               kBrokerOnPayload,
                                nullptr};
     // Standard output holds only the table.
     posix_spawn_file_actions_t actions;
@@ -233,7 +289,7 @@ void BrokerBench::startReference(qint64 minuteStartNs)
         return;
     }
     m_referencePid = pid;
-    m_record.referenceDue << minuteStartNs;
+    m_record.reference.due << second * kNsPerSecond;
 }
 
 void BrokerBench::endReference()

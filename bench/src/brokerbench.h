@@ -11,52 +11,77 @@
 #include <optional>
 #include <thread>
 
+class FloorPublisher;
 class NotifyWatch;
+class SwitchingRuns;
+
+// When one sender's ON commands were due and when they reached its subscriber.
+struct SenderRecord
+{
+    // The starts of the seconds at which an ON was due.
+    QList<qint64> due;
+    // The kernel's receive times of the ONs at the subscriber.
+    QList<qint64> arrivals;
+};
 
 struct BrokerRecord
 {
-    // The starts of the minutes that the program was set to switch on at, and that the
-    // reference was started at.
-    QList<qint64> programDue;
-    QList<qint64> referenceDue;
-    // When the program's ON commands and the reference's messages reached the subscribers.
-    QList<qint64> programOn;
-    QList<qint64> referenceArrivals;
+    // The program started for each switching, headless and with its window.
+    SenderRecord headless;
+    SenderRecord window;
+    // A thread of the benchmark's own that writes a prebuilt PUBLISH at the second.
+    SenderRecord floor;
+    // The program headless for the whole measurement, set to the coming minute once a minute.
+    SenderRecord longLived;
+    // mosquitto_pub started at the second.
+    SenderRecord reference;
     // Why the reference was not started, if it was not.
     std::optional<QString> referenceFailure;
+    int startFailures = 0;
+    int killed = 0;
 };
 
-// The ON command on a broker: a mosquitto of the benchmark's own, the program headless with a
-// devices file that lists one command_topic device and a settings file selecting it, and for
-// each minute a mosquitto_pub started at second 00 as the reference. A thread of its own sets
-// the program to the coming minute at second 20 (written settings and SIGHUP), starts the
-// reference at second 00 and reads both topics, each on a subscriber of its own so that one
-// packet's arrival never stands for another's.
+// The ON command on a broker: a mosquitto of the benchmark's own, and on it, each in a second
+// of its own (see brokerslots.h), the program started for one switching (headless, and with its
+// window), the floor, the program headless for the whole measurement with a devices file that
+// lists one command_topic device, and mosquitto_pub as a cron job would start it. A thread of
+// its own starts and ends the runs half-way through seconds, sets the program that runs on to
+// its coming minute (written settings and SIGHUP), starts the reference and reads every topic,
+// each on a subscriber of its own so that one packet's arrival never stands for another's.
 class BrokerBench
 {
     Q_DISABLE_COPY_MOVE(BrokerBench)
 
 public:
-    // Starts it all and waits until the program runs. Throws std::runtime_error.
+    // Starts it all and waits until the program that runs on runs. Throws std::runtime_error.
     BrokerBench(const QString &workDir, NotifyWatch &notify);
     ~BrokerBench();
 
-    // Ends the thread and the program.
+    // Ends the thread and the programs.
     BrokerRecord finish();
 
 private:
     void run();
-    void setProgramFor(qint64 minuteStartNs);
-    void startReference(qint64 minuteStartNs);
+    void act(qint64 second);
+    void setLongLivedFor(qint64 dueSecond);
+    void startReference(qint64 second);
     void endReference();
+    void readSubscribers(const short *events);
 
     QString m_workDir;
     BenchBroker m_broker;
-    MqttSubscriber m_commands;
-    MqttSubscriber m_reference;
-    Launch m_launch;
-    std::unique_ptr<BenchProcess> m_program;
-    qint64 m_programPid = 0;
+    MqttSubscriber m_headlessCommands;
+    MqttSubscriber m_windowCommands;
+    MqttSubscriber m_floorCommands;
+    MqttSubscriber m_longLivedCommands;
+    MqttSubscriber m_referenceMessages;
+    std::unique_ptr<SwitchingRuns> m_headlessRuns;
+    std::unique_ptr<SwitchingRuns> m_windowRuns;
+    std::unique_ptr<FloorPublisher> m_floor;
+    Launch m_longLivedLaunch;
+    std::unique_ptr<BenchProcess> m_longLived;
+    qint64 m_longLivedPid = 0;
+    qint64 m_longLivedWarmUp = 0;
     QString m_referenceProgram;
     qint64 m_referencePid = 0;
     BrokerRecord m_record;

@@ -46,6 +46,10 @@ Launch programLaunch(const QString &workDir, const QString &name, const QString 
     launch.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     const QString configHome = QDir(workDir).filePath(name + QStringLiteral("-config"));
     launch.environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    // The record of what is on lives under XDG_STATE_HOME: shared, one program would take over
+    // what another has on, and the user's own record would be touched.
+    launch.environment.insert(QStringLiteral("XDG_STATE_HOME"),
+                              QDir(workDir).filePath(name + QStringLiteral("-state")));
     launch.outputFile = QDir(workDir).filePath(name + QStringLiteral(".out"));
     if (deviceCount > 0) {
         launch.deviceLog = QDir(workDir).filePath(name + QStringLiteral(".calls"));
@@ -65,7 +69,8 @@ Launch headlessLaunch(const QString &workDir, const QString &name, const StoredC
     for (const QString &variable : {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"),
                                     QStringLiteral("QT_QPA_PLATFORM")})
         launch.environment.remove(variable);
-    launch.environment.insert(QStringLiteral("NOTIFY_SOCKET"), notifySocket);
+    if (!notifySocket.isEmpty())
+        launch.environment.insert(QStringLiteral("NOTIFY_SOCKET"), notifySocket);
     return launch;
 }
 

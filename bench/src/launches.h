@@ -18,7 +18,7 @@ Launch programLaunch(const QString &workDir, const QString &name, const QString 
                      const StoredChannels &channels, int deviceCount = 0);
 
 // The built program as a service manager starts it: --headless, with no display of any kind,
-// telling the notify socket when it runs.
+// telling the notify socket when it runs (none: as started from a shell).
 Launch headlessLaunch(const QString &workDir, const QString &name, const StoredChannels &channels,
                       const QString &notifySocket);
 

@@ -46,7 +46,7 @@ int main(int argc, char *argv[])
     if (parser.isSet(quick)) {
         options.quick = true;
         options.tickSeconds = 120;
-        options.restSeconds = 20;
+        options.restSeconds = 60;
         options.startupRounds = 3;
     }
     if (parser.isSet(tickMinutes)) {

@@ -90,9 +90,14 @@ InProcessWindow::~InProcessWindow() = default;
 
 void InProcessWindow::onTick(std::function<void(int channel)> handler)
 {
+    // Direct, with a receiver on the ticker's own thread: queued to this thread, the call would
+    // tell when this thread learnt of the tick, not when it was handled. Connected after the
+    // channel's own, so it runs after the channel's tick step.
     for (int channel : {0, 1}) {
-        QObject::connect(&m_parts->run.ticker(channel), &SecondTicker::tick, m_parts->window.get(),
-                         [handler, channel] { handler(channel); });
+        SecondTicker &ticker = m_parts->run.ticker(channel);
+        QObject::connect(
+            &ticker, &SecondTicker::tick, &ticker, [handler, channel] { handler(channel); },
+            Qt::DirectConnection);
     }
 }
 

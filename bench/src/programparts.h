@@ -23,7 +23,8 @@ public:
     InProcessWindow(const QString &library, const QString &settingsFile);
     ~InProcessWindow();
 
-    // Called on every tick of a channel's ticker (0 or 1), after the channel has handled it.
+    // Called on every tick of a channel's ticker (0 or 1), after the channel has handled it, on
+    // the thread that ticks it: the program's switching thread, not the caller's.
     void onTick(std::function<void(int channel)> handler);
     void show();
 

@@ -64,6 +64,7 @@ void TickBench::start()
 TickRecord TickBench::record() const
 {
     TickRecord record = m_record;
+    record.ticks = m_stamps.taken();
     record.calls = inProcessCalls(m_timingLibrary);
     return record;
 }
@@ -71,9 +72,10 @@ TickRecord TickBench::record() const
 void TickBench::onTick(int ticker)
 {
     const qint64 now = realtimeNs();
-    m_record.ticks[ticker].append(now);
-    // Queued: its local-time conversion would otherwise delay the other channel's tick of the
-    // same second, and that delay would be measured as the program's.
+    m_stamps.add(ticker, now);
+    // Queued to this object's thread: on the switching thread its local-time conversion and the
+    // typing into the window would delay the other channel's tick of the same second, and that
+    // delay would be measured as the program's.
     if (ticker == kChannel1)
         QMetaObject::invokeMethod(
             this, [this, now] { setUpNextMinute(now); }, Qt::QueuedConnection);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tickstamps.h"
 #include "timingrecord.h"
 
 #include <QList>
@@ -16,7 +17,7 @@ class InProcessWindow;
 // What the tickers in this process did: when each ticked, and what they switched.
 struct TickRecord
 {
-    std::array<QList<qint64>, 3> ticks;
+    std::array<QList<qint64>, TickStamps::kTickers> ticks;
     // The starts of the minutes that every channel was set to switch on at.
     QList<qint64> dueSwitchOns;
     // Every switching call that reached the timing library, in order.
@@ -25,7 +26,8 @@ struct TickRecord
 
 // The tickers in this process: both channels of a real window on the system clock, switching
 // devices of the timing library once a minute, and beside them a free-running 1000 ms QTimer
-// that drives a channel of its own, as a naive program would.
+// that drives a channel of its own, as a naive program would. The window's channels tick on the
+// program's switching thread, and each of their ticks is stamped there.
 class TickBench : public QObject
 {
     Q_OBJECT
@@ -51,7 +53,9 @@ public:
     TickRecord record() const;
 
 private:
+    // On the thread that ticks the ticker.
     void onTick(int ticker);
+    // On this object's thread.
     void setUpNextMinute(qint64 now);
 
     QString m_timingLibrary;
@@ -59,5 +63,7 @@ private:
     std::unique_ptr<InProcessWindow> m_window;
     std::unique_ptr<BareChannel> m_freeRunningChannel;
     QTimer m_freeRunningTimer;
+    TickStamps m_stamps;
+    // Only the minutes set up; the ticks are in m_stamps.
     TickRecord m_record;
 };

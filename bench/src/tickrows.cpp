@@ -26,7 +26,8 @@ void addTickRows(ResultTable &table, const TickRecord &record, const QList<qint6
     const TickFigures bareLoad = tickFigures(bare, phases.load);
 
     table.section(QStringLiteral("1. Tick offset from the start of the wall-clock second (both "
-                                 "channels of a window in the benchmark's process; references: "
+                                 "channels of a window in the benchmark's process, stamped on "
+                                 "its switching thread; references: "
                                  "a free-running 1000 ms QTimer, and a bare absolute timerfd "
                                  "woken each second by a thread of the same process)"));
     table.row(QStringLiteral("At rest: min / median / p99 / max, against the free-running QTimer"),

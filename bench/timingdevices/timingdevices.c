@@ -7,9 +7,13 @@
  * the calls back with timingCallCount() and timingCallAt(). A benchmark that starts the program
  * sets BRISOLVA_BENCH_LOG to a file instead; the count call, the name of the last device and every
  * switching are appended to it as "<what> <id> <ns since the epoch>".
+ *
+ * The program calls it from its switching thread while the benchmark reads the calls from its
+ * own, and a reference channel in the benchmark calls it from there too: the record is locked.
  */
 #include "TellUsbD101.h"
 
+#include <pthread.h>
 #include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -34,6 +38,7 @@ struct call
 };
 
 static int32_t device_count = -1;
+static pthread_mutex_t calls_lock = PTHREAD_MUTEX_INITIALIZER;
 static struct call *calls;
 static size_t calls_length;
 static size_t calls_capacity;
@@ -60,6 +65,7 @@ static void log_line(const char *what, int32_t id, int64_t ns)
 /* The callers take the time first thing, so that neither this nor the log is counted in it. */
 static void record(int32_t kind, int32_t id, int64_t ns)
 {
+    pthread_mutex_lock(&calls_lock);
     if (calls_length == calls_capacity) {
         const size_t grown_capacity = calls_capacity ? calls_capacity * 2 : 256;
         struct call *grown = realloc(calls, grown_capacity * sizeof *calls);
@@ -72,6 +78,7 @@ static void record(int32_t kind, int32_t id, int64_t ns)
     calls[calls_length].id = id;
     calls[calls_length].ns = ns;
     ++calls_length;
+    pthread_mutex_unlock(&calls_lock);
     log_line(kind == CALL_ON ? "on" : "off", id, ns);
 }
 
@@ -92,18 +99,24 @@ static int known(int32_t id)
 
 TELLUSB_EXPORT size_t timingCallCount(void)
 {
-    return calls_length;
+    pthread_mutex_lock(&calls_lock);
+    const size_t length = calls_length;
+    pthread_mutex_unlock(&calls_lock);
+    return length;
 }
 
 /* kind: 1 for on, 2 for off. Returns 0 for an index past the end. */
 TELLUSB_EXPORT int timingCallAt(size_t index, int32_t *kind, int32_t *id, int64_t *ns)
 {
-    if (index >= calls_length)
-        return 0;
-    *kind = calls[index].kind;
-    *id = calls[index].id;
-    *ns = calls[index].ns;
-    return 1;
+    pthread_mutex_lock(&calls_lock);
+    const int found = index < calls_length;
+    if (found) {
+        *kind = calls[index].kind;
+        *id = calls[index].id;
+        *ns = calls[index].ns;
+    }
+    pthread_mutex_unlock(&calls_lock);
+    return found;
 }
 
 int32_t devGetNumberOfDevices(void)
