@@ -16,6 +16,7 @@
 #include "switchinglog.h"
 
 #include <QCoreApplication>
+#include <QMetaMethod>
 
 namespace {
 // The minute fields take two typed characters.
@@ -53,6 +54,7 @@ std::optional<ProgramRun::StartFailure> ProgramRun::start()
                 emit channelChanged(index);
             });
     connect(m_switching.get(), &SwitchingThread::ticked, this, &ProgramRun::ticked);
+    m_switching->setBeatWanted(m_beatWanted);
     connect(m_switching.get(), &SwitchingThread::problemsFound, this, &ProgramRun::problemsFound);
     connect(m_switching.get(), &SwitchingThread::libraryMayBeOnChanged, this,
             [this](bool mayBeOn) { m_libraryMayBeOn = mayBeOn; });
@@ -225,6 +227,15 @@ void ProgramRun::endNow(int channel, const QString &origin)
     if (!isRunning() || m_status.at(channel).state == ChannelState::Idle)
         return;
     m_switching->endNow(channel, QStringLiteral("på begäran från %1").arg(origin));
+}
+
+void ProgramRun::connectNotify(const QMetaMethod &signal)
+{
+    if (signal != QMetaMethod::fromSignal(&ProgramRun::ticked))
+        return;
+    m_beatWanted = true;
+    if (m_switching)
+        m_switching->setBeatWanted(true);
 }
 
 bool ProgramRun::deviceMayBeOn() const

@@ -113,8 +113,6 @@ public:
     const Clock &clock() const { return m_clock; }
     // How long a change waits before its line is told, so that typing "05" tells one line.
     void setChangeLineDelay(int milliseconds);
-    // How often the device library is asked for its problems once started.
-    void setProblemsInterval(int milliseconds) { m_switching->setProblemsInterval(milliseconds); }
 
 signals:
     // A channel's state or count changed.
@@ -125,6 +123,10 @@ signals:
     void ticked();
     // Problems the device library found later in the run (see DeviceSource::takeProblems).
     void problemsFound(const QStringList &problems);
+
+protected:
+    // ticked() wakes this thread every second only once something listens to it.
+    void connectNotify(const QMetaMethod &signal) override;
 
 private:
     struct ChannelRun
@@ -158,6 +160,7 @@ private:
     QStringList m_deviceNames;
     QStringList m_startProblems;
     bool m_libraryMayBeOn = false;
+    bool m_beatWanted = false;
     std::array<ChannelRun, kChannels> m_channels;
     std::array<ChannelStatus, kChannels> m_status;
     bool m_started = false;

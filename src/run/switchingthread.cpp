@@ -11,7 +11,6 @@
 #include "switchinglog.h"
 
 #include <QThread>
-#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -24,8 +23,6 @@ public:
         : m_owner(owner), m_clock(clock), m_loadDevices(std::move(loadDevices)),
           m_recordPath(std::move(recordPath))
     {
-        // A child, so that it moves to the switching thread with its owner.
-        m_problems.setParent(this);
     }
 
     ~Side() override
@@ -49,18 +46,6 @@ public:
         }
         m_devices = listing.devices;
         listing.problems = m_source->takeProblems();
-        // A device that never answers is told some time after the start, and an off that does
-        // not get through some time after it was sent, so the library is asked again and again.
-        m_problems.setInterval(2000);
-        connect(&m_problems, &QTimer::timeout, this, [this] {
-            if (const QStringList problems = m_source->takeProblems(); !problems.isEmpty())
-                emit m_owner.problemsFound(problems);
-            if (const bool mayBeOn = m_source->deviceMayBeOn(); mayBeOn != m_mayBeOn) {
-                m_mayBeOn = mayBeOn;
-                emit m_owner.libraryMayBeOnChanged(mayBeOn);
-            }
-        });
-        m_problems.start();
         m_schedule.emplace(*m_source, m_clock);
         takeOverLeftOver();
         for (int index = 0; index < Schedule::kChannels; ++index) {
@@ -69,7 +54,19 @@ public:
             connect(&m_schedule->ticker(index), &SecondTicker::tick, this, &Side::updateRecord);
             tellStatus(index);
         }
-        connect(&*m_schedule, &Schedule::ticked, &m_owner, &SwitchingThread::ticked);
+        // After channel 1's tick step, which has made its device call: a device that never
+        // answers is told some time after the start, and an off that does not get through some
+        // time after it was sent, so the library is asked now and then. From the tick, so that
+        // asking wakes nobody.
+        connect(&*m_schedule, &Schedule::ticked, this, [this] {
+            if (++m_ticksSinceAsked >= kTicksBetweenAsking) {
+                m_ticksSinceAsked = 0;
+                askLibrary();
+            }
+            // Every second a wake of the run's thread, only where someone there wants it.
+            if (m_owner.m_beatWanted.load(std::memory_order_relaxed))
+                emit m_owner.ticked();
+        });
         return listing;
     }
 
@@ -100,14 +97,13 @@ public:
     }
 
     void startTicks() { m_schedule->start(); }
-    void setProblemsInterval(int milliseconds) { m_problems.setInterval(milliseconds); }
+
     void runNow(int index) { m_schedule->channel(index).switchOnNow(); }
     void endNow(int index, const QString &why) { m_schedule->channel(index).switchOffNow(why); }
 
     void finish()
     {
         m_finished = true;
-        m_problems.stop();
         m_schedule->stop();
         m_schedule->switchOffAll();
         updateRecord();
@@ -119,6 +115,16 @@ public:
     SecondTicker &ticker(int index) { return m_schedule->ticker(index); }
 
 private:
+    void askLibrary()
+    {
+        if (const QStringList problems = m_source->takeProblems(); !problems.isEmpty())
+            emit m_owner.problemsFound(problems);
+        if (const bool mayBeOn = m_source->deviceMayBeOn(); mayBeOn != m_mayBeOn) {
+            m_mayBeOn = mayBeOn;
+            emit m_owner.libraryMayBeOnChanged(mayBeOn);
+        }
+    }
+
     void tellStatus(int index)
     {
         const Channel &channel = m_schedule->channel(index);
@@ -241,7 +247,8 @@ private:
     std::array<ChannelSetting, Schedule::kChannels> m_settings;
     // The second of each channel's next switching on, for the record; none: never.
     std::array<std::optional<qint64>, Schedule::kChannels> m_next;
-    QTimer m_problems;
+    static constexpr int kTicksBetweenAsking = 2;
+    int m_ticksSinceAsked = 0;
     bool m_mayBeOn = false;
     bool m_finished = false;
 };
@@ -324,9 +331,9 @@ void SwitchingThread::endNow(int channel, const QString &why)
     post([this, channel, why] { m_side->endNow(channel, why); });
 }
 
-void SwitchingThread::setProblemsInterval(int milliseconds)
+void SwitchingThread::setBeatWanted(bool wanted)
 {
-    post([this, milliseconds] { m_side->setProblemsInterval(milliseconds); });
+    m_beatWanted.store(wanted, std::memory_order_relaxed);
 }
 
 SecondTicker &SwitchingThread::ticker(int channel)

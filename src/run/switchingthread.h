@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -92,16 +93,16 @@ public:
 
     // The ticker of a channel, for tests on the caller's thread, which tick by hand.
     SecondTicker &ticker(int channel);
-    // How often the library is asked for its problems.
-    void setProblemsInterval(int milliseconds);
+    // Whether ticked() is wanted on the run's thread: it wakes that thread every second.
+    void setBeatWanted(bool wanted);
 
 signals:
     // On the run's thread, after the change on the switching thread.
     void statusChanged(int channel, const ChannelStatus &status);
-    // After each tick step of channel 1.
+    // After each tick step of channel 1, while wanted (see setBeatWanted).
     void ticked();
-    // What the library found for the user to see since it was last asked, asked every few
-    // seconds.
+    // What the library found for the user to see since it was last asked, asked every other
+    // tick.
     void problemsFound(const QStringList &problems);
     // The device library's own word on whether a device may have been left on changed.
     void libraryMayBeOnChanged(bool mayBeOn);
@@ -115,4 +116,5 @@ private:
     const Mode m_mode;
     std::unique_ptr<QThread> m_thread;
     Side *m_side = nullptr; // lives on the switching thread; deleted there
+    std::atomic<bool> m_beatWanted{false};
 };

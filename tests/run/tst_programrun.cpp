@@ -378,11 +378,14 @@ private slots:
         ProgramRun &run = started();
         QCOMPARE(run.startProblems(), QStringList{"devices.ini:4: okänd inställning"});
         QSignalSpy found(&run, &ProgramRun::problemsFound);
-        run.setProblemsInterval(10);
         m_devices->problems = {"Pump: har inte hörts av"};
-        QTRY_COMPARE(found.count(), 1);
+        // Asked every other tick, after the tick step.
+        tickAt(run, 14, 4, 59);
+        tickAt(run, 14, 5, 0);
+        QCOMPARE(found.count(), 1);
         QCOMPARE(found.at(0).at(0).toStringList(), QStringList{"Pump: har inte hörts av"});
-        QTest::qWait(50);
+        tickAt(run, 14, 5, 1);
+        tickAt(run, 14, 5, 2);
         QCOMPARE(found.count(), 1);
     }
 
@@ -390,7 +393,6 @@ private slots:
     {
         writeIni("[Settings1]\nDevice=Pump\nMinutes=05\nSeconds=1\n");
         ProgramRun &run = started();
-        run.setProblemsInterval(10);
         QVERIFY(!run.deviceMayBeOn());
         m_devices->refusing = {7};
         tickAt(run, 14, 5, 0);
@@ -405,9 +407,13 @@ private slots:
         QVERIFY(!run.deviceMayBeOn());
 
         m_devices->mayBeOn = true;
-        QTRY_VERIFY(run.deviceMayBeOn());
+        tickAt(run, 15, 5, 3);
+        tickAt(run, 15, 5, 4);
+        QVERIFY(run.deviceMayBeOn());
         m_devices->mayBeOn = false;
-        QTRY_VERIFY(!run.deviceMayBeOn());
+        tickAt(run, 15, 5, 5);
+        tickAt(run, 15, 5, 6);
+        QVERIFY(!run.deviceMayBeOn());
     }
 
     void theBeatComesFromTheTicksOfChannelOne()
