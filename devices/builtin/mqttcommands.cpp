@@ -13,6 +13,14 @@ namespace {
 constexpr int kQos = 1;
 constexpr bool kRetain = false;
 
+// A write to a connection that is gone: the network thread tells the lost connection, and the
+// next connection gets everything again.
+bool connectionGone(int result)
+{
+    return result == MOSQ_ERR_NO_CONN || result == MOSQ_ERR_CONN_LOST || result == MOSQ_ERR_ERRNO ||
+           result == MOSQ_ERR_TLS;
+}
+
 } // namespace
 
 MqttCommands::MqttCommands(std::vector<MqttCommand> commands, const MqttTimings &timings,
@@ -238,7 +246,8 @@ void MqttCommands::tellProblem(const std::string &text)
         m_problem(text);
 }
 
-// With the client threaded, a publish only queues the packet and wakes the network thread.
+// The client is not threaded: outside a callback, a publish writes the socket at once, on the
+// calling thread, as far as the socket takes it without waiting.
 void MqttCommands::publish(std::size_t device)
 {
     Device &entry = m_devices[device];
@@ -252,7 +261,7 @@ void MqttCommands::publish(std::size_t device)
     owed.mid = result == MOSQ_ERR_SUCCESS ? mid : 0;
     if (result == MOSQ_ERR_SUCCESS && entry.watch)
         entry.watch->sent(m_clock->now());
-    if (result != MOSQ_ERR_SUCCESS && result != MOSQ_ERR_NO_CONN) {
+    if (result != MOSQ_ERR_SUCCESS && !connectionGone(result)) {
         m_log(LineKind::Warning,
               "MQTT: kan inte skicka till " + command.topic + ": " +
                   connectionErrorText(result, errno, m_timings.keepAliveSeconds));
@@ -270,7 +279,7 @@ void MqttCommands::subscribe(std::size_t firstTopic)
         topics.push_back(m_subscriptions[topic].data());
     const int result = mosquitto_subscribe_multiple(m_client, nullptr, int(topics.size()),
                                                     topics.data(), kQos, 0, nullptr);
-    if (result != MOSQ_ERR_SUCCESS) {
+    if (result != MOSQ_ERR_SUCCESS && !connectionGone(result)) {
         m_log(LineKind::Warning,
               "MQTT: kan inte lyssna efter enheternas tillstånd: " +
                   connectionErrorText(result, errno, m_timings.keepAliveSeconds));

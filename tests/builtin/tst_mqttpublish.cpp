@@ -9,6 +9,7 @@
 #include "testsubscriber.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -127,6 +128,8 @@ private slots:
         options.timings.longestLoopWait = 10ms;
         options.beforeNetworkWait = gate.hook();
         builtin::MqttLink link(broker, {tasmotaPlug("Pump", "pump")}, options);
+        // Before the link ends, also when the test fails.
+        const auto letGo = qScopeGuard([&gate] { gate.open(); });
         QTRY_VERIFY2(log.contains("MQTT: ansluten till"), qPrintable(log.text()));
 
         gate.close();
@@ -139,6 +142,43 @@ private slots:
 
         gate.open();
         QTRY_VERIFY(!gate.holding());
+        QVERIFY2(!log.contains("kan inte skicka"), qPrintable(log.text()));
+    }
+
+    // The caller's write fails on a connection the broker has just closed. That is the network
+    // thread's to tell, as the lost connection, and the command is owed for the next one.
+    void aCommandGivenAsTheBrokerGoesIsToldOnlyAsTheLostConnection()
+    {
+        const QTemporaryDir dir;
+        const quint16 port = TestBroker::freePort();
+        TestBroker broker(dir.path());
+        QVERIFY(broker.start(TestBroker::persistentSettings(port, dir.path())));
+        const TestSubscriber subscriber(port, "brisolva-publish-restart-subscriber");
+        QTRY_VERIFY(subscriber.subscribed());
+        const LinkLog log;
+        NetworkGate gate;
+        builtin::MqttLinkOptions options;
+        options.log = log.sink();
+        options.timings.firstRetry = 50ms;
+        options.timings.longestLoopWait = 10ms;
+        options.beforeNetworkWait = gate.hook();
+        builtin::MqttLink link(localBroker(port, 0ms), {tasmotaPlug("Pump", "pump")}, options);
+        const auto letGo = qScopeGuard([&gate] { gate.open(); });
+        QTRY_VERIFY2(log.contains("MQTT: ansluten till"), qPrintable(log.text()));
+
+        gate.close();
+        QTRY_VERIFY(gate.holding());
+        broker.stop();
+        // The first write is taken and answered with a reset, the next ones fail.
+        link.request(0, true);
+        link.request(0, false);
+        link.request(0, true);
+        gate.open();
+        QTRY_VERIFY2(log.contains("MQTT: förbindelsen med"), qPrintable(log.text()));
+        QVERIFY(broker.start(TestBroker::persistentSettings(port, dir.path())));
+
+        const QList<Message> latest{{"cmnd/pump/POWER", "ON"}};
+        QTRY_COMPARE_WITH_TIMEOUT(subscriber.messages(), latest, 10000);
         QVERIFY2(!log.contains("kan inte skicka"), qPrintable(log.text()));
     }
 
