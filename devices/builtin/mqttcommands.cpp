@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 namespace builtin {
 namespace {
@@ -102,6 +103,23 @@ void MqttCommands::connected(mosquitto *client)
     subscribe(0);
     for (std::size_t device = 0; device < m_devices.size(); ++device) {
         if (m_devices[device].owed.state)
+            publish(device);
+    }
+}
+
+void MqttCommands::holdPublishing()
+{
+    m_holding = true;
+}
+
+void MqttCommands::publishHeld()
+{
+    m_holding = false;
+    for (const std::size_t device : std::exchange(m_held, {})) {
+        // Once for each device, and not on a connection lost meanwhile: what is owed then goes
+        // out on the next one.
+        const Owed &owed = m_devices[device].owed;
+        if (m_client && owed.state && owed.mid == 0)
             publish(device);
     }
 }
@@ -246,10 +264,14 @@ void MqttCommands::tellProblem(const std::string &text)
         m_problem(text);
 }
 
-// The client is not threaded: outside a callback, a publish writes the socket at once, on the
-// calling thread, as far as the socket takes it without waiting.
+// The client is not threaded: a publish writes the socket at once, on the calling thread, as far
+// as the socket takes it without waiting.
 void MqttCommands::publish(std::size_t device)
 {
+    if (m_holding) {
+        m_held.push_back(device);
+        return;
+    }
     Device &entry = m_devices[device];
     Owed &owed = entry.owed;
     const MqttCommand &command = entry.command;

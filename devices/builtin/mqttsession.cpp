@@ -220,12 +220,14 @@ MqttLink::Session::LoopEnd MqttLink::Session::serve(mosquitto *client)
         lock.lock();
         if (ready < 0 && pollError != EINTR)
             return {MOSQ_ERR_ERRNO, pollError};
+        m_commands.holdPublishing();
         errno = 0;
         int result =
             ready > 0 && waited[0].revents ? step(client, waited[0].revents) : MOSQ_ERR_SUCCESS;
         if (result == MOSQ_ERR_SUCCESS && mosquitto_socket(client) >= 0)
             result = mosquitto_loop_misc(client);
         const int error = errno;
+        guarded([this] { m_commands.publishHeld(); });
         if (result != MOSQ_ERR_SUCCESS)
             return {result, error};
         if (mosquitto_socket(client) < 0)
@@ -238,7 +240,7 @@ MqttLink::Session::LoopEnd MqttLink::Session::serve(mosquitto *client)
 
 // What mosquitto_loop does once its socket is ready, with m_mutex held. A read comes first
 // whatever is ready: it also moves the TLS handshake on, which may wait for the socket to take
-// more. What the read's callbacks published is only queued, and is written here at once.
+// more. What the read's callbacks queued (a subscription) is written here at once.
 int MqttLink::Session::step(mosquitto *client, short events)
 {
     if (events & (POLLIN | POLLOUT | POLLERR | POLLHUP)) {
