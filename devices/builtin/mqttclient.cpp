@@ -31,15 +31,14 @@ std::string brokerAddress(const BrokerSettings &broker)
 }
 
 mosquitto *newMqttClient(const BrokerSettings &broker, const std::string &clientId, void *owner,
-                         int keepAliveSeconds, std::string &problem)
+                         int keepAliveSeconds, std::string &problem, ClientUse use)
 {
     mosquitto *client = mosquitto_new(clientId.c_str(), true, owner);
     if (!client) {
         problem = "MQTT: kan inte skapa en klient: " + std::string(std::strerror(errno));
         return nullptr;
     }
-    // Publishes come from the caller's thread while the network thread runs the loop.
-    mosquitto_threaded_set(client, true);
+    mosquitto_threaded_set(client, use == ClientUse::Threaded);
     mosquitto_int_option(client, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
     int result = MOSQ_ERR_SUCCESS;
     if (!broker.username.empty()) {

@@ -18,10 +18,22 @@ std::string defaultClientId();
 // "host:port", "[host]:port" for an IPv6 address.
 std::string brokerAddress(const BrokerSettings &broker);
 
-// A threaded client with owner as its callbacks' user data, which has no callbacks yet; null,
-// with problem set to the line for the user, when it cannot be made.
+// Who may use a client, and so where a publish is written to the socket.
+enum class ClientUse
+{
+    // From any thread: a publish is queued for the network thread, which runs mosquitto_loop.
+    Threaded,
+    // One thread at a time, under one lock of the owner's, as the library then counts on: a
+    // publish is written at once, on the caller's thread, and the owner runs the network steps
+    // itself. Every callback then runs with that lock held, in whichever thread made the call.
+    Locked,
+};
+
+// A client with owner as its callbacks' user data, which has no callbacks yet; null, with
+// problem set to the line for the user, when it cannot be made.
 mosquitto *newMqttClient(const BrokerSettings &broker, const std::string &clientId, void *owner,
-                         int keepAliveSeconds, std::string &problem);
+                         int keepAliveSeconds, std::string &problem,
+                         ClientUse use = ClientUse::Threaded);
 
 // What the library told while one connection lasted.
 struct ConnectionEnd

@@ -6,12 +6,21 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 namespace builtin {
 namespace {
 
 constexpr int kQos = 1;
 constexpr bool kRetain = false;
+
+// A write to a connection that is gone: the network thread tells the lost connection, and the
+// next connection gets everything again.
+bool connectionGone(int result)
+{
+    return result == MOSQ_ERR_NO_CONN || result == MOSQ_ERR_CONN_LOST || result == MOSQ_ERR_ERRNO ||
+           result == MOSQ_ERR_TLS;
+}
 
 } // namespace
 
@@ -94,6 +103,23 @@ void MqttCommands::connected(mosquitto *client)
     subscribe(0);
     for (std::size_t device = 0; device < m_devices.size(); ++device) {
         if (m_devices[device].owed.state)
+            publish(device);
+    }
+}
+
+void MqttCommands::holdPublishing()
+{
+    m_holding = true;
+}
+
+void MqttCommands::publishHeld()
+{
+    m_holding = false;
+    for (const std::size_t device : std::exchange(m_held, {})) {
+        // Once for each device, and not on a connection lost meanwhile: what is owed then goes
+        // out on the next one.
+        const Owed &owed = m_devices[device].owed;
+        if (m_client && owed.state && owed.mid == 0)
             publish(device);
     }
 }
@@ -238,9 +264,14 @@ void MqttCommands::tellProblem(const std::string &text)
         m_problem(text);
 }
 
-// With the client threaded, a publish only queues the packet and wakes the network thread.
+// The client is not threaded: a publish writes the socket at once, on the calling thread, as far
+// as the socket takes it without waiting.
 void MqttCommands::publish(std::size_t device)
 {
+    if (m_holding) {
+        m_held.push_back(device);
+        return;
+    }
     Device &entry = m_devices[device];
     Owed &owed = entry.owed;
     const MqttCommand &command = entry.command;
@@ -252,7 +283,7 @@ void MqttCommands::publish(std::size_t device)
     owed.mid = result == MOSQ_ERR_SUCCESS ? mid : 0;
     if (result == MOSQ_ERR_SUCCESS && entry.watch)
         entry.watch->sent(m_clock->now());
-    if (result != MOSQ_ERR_SUCCESS && result != MOSQ_ERR_NO_CONN) {
+    if (result != MOSQ_ERR_SUCCESS && !connectionGone(result)) {
         m_log(LineKind::Warning,
               "MQTT: kan inte skicka till " + command.topic + ": " +
                   connectionErrorText(result, errno, m_timings.keepAliveSeconds));
@@ -270,7 +301,7 @@ void MqttCommands::subscribe(std::size_t firstTopic)
         topics.push_back(m_subscriptions[topic].data());
     const int result = mosquitto_subscribe_multiple(m_client, nullptr, int(topics.size()),
                                                     topics.data(), kQos, 0, nullptr);
-    if (result != MOSQ_ERR_SUCCESS) {
+    if (result != MOSQ_ERR_SUCCESS && !connectionGone(result)) {
         m_log(LineKind::Warning,
               "MQTT: kan inte lyssna efter enheternas tillstånd: " +
                   connectionErrorText(result, errno, m_timings.keepAliveSeconds));

@@ -55,6 +55,12 @@ public:
     void request(std::size_t device, bool on);
     // Subscribes to the devices' reports and publishes every command owed on client.
     void connected(mosquitto *client);
+    // Around a call into libmosquitto that may run callbacks: a callback runs under a lock of
+    // libmosquitto's own, under which a publish would take its other locks in another order than
+    // a publish on the caller's thread does. What is to be published in there waits, and goes
+    // out at once when the call has returned.
+    void holdPublishing();
+    void publishHeld();
     // No more publishing: what was sent and not acknowledged is owed again.
     void disconnected();
     // The broker has the packet with id mid.
@@ -127,6 +133,8 @@ private:
 
     mosquitto *m_client = nullptr; // while connected
     bool m_wasConnected = false;   // a connection before this one
+    bool m_holding = false;
+    std::vector<std::size_t> m_held; // the devices whose command waits to be published
 };
 
 } // namespace builtin

@@ -62,6 +62,9 @@ struct MqttLinkOptions
     // Also gets each line the user should see to in the window (a device never heard from).
     // Called from the network thread.
     std::function<void(const std::string &text)> problem;
+    // For tests: called on the network thread, with no lock held, before each wait for the
+    // broker's traffic; held there, the network thread does nothing for the connection.
+    std::function<void()> beforeNetworkWait;
 };
 
 class MqttLink
@@ -77,7 +80,8 @@ public:
     MqttLink(const MqttLink &) = delete;
     MqttLink &operator=(const MqttLink &) = delete;
 
-    // Never waits for the network: publishes at once while connected, otherwise keeps the
+    // Never waits for the network: while connected, writes the command to the socket at once,
+    // on the caller's thread, as far as the socket takes it without waiting; otherwise keeps the
     // command for the next connection. device is an index into the commands.
     void request(std::size_t device, bool on);
     // More devices on the same connection, numbered on from those before; the index of the
