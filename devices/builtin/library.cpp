@@ -14,11 +14,11 @@
 
 #include "configpaths.h"
 #include "devicesfile.h"
+#include "logwriter.h"
 #include "mqttplugin.h"
 #include "simulated.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -133,9 +133,10 @@ public:
     }
 
 private:
+    // A listing runs on the program's switching thread: the line is queued, never waited for.
     void tell(const std::string &line)
     {
-        std::fprintf(stderr, "%s\n", line.c_str());
+        common::standardErrorLog().write(common::Priority::Warning, line);
         m_problems.push_back(line);
     }
 
@@ -268,15 +269,26 @@ Library &library()
     return instance;
 }
 
-// No exception may cross into the C caller.
+void tellFailure(const char *what) noexcept
+{
+    try {
+        common::standardErrorLog().write(common::Priority::Warning,
+                                         std::string("TellUsbD101: ") + what);
+    } catch (...) {
+        // Not even the line could be made: the call still returns.
+    }
+}
+
+// No exception may cross into the C caller, and what is told of one never waits for the log's
+// reader: it may come from inside a switching call.
 template <typename Call, typename Result> Result guarded(Call call, Result failed) noexcept
 {
     try {
         return call();
     } catch (const std::exception &error) {
-        std::fprintf(stderr, "TellUsbD101: %s\n", error.what());
+        tellFailure(error.what());
     } catch (...) {
-        std::fprintf(stderr, "TellUsbD101: okänt fel\n");
+        tellFailure("okänt fel");
     }
     return failed;
 }

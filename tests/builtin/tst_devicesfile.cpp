@@ -376,6 +376,23 @@ private slots:
         QVERIFY2(told.size() == 1, qPrintable(errors));
     }
 
+    // A listing runs on the program's switching thread, at start and at each reload: the
+    // problems it tells must not wait for a reader that stopped reading (before: the listing
+    // hung in its write to standard error until the reader read again).
+    void aStalledStandardErrorHoldsUpNoListing()
+    {
+        QVERIFY(!writeDevicesFile(m_dir->path(), kGoodDevice + "[device Pump]\npreset = gurka\n")
+                     .isEmpty());
+        Probe probe(m_dir->path(), {}, {}, {}, true);
+
+        QCOMPARE(names(probe.list()), QStringList{"Bra"});
+        QVERIFY(!writeDevicesFile(m_dir->path(),
+                                  kGoodDevice + "[device Pump]\npreset = gurka\n[device Fel]\n")
+                     .isEmpty());
+        QCOMPARE(names(probe.list()), QStringList{"Bra"});
+        QCOMPARE(probe.turnOn(1).result, 1);
+    }
+
     // A section that is broken still takes its id, also one with no settings at all.
     void aDeviceSectionWithoutSettingsKeepsItsId()
     {
