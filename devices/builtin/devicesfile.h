@@ -60,9 +60,16 @@ struct BrokerSettings
     friend bool operator==(const BrokerSettings &, const BrokerSettings &) = default;
 };
 
+// The program's own section of the devices file (it reads it itself): the library passes over it.
+inline constexpr char kHomeAssistantSection[] = "homeassistant";
+
 struct DevicesFile
 {
     std::vector<ConfiguredDevice> devices; // in file order
+    // A file that was read and has no [device ...] section at all, only [broker] and
+    // [homeassistant], say: the library offers its demo devices, as without a file, so that a
+    // user can try Home Assistant at once.
+    bool noDeviceSections = false;
     BrokerSettings broker;
     std::vector<std::string> errors; // in line order, ready to print
 

@@ -1,6 +1,7 @@
 /*
  * The built-in device library: the devices of the devices file, switched over MQTT or
- * simulated, or the simulated demo devices when there is no devices file.
+ * simulated, or the simulated demo devices when there is no devices file or it has no
+ * [device ...] section (only [broker] and [homeassistant], to try Home Assistant with).
  *
  * The file is read when a listing begins: at the first call, and again at each later
  * devGetNumberOfDevices (the program's reload). When it reads otherwise than before, the new
@@ -151,12 +152,14 @@ private:
         std::vector<Device> devices;
         std::vector<MqttCommand> added;
         std::map<MqttCommand, std::size_t> addedSlots;
-        if (!reading) {
+        if (reading) {
+            for (const std::string &error : reading->errors)
+                tell(error);
+        }
+        if (!reading || reading->noDeviceSections) {
             for (DemoDevice &demo : demoDevices())
                 devices.push_back({demo.id, std::move(demo.name), std::nullopt});
         } else {
-            for (const std::string &error : reading->errors)
-                tell(error);
             for (const ConfiguredDevice &configured : reading->devices) {
                 if (!configured.mqtt) {
                     devices.push_back({configured.id, configured.name, std::nullopt});

@@ -393,6 +393,49 @@ private slots:
         QCOMPARE(probe.turnOn(1).result, 1);
     }
 
+    // [homeassistant] is the program's own section: the library passes over it. A file with no
+    // [device ...] section at all offers the demo devices, as no file does, so that Home
+    // Assistant can be tried at once; its problems are told as ever.
+    void listsAroundTheHomeAssistantSection_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QString>("told"); // after the file's path; empty: nothing at all
+
+        const QStringList demo{"Akvariepump", "Fläkt", "Lampa", "Lampa", "Växthusbelysning"};
+        const QByteArray homeAssistant = "[homeassistant]\nprefix = homeassistant\n";
+        QTest::newRow("beside a device")
+            << homeAssistant + kGoodDevice << QStringList{"Bra"} << QString();
+        QTest::newRow("with the broker and no device")
+            << "[broker]\nhost = 127.0.0.1\n" + homeAssistant << demo << QString();
+        QTest::newRow("an empty file") << QByteArray() << demo << QString();
+        QTest::newRow("no device, a problem")
+            << homeAssistant + "[devcie Pump]\npreset = simulated\n"
+            << demo
+            << ":4: okänt avsnitt [devcie Pump]; avsnitten heter [broker], [homeassistant] och "
+               "[device NAMN]";
+        QTest::newRow("only broken devices")
+            << homeAssistant + "[device Pump]\npreset = gurka\n"
+            << QStringList() << ":4: okänd preset \"gurka\" i [device Pump]";
+    }
+
+    void listsAroundTheHomeAssistantSection()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, listed);
+        QFETCH(QString, told);
+        const QString path = writeDevicesFile(m_dir->path(), file);
+        QVERIFY(!path.isEmpty());
+        Probe probe(m_dir->path());
+
+        QCOMPARE(names(probe.list()), listed);
+        const QString errors = probe.finish();
+        if (told.isEmpty())
+            QVERIFY2(errors.isEmpty(), qPrintable(errors));
+        else
+            QVERIFY2(linesWith(errors, path + told).size() == 1, qPrintable(errors));
+    }
+
     // A section that is broken still takes its id, also one with no settings at all.
     void aDeviceSectionWithoutSettingsKeepsItsId()
     {
