@@ -123,6 +123,8 @@ public:
         return 1;
     }
 
+    bool mayBeOn() const { return m_mqtt && m_mqtt->mayBeOn(); }
+
     std::vector<std::string> takeProblems()
     {
         std::vector<std::string> problems = std::exchange(m_problems, {});
@@ -341,4 +343,10 @@ char *devTakeProblems(void)
             return text.empty() ? nullptr : strdup(text.c_str());
         },
         static_cast<char *>(nullptr));
+}
+
+int32_t devMayBeOn(void)
+{
+    // Not made yet: nothing has been switched.
+    return guarded([] { return int32_t(g_made && g_made->mayBeOn()); }, 0);
 }

@@ -5,6 +5,7 @@
 #include <mosquitto.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 
 namespace builtin {
@@ -13,7 +14,14 @@ namespace {
 constexpr int kQos = 1;
 constexpr bool kRetain = false;
 
+std::atomic<std::size_t> g_mayBeOn = 0; // devices, over every MqttCommands
+
 } // namespace
+
+bool anyDeviceMayBeOn()
+{
+    return g_mayBeOn.load() > 0;
+}
 
 MqttCommands::MqttCommands(std::vector<MqttCommand> commands, const MqttTimings &timings,
                            std::shared_ptr<LinkClock> clock, Log log, Problem problem)
@@ -21,6 +29,23 @@ MqttCommands::MqttCommands(std::vector<MqttCommand> commands, const MqttTimings 
       m_problem(std::move(problem))
 {
     add(std::move(commands));
+}
+
+MqttCommands::~MqttCommands()
+{
+    for (const Device &device : m_devices) {
+        if (device.mayBeOn)
+            --g_mayBeOn;
+    }
+}
+
+void MqttCommands::countMayBeOn(Device &device)
+{
+    const bool mayBeOn =
+        device.owed.state == false || (device.watch && device.watch->offUnconfirmed());
+    if (mayBeOn != device.mayBeOn)
+        mayBeOn ? ++g_mayBeOn : --g_mayBeOn;
+    device.mayBeOn = mayBeOn;
 }
 
 std::size_t MqttCommands::add(std::vector<MqttCommand> commands)
@@ -77,6 +102,7 @@ void MqttCommands::request(std::size_t device, bool on)
     entry.owed = {on, 0};
     if (entry.watch)
         entry.watch->commanded(on, m_clock->now());
+    countMayBeOn(entry);
     if (m_client)
         publish(device);
 }
@@ -117,8 +143,10 @@ void MqttCommands::acknowledged(int mid)
 {
     const auto owed =
         std::ranges::find(m_devices, mid, [](const Device &device) { return device.owed.mid; });
-    if (owed != m_devices.end())
+    if (owed != m_devices.end()) {
         owed->owed = {};
+        countMayBeOn(*owed);
+    }
 }
 
 void MqttCommands::received(std::string_view topic, std::string_view payload)
@@ -287,6 +315,7 @@ void MqttCommands::apply(std::size_t device, DeviceWatch::Outcome outcome)
         if (m_client)
             publish(device);
     }
+    countMayBeOn(entry);
 }
 
 } // namespace builtin

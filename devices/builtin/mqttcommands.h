@@ -36,6 +36,11 @@ namespace builtin {
 // Far above the few hundred bytes of any firmware's report.
 inline constexpr std::size_t kLargestReport = 4096;
 
+// Whether a device of any MqttCommands in this process may have been left on: an off its broker
+// has not acknowledged, or one its device has not confirmed where the device is checked (what
+// the exit names). Kept without a lock, so that the switching thread can ask at any time.
+bool anyDeviceMayBeOn();
+
 class MqttCommands
 {
 public:
@@ -45,6 +50,9 @@ public:
     // problem, where given, also gets each line about a device the user should see to.
     MqttCommands(std::vector<MqttCommand> commands, const MqttTimings &timings,
                  std::shared_ptr<LinkClock> clock, Log log, Problem problem = {});
+    ~MqttCommands();
+    MqttCommands(const MqttCommands &) = delete;
+    MqttCommands &operator=(const MqttCommands &) = delete;
 
     // More devices, numbered on from those before; the index of the first.
     std::size_t add(std::vector<MqttCommand> commands);
@@ -89,6 +97,7 @@ private:
         bool toldUnheard = false;
         bool toldOversized = false;
         std::optional<LinkClock::time_point> unheardAt;
+        bool mayBeOn = false; // as counted in anyDeviceMayBeOn
     };
 
     // A topic a device reports on, and the device.
@@ -105,6 +114,7 @@ private:
     void armUnheard(Device &device, LinkClock::time_point now);
     void tellUnheard(Device &device);
     void tellProblem(const std::string &text);
+    void countMayBeOn(Device &device);
 
     const MqttTimings m_timings;
     const std::shared_ptr<LinkClock> m_clock;
