@@ -7,6 +7,7 @@
 #include <mqtt_protocol.h>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -81,10 +82,21 @@ void StandIn::comeBack()
     case Firmware::Zigbee2mqtt:
         mosquitto_subscribe(m_client, nullptr, commandTopic().c_str(), kQos);
         publish(presenceTopic(), presence(true), true, false);
+        reportRestored();
         break;
     case Firmware::Plain:
         break;
     }
+}
+
+void StandIn::restart(bool on)
+{
+    dropOff();
+    {
+        std::lock_guard lock(m_mutex);
+        m_restoring = on;
+    }
+    comeBack();
 }
 
 void StandIn::press()
@@ -259,6 +271,17 @@ void StandIn::onConnect(mosquitto *client, void *self, int result)
         const std::string online = standIn->presence(true);
         mosquitto_publish(client, nullptr, standIn->presenceTopic().c_str(), int(online.size()),
                           online.data(), kQos, true);
+    }
+    standIn->reportRestored();
+}
+
+void StandIn::reportRestored()
+{
+    std::lock_guard lock(m_mutex);
+    if (const std::optional<bool> restoring = std::exchange(m_restoring, std::nullopt)) {
+        // Powered up in it, and telling it as a change from off: a Shelly tells only changes.
+        m_on = !*restoring;
+        switchTo(*restoring);
     }
 }
 

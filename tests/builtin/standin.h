@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <mutex>
+#include <optional>
 #include <string>
 
 struct mosquitto;
@@ -37,6 +38,10 @@ public:
     // it, also once it is back.
     void dropOff();
     void comeBack();
+    // Gone and back, as a plug restarted (its power cut): it is back switched as given, as a
+    // firmware that restores its last state at power-on, and reports that state once it has
+    // told that it is online.
+    void restart(bool on);
     // Its button: switches over and reports as on a command.
     void press();
 
@@ -50,6 +55,7 @@ private:
     void connect();
     void disconnect(bool withWill);
     void switchTo(bool on);
+    void reportRestored();
     void publish(const std::string &topic, const std::string &payload, bool retain, bool report);
     std::string commandTopic() const;
     std::string presenceTopic() const;
@@ -70,6 +76,7 @@ private:
     bool m_away = false;
     bool m_silent = false;
     bool m_on = false;
+    std::optional<bool> m_restoring; // the state it is back in, reported once it is
     QList<bool> m_commands;
     QList<int> m_reportIds;
     int m_reportsAcknowledged = 0;

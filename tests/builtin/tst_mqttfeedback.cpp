@@ -217,6 +217,38 @@ private slots:
         QCOMPARE(told.at(2), QString("Pump: är online igen; skickar av igen"));
     }
 
+    // A plug restarted (its power cut) comes back in the state its firmware restores, which
+    // need not be the one Brisolva last gave it (before: an off confirmed before the restart
+    // was left on, told as a press of the button).
+    void aDeviceThatComesBackInTheOtherStateGetsTheLatestCommandAgain_data()
+    {
+        addFirmwares(false);
+    }
+
+    void aDeviceThatComesBackInTheOtherStateGetsTheLatestCommandAgain()
+    {
+        QFETCH(Firmware, firmware);
+        QVERIFY(start(firmware));
+        m_link->request(0, true);
+        QTRY_VERIFY(m_device->isOn());
+        m_link->request(0, false);
+        QTRY_VERIFY(!m_device->isOn());
+        QVERIFY(sync()); // the off is confirmed
+
+        m_device->restart(true);
+        QTRY_VERIFY2(
+            m_log.lines().contains("Pump: kom tillbaka på fast Brisolva sist slog av; skickar av "
+                                   "igen"),
+            qPrintable(m_log.text()));
+        QTRY_VERIFY2(!m_device->isOn(), qPrintable(m_log.text()));
+        QCOMPARE(m_device->commands(), QList<bool>({true, false, false}));
+        m_clock->advance(1h);
+        QVERIFY(sync());
+        QCOMPARE(m_device->commands(), QList<bool>({true, false, false}));
+        QVERIFY2(m_log.lines().filter("utan att Brisolva bad om det").isEmpty(),
+                 qPrintable(m_log.text()));
+    }
+
     void aPressOfTheDevicesButtonIsToldAndLeftAsItIs_data() { addFirmwares(true); }
 
     void aPressOfTheDevicesButtonIsToldAndLeftAsItIs()
