@@ -33,6 +33,11 @@ struct MqttCommand
     // its on command asks for: what the line about a device that may still be on advises.
     bool failsafeSupported = false;
     std::optional<int> failsafeSeconds;
+    // A firmware that keeps the failsafe as its own setting (tasmota's PulseTime): the on that
+    // also sets it, sent instead of the plain on while this run has not set it on the device
+    // (known by timerTopic) to this value. Empty: none.
+    std::string timerTopic;
+    std::string timerPayloadOn;
 
     friend auto operator<=>(const MqttCommand &, const MqttCommand &) = default;
 };

@@ -130,6 +130,7 @@ void MqttCommands::disconnected()
     m_client = nullptr;
     for (Device &device : m_devices) {
         device.owed.mid = 0;
+        device.timerMid = 0;
         if (!wasConnected)
             continue;
         // Heard or not, a device is given its time again on the next connection.
@@ -146,6 +147,12 @@ void MqttCommands::acknowledged(int mid)
     if (owed != m_devices.end()) {
         owed->owed = {};
         countMayBeOn(*owed);
+    }
+    const auto timed =
+        std::ranges::find(m_devices, mid, [](const Device &device) { return device.timerMid; });
+    if (timed != m_devices.end()) {
+        m_timersSet[timed->command.timerTopic] = timed->command.timerPayloadOn;
+        timed->timerMid = 0;
     }
 }
 
@@ -272,12 +279,19 @@ void MqttCommands::publish(std::size_t device)
     Device &entry = m_devices[device];
     Owed &owed = entry.owed;
     const MqttCommand &command = entry.command;
-    const std::string &payload = *owed.state ? command.payloadOn : command.payloadOff;
+    const auto timer = m_timersSet.find(command.timerTopic);
+    const bool setsTimer = *owed.state && !command.timerTopic.empty() &&
+                           (timer == m_timersSet.end() || timer->second != command.timerPayloadOn);
+    const std::string &topic = setsTimer ? command.timerTopic : command.topic;
+    const std::string &payload = setsTimer     ? command.timerPayloadOn
+                                 : *owed.state ? command.payloadOn
+                                               : command.payloadOff;
     int mid = 0;
-    const int result = mosquitto_publish(m_client, &mid, command.topic.c_str(), int(payload.size()),
+    const int result = mosquitto_publish(m_client, &mid, topic.c_str(), int(payload.size()),
                                          payload.data(), kQos, kRetain);
     // A command that did not go out stays owed for the next connection.
     owed.mid = result == MOSQ_ERR_SUCCESS ? mid : 0;
+    entry.timerMid = setsTimer ? owed.mid : 0;
     if (result == MOSQ_ERR_SUCCESS && entry.watch)
         entry.watch->sent(m_clock->now());
     if (result != MOSQ_ERR_SUCCESS && result != MOSQ_ERR_NO_CONN) {
@@ -311,6 +325,9 @@ void MqttCommands::apply(std::size_t device, DeviceWatch::Outcome outcome)
         m_log(line.kind, line.text);
     Device &entry = m_devices[device];
     if (outcome.send && entry.latest) {
+        // An on not confirmed may not have reached the device, its timer with it.
+        if (*entry.latest)
+            m_timersSet.erase(entry.command.timerTopic);
         entry.owed = {entry.latest, 0};
         if (m_client)
             publish(device);

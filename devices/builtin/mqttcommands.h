@@ -98,6 +98,7 @@ private:
         bool toldOversized = false;
         std::optional<LinkClock::time_point> unheardAt;
         bool mayBeOn = false; // as counted in anyDeviceMayBeOn
+        int timerMid = 0;     // the on that also sets the device's timer, until the broker has it
     };
 
     // A topic a device reports on, and the device.
@@ -134,6 +135,9 @@ private:
     std::unordered_map<std::string, std::vector<std::size_t>, TopicHash, std::equal_to<>>
         m_routesByTopic;
     std::vector<std::string> m_subscriptions; // in the order they were first made
+    // The timer each device keeps in flash (by its timerTopic), as this run last set it: set
+    // again only when it changes, as each write wears the flash.
+    std::unordered_map<std::string, std::string> m_timersSet;
 
     mosquitto *m_client = nullptr; // while connected
     bool m_wasConnected = false;   // a connection before this one

@@ -48,6 +48,8 @@ public:
     bool isOn() const;
     // Every command it got while on the network, in order.
     QList<bool> commands() const;
+    // Tasmota: every PulseTime it was given in a Backlog, in order.
+    QList<int> pulseTimes() const;
     // Reports of its state the broker has acknowledged.
     int reportsAcknowledged() const;
 
@@ -78,6 +80,7 @@ private:
     bool m_on = false;
     std::optional<bool> m_restoring; // the state it is back in, reported once it is
     QList<bool> m_commands;
+    QList<int> m_pulseTimes;
     QList<int> m_reportIds;
     int m_reportsAcknowledged = 0;
 };

@@ -249,6 +249,43 @@ private slots:
                  qPrintable(m_log.text()));
     }
 
+    // Tasmota keeps its PulseTime in flash and times every on with it: it is sent with an on
+    // only when this run has not set that value on the device, never with every switching.
+    void tasmotasTimerIsSetWithAnOnOncePerValue()
+    {
+        builtin::MqttCommand timed = checkedDevice("Pump", Firmware::Tasmota, "pump");
+        timed.failsafeSeconds = 130;
+        timed.timerTopic = "cmnd/pump/Backlog";
+        timed.timerPayloadOn = "PulseTime 230; Power ON";
+        QVERIFY(start(Firmware::Tasmota, timed));
+        // Each report read before the next switching, as an hour apart.
+        const auto switchOnAndOff = [this](std::size_t device) {
+            m_link->request(device, true);
+            QTRY_VERIFY(m_device->isOn());
+            QVERIFY(sync());
+            m_link->request(device, false);
+            QTRY_VERIFY(!m_device->isOn());
+            QVERIFY(sync());
+        };
+        switchOnAndOff(0);
+        switchOnAndOff(0);
+        QCOMPARE(m_device->pulseTimes(), QList<int>{230});
+
+        // The devices file changed: the same plug as a device of its own, with another value,
+        // and back, listed as the library lists them at each reading of the file.
+        timed.failsafeSeconds = 60;
+        timed.timerPayloadOn = "PulseTime 160; Power ON";
+        const std::size_t changed = m_link->add({timed});
+        for (const std::size_t device : {changed, changed, std::size_t(0)}) {
+            m_link->setListed(device, true);
+            m_link->setListed(device == 0 ? changed : 0, false);
+            switchOnAndOff(device);
+        }
+        QCOMPARE(m_device->pulseTimes(), QList<int>({230, 160, 230}));
+        QCOMPARE(m_device->commands().size(), 10);
+        QVERIFY2(m_log.lines().filter("Pump: ").isEmpty(), qPrintable(m_log.text()));
+    }
+
     void aPressOfTheDevicesButtonIsToldAndLeftAsItIs_data() { addFirmwares(true); }
 
     void aPressOfTheDevicesButtonIsToldAndLeftAsItIs()
@@ -296,6 +333,13 @@ private:
     // The device "Pump" of that firmware, ready, and a link with the sentinel "Vakt" beside it.
     bool start(Firmware firmware, std::chrono::milliseconds exitWait = 0ms)
     {
+        return start(firmware, checkedDevice("Pump", firmware, "pump"), exitWait);
+    }
+
+    // pump: the command for the stand-in, which is of firmware.
+    bool start(Firmware firmware, const builtin::MqttCommand &pump,
+               std::chrono::milliseconds exitWait = 0ms)
+    {
         m_device = std::make_unique<StandIn>(firmware, m_port, "pump");
         if (!QTest::qWaitFor([this] { return m_device->ready(); }, 10000))
             return false;
@@ -307,9 +351,7 @@ private:
         options.timings.presenceSettle = 0ms;
         m_link = std::make_unique<builtin::MqttLink>(
             localBroker(m_port, exitWait),
-            std::vector{checkedDevice("Pump", firmware, "pump"),
-                        checkedDevice("Vakt", Firmware::Tasmota, "vakt")},
-            options);
+            std::vector{pump, checkedDevice("Vakt", Firmware::Tasmota, "vakt")}, options);
         return QTest::qWaitFor([this] { return m_log.contains("MQTT: ansluten till"); }, 10000) &&
                sync();
     }
