@@ -258,14 +258,16 @@ private slots:
         timed.timerTopic = "cmnd/pump/Backlog";
         timed.timerPayloadOn = "PulseTime 230; Power ON";
         QVERIFY(start(Firmware::Tasmota, timed));
-        // Each report read before the next switching, as an hour apart.
+        // Each report read before the next switching, as an hour apart: the plug's two reports
+        // have reached the broker before the sentinel does.
         const auto switchOnAndOff = [this](std::size_t device) {
-            m_link->request(device, true);
-            QTRY_VERIFY(m_device->isOn());
-            QVERIFY(sync());
-            m_link->request(device, false);
-            QTRY_VERIFY(!m_device->isOn());
-            QVERIFY(sync());
+            for (const bool on : {true, false}) {
+                const int reported = m_device->reportsAcknowledged();
+                m_link->request(device, on);
+                QTRY_COMPARE(m_device->reportsAcknowledged(), reported + 2);
+                QCOMPARE(m_device->isOn(), on);
+                QVERIFY(sync());
+            }
         };
         switchOnAndOff(0);
         switchOnAndOff(0);
