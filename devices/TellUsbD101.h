@@ -69,6 +69,13 @@ TELLUSB_EXPORT int32_t TELLUSB_CALL devTurnOff(int32_t id);
  * lines on standard error. */
 TELLUSB_EXPORT char *TELLUSB_CALL devTakeProblems(void);
 
+/* Nonzero while the library knows of a device that may have been left on: one it was told to
+ * switch off and cannot yet say is off, because the off has not reached the device's network
+ * (its broker, say) or the device has not confirmed it where the device reports its state; 0
+ * otherwise, also before the first listing. Never blocks; called from the user-interface thread
+ * like the others, at any time, and as often as once a second. */
+TELLUSB_EXPORT int32_t TELLUSB_CALL devMayBeOn(void);
+
 #ifdef __cplusplus
 }
 #endif

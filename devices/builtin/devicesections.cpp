@@ -139,7 +139,14 @@ private:
             refuseOthers({"id", "preset", "topic", "confirm_within", "failsafe_off"}, kind);
         else
             refuseOthers({"id", "preset", "topic", "confirm_within"}, kind);
-        const std::optional<int> failsafe = preset->failsafe ? readFailsafe() : std::nullopt;
+        std::optional<int> failsafe = preset->failsafe ? readFailsafe() : std::nullopt;
+        if (failsafe && preset->name == "tasmota" && *failsafe > kLongestTasmotaPulse) {
+            fail(value("failsafe_off")->line, "failsafe_off " + std::to_string(*failsafe) + " i " +
+                                                  label() + " är för långt för tasmota; högst " +
+                                                  std::to_string(kLongestTasmotaPulse) +
+                                                  " sekunder");
+            failsafe.reset();
+        }
         const Setting *topic = value("topic");
         if (!topic) {
             fail(m_section.firstLine, label() + " saknar topic (" + kind + ")");
@@ -153,6 +160,10 @@ private:
         command.deviceTopic = topic->value;
         command.failsafeSupported = preset->failsafe;
         command.failsafeSeconds = failsafe;
+        if (failsafe && preset->timerTopic) {
+            command.timerTopic = preset->timerTopic(topic->value);
+            command.timerPayloadOn = preset->timerPayloadOn(*failsafe);
+        }
         if (topic->value.empty() || !validTopic(command.topic)) {
             failTopic(*topic, "skicka till");
             return;

@@ -54,17 +54,20 @@ std::optional<DevicesFile> readDevicesFile(const std::string &path)
     }
 
     std::vector<DeviceDraft> drafts;
+    bool deviceSections = false;
     for (const Section &section : sections) {
-        if (section.name == kBrokerSection)
+        if (section.name == kBrokerSection || section.name == kHomeAssistantSection)
             continue;
+        deviceSections = deviceSections || isDeviceSection(section.name);
         if (isDeviceSection(section.name)) {
             drafts.push_back(readDevice(section, problems));
         } else if (section.name.empty()) {
             for (const Setting &setting : section.settings)
                 problems.add(setting.line, quoted(setting.key) + " står före första [avsnitt]");
         } else {
-            problems.add(section.firstLine, "okänt avsnitt " + section.label() +
-                                                "; avsnitten heter [broker] och [device NAMN]");
+            problems.add(section.firstLine,
+                         "okänt avsnitt " + section.label() +
+                             "; avsnitten heter [broker], [homeassistant] och [device NAMN]");
         }
     }
     assignIds(drafts, problems);
@@ -86,6 +89,7 @@ std::optional<DevicesFile> readDevicesFile(const std::string &path)
         problems.add(0, "[broker] har fel, så inga MQTT-enheter listas");
     if (settings)
         result.broker = *settings;
+    result.noDeviceSections = !deviceSections;
     return finish();
 }
 

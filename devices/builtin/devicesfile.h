@@ -33,6 +33,11 @@ struct MqttCommand
     // its on command asks for: what the line about a device that may still be on advises.
     bool failsafeSupported = false;
     std::optional<int> failsafeSeconds;
+    // A firmware that keeps the failsafe as its own setting (tasmota's PulseTime): the on that
+    // also sets it, sent instead of the plain on while this run has not set it on the device
+    // (known by timerTopic) to this value. Empty: none.
+    std::string timerTopic;
+    std::string timerPayloadOn;
 
     friend auto operator<=>(const MqttCommand &, const MqttCommand &) = default;
 };
@@ -60,9 +65,16 @@ struct BrokerSettings
     friend bool operator==(const BrokerSettings &, const BrokerSettings &) = default;
 };
 
+// The program's own section of the devices file (it reads it itself): the library passes over it.
+inline constexpr char kHomeAssistantSection[] = "homeassistant";
+
 struct DevicesFile
 {
     std::vector<ConfiguredDevice> devices; // in file order
+    // A file that was read and has no [device ...] section at all, only [broker] and
+    // [homeassistant], say: the library offers its demo devices, as without a file, so that a
+    // user can try Home Assistant at once.
+    bool noDeviceSections = false;
     BrokerSettings broker;
     std::vector<std::string> errors; // in line order, ready to print
 

@@ -1,6 +1,7 @@
 #include "devicewatch.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace builtin {
 
@@ -34,6 +35,7 @@ DeviceWatch::Outcome DeviceWatch::reported(bool on, time_point now)
     tellUnaskedCount(now, outcome);
     const std::optional<bool> before = m_known;
     m_known = on;
+    const bool comingBack = std::exchange(m_comingBack, false);
     if (m_latest && !m_confirmed) {
         // A report of the other state while a command is on its way is no one's doing: the
         // device may not have got the command yet.
@@ -48,6 +50,17 @@ DeviceWatch::Outcome DeviceWatch::reported(bool on, time_point now)
                                                              " efter " + secondsText(took)});
             }
         }
+        return outcome;
+    }
+    if (comingBack && m_latest && on != *m_latest) {
+        // A restart, not a button: many firmwares restore their last state at power-on. What
+        // Brisolva last asked for still holds, and is seen through as a new command.
+        outcome.lines.push_back({LineKind::Warning, m_name + ": kom tillbaka " + stateWord(on) +
+                                                        " fast Brisolva sist slog " +
+                                                        stateWord(*m_latest) + "; skickar " +
+                                                        stateWord(*m_latest) + " igen"});
+        commanded(*m_latest, now);
+        outcome.send = true;
         return outcome;
     }
     if (!before || *before == on || m_quiet)
@@ -88,6 +101,8 @@ DeviceWatch::Outcome DeviceWatch::availability(bool online, time_point now)
     m_online = online;
     if (before == online)
         return outcome;
+    if (online && before == false)
+        m_comingBack = true;
     if (online && before == false && m_latest && !m_confirmed && mayResend()) {
         // Nothing that was sent while it was away reached it. An off's back-off goes on as it
         // was; an on has had its one more try. What is sent is always told.
@@ -146,6 +161,8 @@ void DeviceWatch::tellPresence(Outcome &outcome)
 
 void DeviceWatch::connectionLost()
 {
+    // What the device did meanwhile (a restart among it) is not known.
+    m_comingBack = true;
     m_presenceSettlesAt.reset();
     m_regathering = false;
 }

@@ -7,6 +7,12 @@
  * device) is told, and left as it is; those that follow it within a minute are told as one count
  * when the minute is over, so that a device that chatters cannot flood the log.
  *
+ * A device that comes back is told apart from a button by the first report of its state after
+ * it was away: after its own word that it is online again (it was offline), or after the broker
+ * connection was lost and made again. A state other than the latest command then is a restart
+ * (many firmwares restore their last state at power-on): the latest command is sent again, and
+ * told. A change while the device stays online and the connection stands is a button.
+ *
  * The device's presence is told per device only while the broker connection is steady. An
  * offline is told once it has stood for the settle time: a broker that shuts down sends every
  * client's will just before our own connection drops, and a change that has not stood that long
@@ -102,6 +108,9 @@ private:
 
     std::optional<bool> m_known;  // the state the device last reported
     std::optional<bool> m_online; // what the device last said of its presence
+    // Its next state report is the first since it came back or the connection was made again;
+    // true at the start, before any connection.
+    bool m_comingBack = true;
 
     std::optional<bool> m_toldOnline;              // what the lines last said of it
     std::optional<time_point> m_presenceSettlesAt; // when m_online is told if it still differs

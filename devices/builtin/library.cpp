@@ -1,6 +1,7 @@
 /*
  * The built-in device library: the devices of the devices file, switched over MQTT or
- * simulated, or the simulated demo devices when there is no devices file.
+ * simulated, or the simulated demo devices when there is no devices file or it has no
+ * [device ...] section (only [broker] and [homeassistant], to try Home Assistant with).
  *
  * The file is read when a listing begins: at the first call, and again at each later
  * devGetNumberOfDevices (the program's reload). When it reads otherwise than before, the new
@@ -14,11 +15,11 @@
 
 #include "configpaths.h"
 #include "devicesfile.h"
+#include "logwriter.h"
 #include "mqttplugin.h"
 #include "simulated.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -122,6 +123,8 @@ public:
         return 1;
     }
 
+    bool mayBeOn() const { return m_mqtt && m_mqtt->mayBeOn(); }
+
     std::vector<std::string> takeProblems()
     {
         std::vector<std::string> problems = std::exchange(m_problems, {});
@@ -133,9 +136,10 @@ public:
     }
 
 private:
+    // A listing runs on the program's switching thread: the line is queued, never waited for.
     void tell(const std::string &line)
     {
-        std::fprintf(stderr, "%s\n", line.c_str());
+        common::standardErrorLog().write(common::Priority::Warning, line);
         m_problems.push_back(line);
     }
 
@@ -150,12 +154,14 @@ private:
         std::vector<Device> devices;
         std::vector<MqttCommand> added;
         std::map<MqttCommand, std::size_t> addedSlots;
-        if (!reading) {
+        if (reading) {
+            for (const std::string &error : reading->errors)
+                tell(error);
+        }
+        if (!reading || reading->noDeviceSections) {
             for (DemoDevice &demo : demoDevices())
                 devices.push_back({demo.id, std::move(demo.name), std::nullopt});
         } else {
-            for (const std::string &error : reading->errors)
-                tell(error);
             for (const ConfiguredDevice &configured : reading->devices) {
                 if (!configured.mqtt) {
                     devices.push_back({configured.id, configured.name, std::nullopt});
@@ -268,15 +274,26 @@ Library &library()
     return instance;
 }
 
-// No exception may cross into the C caller.
+void tellFailure(const char *what) noexcept
+{
+    try {
+        common::standardErrorLog().write(common::Priority::Warning,
+                                         std::string("TellUsbD101: ") + what);
+    } catch (...) {
+        // Not even the line could be made: the call still returns.
+    }
+}
+
+// No exception may cross into the C caller, and what is told of one never waits for the log's
+// reader: it may come from inside a switching call.
 template <typename Call, typename Result> Result guarded(Call call, Result failed) noexcept
 {
     try {
         return call();
     } catch (const std::exception &error) {
-        std::fprintf(stderr, "TellUsbD101: %s\n", error.what());
+        tellFailure(error.what());
     } catch (...) {
-        std::fprintf(stderr, "TellUsbD101: okänt fel\n");
+        tellFailure("okänt fel");
     }
     return failed;
 }
@@ -326,4 +343,10 @@ char *devTakeProblems(void)
             return text.empty() ? nullptr : strdup(text.c_str());
         },
         static_cast<char *>(nullptr));
+}
+
+int32_t devMayBeOn(void)
+{
+    // Not made yet: nothing has been switched.
+    return guarded([] { return int32_t(g_made && g_made->mayBeOn()); }, 0);
 }

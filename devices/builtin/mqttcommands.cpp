@@ -5,6 +5,7 @@
 #include <mosquitto.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <utility>
 
@@ -22,7 +23,14 @@ bool connectionGone(int result)
            result == MOSQ_ERR_TLS;
 }
 
+std::atomic<std::size_t> g_mayBeOn = 0; // devices, over every MqttCommands
+
 } // namespace
+
+bool anyDeviceMayBeOn()
+{
+    return g_mayBeOn.load() > 0;
+}
 
 MqttCommands::MqttCommands(std::vector<MqttCommand> commands, const MqttTimings &timings,
                            std::shared_ptr<LinkClock> clock, Log log, Problem problem)
@@ -30,6 +38,23 @@ MqttCommands::MqttCommands(std::vector<MqttCommand> commands, const MqttTimings 
       m_problem(std::move(problem))
 {
     add(std::move(commands));
+}
+
+MqttCommands::~MqttCommands()
+{
+    for (const Device &device : m_devices) {
+        if (device.mayBeOn)
+            --g_mayBeOn;
+    }
+}
+
+void MqttCommands::countMayBeOn(Device &device)
+{
+    const bool mayBeOn =
+        device.owed.state == false || (device.watch && device.watch->offUnconfirmed());
+    if (mayBeOn != device.mayBeOn)
+        mayBeOn ? ++g_mayBeOn : --g_mayBeOn;
+    device.mayBeOn = mayBeOn;
 }
 
 std::size_t MqttCommands::add(std::vector<MqttCommand> commands)
@@ -86,6 +111,7 @@ void MqttCommands::request(std::size_t device, bool on)
     entry.owed = {on, 0};
     if (entry.watch)
         entry.watch->commanded(on, m_clock->now());
+    countMayBeOn(entry);
     if (m_client)
         publish(device);
 }
@@ -130,6 +156,7 @@ void MqttCommands::disconnected()
     m_client = nullptr;
     for (Device &device : m_devices) {
         device.owed.mid = 0;
+        device.timerMid = 0;
         if (!wasConnected)
             continue;
         // Heard or not, a device is given its time again on the next connection.
@@ -143,8 +170,16 @@ void MqttCommands::acknowledged(int mid)
 {
     const auto owed =
         std::ranges::find(m_devices, mid, [](const Device &device) { return device.owed.mid; });
-    if (owed != m_devices.end())
+    if (owed != m_devices.end()) {
         owed->owed = {};
+        countMayBeOn(*owed);
+    }
+    const auto timed =
+        std::ranges::find(m_devices, mid, [](const Device &device) { return device.timerMid; });
+    if (timed != m_devices.end()) {
+        m_timersSet[timed->command.timerTopic] = timed->command.timerPayloadOn;
+        timed->timerMid = 0;
+    }
 }
 
 void MqttCommands::received(std::string_view topic, std::string_view payload)
@@ -275,12 +310,19 @@ void MqttCommands::publish(std::size_t device)
     Device &entry = m_devices[device];
     Owed &owed = entry.owed;
     const MqttCommand &command = entry.command;
-    const std::string &payload = *owed.state ? command.payloadOn : command.payloadOff;
+    const auto timer = m_timersSet.find(command.timerTopic);
+    const bool setsTimer = *owed.state && !command.timerTopic.empty() &&
+                           (timer == m_timersSet.end() || timer->second != command.timerPayloadOn);
+    const std::string &topic = setsTimer ? command.timerTopic : command.topic;
+    const std::string &payload = setsTimer     ? command.timerPayloadOn
+                                 : *owed.state ? command.payloadOn
+                                               : command.payloadOff;
     int mid = 0;
-    const int result = mosquitto_publish(m_client, &mid, command.topic.c_str(), int(payload.size()),
+    const int result = mosquitto_publish(m_client, &mid, topic.c_str(), int(payload.size()),
                                          payload.data(), kQos, kRetain);
     // A command that did not go out stays owed for the next connection.
     owed.mid = result == MOSQ_ERR_SUCCESS ? mid : 0;
+    entry.timerMid = setsTimer ? owed.mid : 0;
     if (result == MOSQ_ERR_SUCCESS && entry.watch)
         entry.watch->sent(m_clock->now());
     if (result != MOSQ_ERR_SUCCESS && !connectionGone(result)) {
@@ -314,10 +356,14 @@ void MqttCommands::apply(std::size_t device, DeviceWatch::Outcome outcome)
         m_log(line.kind, line.text);
     Device &entry = m_devices[device];
     if (outcome.send && entry.latest) {
+        // An on not confirmed may not have reached the device, its timer with it.
+        if (*entry.latest)
+            m_timersSet.erase(entry.command.timerTopic);
         entry.owed = {entry.latest, 0};
         if (m_client)
             publish(device);
     }
+    countMayBeOn(entry);
 }
 
 } // namespace builtin

@@ -36,6 +36,11 @@ namespace builtin {
 // Far above the few hundred bytes of any firmware's report.
 inline constexpr std::size_t kLargestReport = 4096;
 
+// Whether a device of any MqttCommands in this process may have been left on: an off its broker
+// has not acknowledged, or one its device has not confirmed where the device is checked (what
+// the exit names). Kept without a lock, so that the switching thread can ask at any time.
+bool anyDeviceMayBeOn();
+
 class MqttCommands
 {
 public:
@@ -45,6 +50,9 @@ public:
     // problem, where given, also gets each line about a device the user should see to.
     MqttCommands(std::vector<MqttCommand> commands, const MqttTimings &timings,
                  std::shared_ptr<LinkClock> clock, Log log, Problem problem = {});
+    ~MqttCommands();
+    MqttCommands(const MqttCommands &) = delete;
+    MqttCommands &operator=(const MqttCommands &) = delete;
 
     // More devices, numbered on from those before; the index of the first.
     std::size_t add(std::vector<MqttCommand> commands);
@@ -95,6 +103,8 @@ private:
         bool toldUnheard = false;
         bool toldOversized = false;
         std::optional<LinkClock::time_point> unheardAt;
+        bool mayBeOn = false; // as counted in anyDeviceMayBeOn
+        int timerMid = 0;     // the on that also sets the device's timer, until the broker has it
     };
 
     // A topic a device reports on, and the device.
@@ -111,6 +121,7 @@ private:
     void armUnheard(Device &device, LinkClock::time_point now);
     void tellUnheard(Device &device);
     void tellProblem(const std::string &text);
+    void countMayBeOn(Device &device);
 
     const MqttTimings m_timings;
     const std::shared_ptr<LinkClock> m_clock;
@@ -130,6 +141,9 @@ private:
     std::unordered_map<std::string, std::vector<std::size_t>, TopicHash, std::equal_to<>>
         m_routesByTopic;
     std::vector<std::string> m_subscriptions; // in the order they were first made
+    // The timer each device keeps in flash (by its timerTopic), as this run last set it: set
+    // again only when it changes, as each write wears the flash.
+    std::unordered_map<std::string, std::string> m_timersSet;
 
     mosquitto *m_client = nullptr; // while connected
     bool m_wasConnected = false;   // a connection before this one

@@ -30,6 +30,9 @@ public:
     // The lines about the devices a user should see to (a device never heard from), told since
     // the previous call, in order. Never waits for the network.
     virtual std::vector<std::string> takeProblems() = 0;
+    // Whether a device may have been left on: an off the broker has not acknowledged, or its
+    // device has not confirmed. Never waits.
+    virtual bool mayBeOn() const = 0;
 };
 
 // The plugin's one entry point, found by kMqttFactory. May throw.

@@ -1,6 +1,7 @@
 /*
  * The MQTT plugin's entry point: the built-in library's MQTT devices on the MQTT link.
  */
+#include "mqttcommands.h"
 #include "mqttlink.h"
 #include "mqttplugin.h"
 
@@ -37,6 +38,9 @@ public:
         std::lock_guard lock(m_problems->mutex);
         return std::exchange(m_problems->lines, {});
     }
+
+    // The plugin's one link is all there is in its process to count.
+    bool mayBeOn() const override { return anyDeviceMayBeOn(); }
 
 private:
     // Shared with the network thread, which may outlive the devices at exit.

@@ -22,6 +22,20 @@ std::string tasmotaPayload(bool on, std::optional<int>)
     return on ? "ON" : "OFF";
 }
 
+std::string tasmotaBacklogTopic(std::string_view topic)
+{
+    return "cmnd/" + std::string(topic) + "/Backlog";
+}
+
+// PulseTime 1..111 is tenths of a second, 112..64900 seconds plus 100; 0 clears it. The device
+// keeps it and times every on with it, one from its own button as well. Set before the on in one
+// Backlog, so that this on is timed too.
+std::string tasmotaTimerOn(int seconds)
+{
+    const int pulseTime = seconds <= 11 ? seconds * 10 : seconds + 100;
+    return "PulseTime " + std::to_string(pulseTime) + "; Power ON";
+}
+
 std::string shellyTopic(std::string_view topic)
 {
     return std::string(topic) + "/rpc";
@@ -45,7 +59,7 @@ std::string zigbee2mqttPayload(bool on, std::optional<int> failsafe)
 }
 
 constexpr Preset kPresets[] = {
-    {"tasmota", tasmotaTopic, tasmotaPayload, false},
+    {"tasmota", tasmotaTopic, tasmotaPayload, true, tasmotaBacklogTopic, tasmotaTimerOn},
     {"shelly", shellyTopic, shellyPayload, true},
     {"zigbee2mqtt", zigbee2mqttTopic, zigbee2mqttPayload, true},
     {"simulated", nullptr, nullptr, false},

@@ -19,8 +19,10 @@ public:
     // XDG_CONFIG_HOME for the library; an empty one leaves it unset, with HOME set to home.
     // library: the device library's path; empty: the built-in library of this build.
     // preload: a library for LD_PRELOAD; empty: none.
+    // stalledErrors: standard error is a full pipe that nobody reads, as a reader that stopped
+    // reading leaves it; errors() then has nothing.
     explicit Probe(const QString &configHome, const QString &home = {}, const QString &library = {},
-                   const QString &preload = {});
+                   const QString &preload = {}, bool stalledErrors = false);
     ~Probe();
     Q_DISABLE_COPY_MOVE(Probe)
 
@@ -48,6 +50,7 @@ private:
 
     QProcess m_process;
     QString m_errors;
+    int m_stalledReader = -1; // the full pipe's end that nobody reads
 };
 
 // Writes a file with the given permissions, creating its folder; false when that fails.

@@ -7,6 +7,7 @@
 #include <mqtt_protocol.h>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -81,10 +82,21 @@ void StandIn::comeBack()
     case Firmware::Zigbee2mqtt:
         mosquitto_subscribe(m_client, nullptr, commandTopic().c_str(), kQos);
         publish(presenceTopic(), presence(true), true, false);
+        reportRestored();
         break;
     case Firmware::Plain:
         break;
     }
+}
+
+void StandIn::restart(bool on)
+{
+    dropOff();
+    {
+        std::lock_guard lock(m_mutex);
+        m_restoring = on;
+    }
+    comeBack();
 }
 
 void StandIn::press()
@@ -97,6 +109,12 @@ bool StandIn::isOn() const
 {
     std::lock_guard lock(m_mutex);
     return m_on;
+}
+
+QList<int> StandIn::pulseTimes() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_pulseTimes;
 }
 
 QList<bool> StandIn::commands() const
@@ -254,11 +272,27 @@ void StandIn::onConnect(mosquitto *client, void *self, int result)
     auto *standIn = static_cast<StandIn *>(self);
     if (result != 0)
         return;
-    mosquitto_subscribe(client, nullptr, standIn->commandTopic().c_str(), kQos);
+    // In one packet, so that it is ready for both once it is subscribed.
+    std::string command = standIn->commandTopic();
+    std::string backlog = "cmnd/" + standIn->m_topic + "/Backlog";
+    char *topics[] = {command.data(), backlog.data()};
+    mosquitto_subscribe_multiple(client, nullptr, standIn->m_firmware == Firmware::Tasmota ? 2 : 1,
+                                 topics, kQos, 0, nullptr);
     if (standIn->m_firmware != Firmware::Plain) {
         const std::string online = standIn->presence(true);
         mosquitto_publish(client, nullptr, standIn->presenceTopic().c_str(), int(online.size()),
                           online.data(), kQos, true);
+    }
+    standIn->reportRestored();
+}
+
+void StandIn::reportRestored()
+{
+    std::lock_guard lock(m_mutex);
+    if (const std::optional<bool> restoring = std::exchange(m_restoring, std::nullopt)) {
+        // Powered up in it, and telling it as a change from off: a Shelly tells only changes.
+        m_on = !*restoring;
+        switchTo(*restoring);
     }
 }
 
@@ -276,10 +310,25 @@ void StandIn::onMessage(mosquitto *, void *self, const mosquitto_message *messag
     std::optional<bool> on;
     switch (standIn->m_firmware) {
     case Firmware::Tasmota:
-        if (payload.compare("ON", Qt::CaseInsensitive) == 0)
+        if (QByteArray(message->topic).endsWith("/Backlog")) {
+            // "PulseTime 130; Power ON": each command in turn.
+            for (const QByteArray &command : payload.split(';')) {
+                const QList<QByteArray> words = command.simplified().split(' ');
+                if (words.size() != 2)
+                    continue;
+                if (words[0].compare("PulseTime", Qt::CaseInsensitive) == 0) {
+                    std::lock_guard lock(standIn->m_mutex);
+                    if (!standIn->m_away)
+                        standIn->m_pulseTimes.append(words[1].toInt());
+                } else if (words[0].compare("Power", Qt::CaseInsensitive) == 0) {
+                    on = words[1].compare("ON", Qt::CaseInsensitive) == 0;
+                }
+            }
+        } else if (payload.compare("ON", Qt::CaseInsensitive) == 0) {
             on = true;
-        else if (payload.compare("OFF", Qt::CaseInsensitive) == 0)
+        } else if (payload.compare("OFF", Qt::CaseInsensitive) == 0) {
             on = false;
+        }
         break;
     case Firmware::Shelly: {
         const QJsonObject call = QJsonDocument::fromJson(payload).object();

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <mutex>
+#include <optional>
 #include <string>
 
 struct mosquitto;
@@ -37,12 +38,18 @@ public:
     // it, also once it is back.
     void dropOff();
     void comeBack();
+    // Gone and back, as a plug restarted (its power cut): it is back switched as given, as a
+    // firmware that restores its last state at power-on, and reports that state once it has
+    // told that it is online.
+    void restart(bool on);
     // Its button: switches over and reports as on a command.
     void press();
 
     bool isOn() const;
     // Every command it got while on the network, in order.
     QList<bool> commands() const;
+    // Tasmota: every PulseTime it was given in a Backlog, in order.
+    QList<int> pulseTimes() const;
     // Reports of its state the broker has acknowledged.
     int reportsAcknowledged() const;
 
@@ -50,6 +57,7 @@ private:
     void connect();
     void disconnect(bool withWill);
     void switchTo(bool on);
+    void reportRestored();
     void publish(const std::string &topic, const std::string &payload, bool retain, bool report);
     std::string commandTopic() const;
     std::string presenceTopic() const;
@@ -70,7 +78,9 @@ private:
     bool m_away = false;
     bool m_silent = false;
     bool m_on = false;
+    std::optional<bool> m_restoring; // the state it is back in, reported once it is
     QList<bool> m_commands;
+    QList<int> m_pulseTimes;
     QList<int> m_reportIds;
     int m_reportsAcknowledged = 0;
 };

@@ -177,8 +177,14 @@ private slots:
                           "[device Pump]\nid = 4\npreset = simulated\n")
             << 5 << "id 4 i [device Pump] används redan av [device Bra]" << good;
         QTest::newRow("failsafe where the firmware has none")
-            << kGoodDevice + "[device Pump]\npreset = tasmota\ntopic = p\nfailsafe_off = 60\n"
-            << 6 << "failsafe_off fungerar bara med preset shelly och zigbee2mqtt" << good;
+            << kGoodDevice + "[device Pump]\ncommand_topic = p\npayload_on = 1\npayload_off = 0\n"
+                             "failsafe_off = 60\n"
+            << 7 << "failsafe_off fungerar bara med preset tasmota, shelly och zigbee2mqtt" << good;
+        QTest::newRow("failsafe longer than tasmota's PulseTime")
+            << kGoodDevice + "[device Pump]\npreset = tasmota\ntopic = p\nfailsafe_off = 64801\n"
+            << 6
+            << "failsafe_off 64801 i [device Pump] är för långt för tasmota; högst 64800 sekunder"
+            << good;
         QTest::newRow("failsafe of no seconds")
             << kGoodDevice + "[device Pump]\npreset = shelly\ntopic = p\nfailsafe_off = 0\n"
             << 6 << R"(failsafe_off "0" i [device Pump] är inget antal sekunder)" << good;
@@ -376,6 +382,66 @@ private slots:
         QVERIFY2(told.size() == 1, qPrintable(errors));
     }
 
+    // A listing runs on the program's switching thread, at start and at each reload: the
+    // problems it tells must not wait for a reader that stopped reading (before: the listing
+    // hung in its write to standard error until the reader read again).
+    void aStalledStandardErrorHoldsUpNoListing()
+    {
+        QVERIFY(!writeDevicesFile(m_dir->path(), kGoodDevice + "[device Pump]\npreset = gurka\n")
+                     .isEmpty());
+        Probe probe(m_dir->path(), {}, {}, {}, true);
+
+        QCOMPARE(names(probe.list()), QStringList{"Bra"});
+        QVERIFY(!writeDevicesFile(m_dir->path(),
+                                  kGoodDevice + "[device Pump]\npreset = gurka\n[device Fel]\n")
+                     .isEmpty());
+        QCOMPARE(names(probe.list()), QStringList{"Bra"});
+        QCOMPARE(probe.turnOn(1).result, 1);
+    }
+
+    // [homeassistant] is the program's own section: the library passes over it. A file with no
+    // [device ...] section at all offers the demo devices, as no file does, so that Home
+    // Assistant can be tried at once; its problems are told as ever.
+    void listsAroundTheHomeAssistantSection_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QString>("told"); // after the file's path; empty: nothing at all
+
+        const QStringList demo{"Akvariepump", "Fläkt", "Lampa", "Lampa", "Växthusbelysning"};
+        const QByteArray homeAssistant = "[homeassistant]\nprefix = homeassistant\n";
+        QTest::newRow("beside a device")
+            << homeAssistant + kGoodDevice << QStringList{"Bra"} << QString();
+        QTest::newRow("with the broker and no device")
+            << "[broker]\nhost = 127.0.0.1\n" + homeAssistant << demo << QString();
+        QTest::newRow("an empty file") << QByteArray() << demo << QString();
+        QTest::newRow("no device, a problem")
+            << homeAssistant + "[devcie Pump]\npreset = simulated\n"
+            << demo
+            << ":4: okänt avsnitt [devcie Pump]; avsnitten heter [broker], [homeassistant] och "
+               "[device NAMN]";
+        QTest::newRow("only broken devices")
+            << homeAssistant + "[device Pump]\npreset = gurka\n"
+            << QStringList() << ":4: okänd preset \"gurka\" i [device Pump]";
+    }
+
+    void listsAroundTheHomeAssistantSection()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, listed);
+        QFETCH(QString, told);
+        const QString path = writeDevicesFile(m_dir->path(), file);
+        QVERIFY(!path.isEmpty());
+        Probe probe(m_dir->path());
+
+        QCOMPARE(names(probe.list()), listed);
+        const QString errors = probe.finish();
+        if (told.isEmpty())
+            QVERIFY2(errors.isEmpty(), qPrintable(errors));
+        else
+            QVERIFY2(linesWith(errors, path + told).size() == 1, qPrintable(errors));
+    }
+
     // A section that is broken still takes its id, also one with no settings at all.
     void aDeviceSectionWithoutSettingsKeepsItsId()
     {
@@ -484,7 +550,11 @@ private slots:
                                             "payload_on = 1\npayload_off = 0\n"
                                             "state_topic = home/fan/state\nstate_on = på\n"
                                             "state_off = av\nconfirm_within = 30\n"
-                                            "[device Kran]\npreset = tasmota\ntopic = kran\n");
+                                            "[device Kran]\npreset = tasmota\ntopic = kran\n"
+                                            "[device Ugn]\npreset = tasmota\ntopic = ugn\n"
+                                            "failsafe_off = 11\n"
+                                            "[device Spis]\npreset = tasmota\ntopic = spis\n"
+                                            "failsafe_off = 12\n");
         QVERIFY(!path.isEmpty());
 
         const auto file = builtin::readDevicesFile(path.toStdString());
@@ -492,18 +562,24 @@ private slots:
         QVERIFY(file);
         QVERIFY2(file->errors.empty(), qPrintable(joined(file->errors)));
         QCOMPARE(file->broker.exitWait, std::chrono::seconds(12));
-        QCOMPARE(file->devices.size(), 4u);
+        QCOMPARE(file->devices.size(), 6u);
         struct Expected
         {
             const char *preset, *deviceTopic, *stateTopic, *stateOn, *stateOff;
             int confirmWithin;
             bool failsafeSupported;
             std::optional<int> failsafeSeconds;
+            // Tasmota's PulseTime: tenths of a second up to 11 s, then seconds plus 100.
+            const char *timerTopic, *timerPayloadOn;
         };
-        const Expected expected[] = {{"shelly", "pump-1", "", "", "", 5, true, 120},
-                                     {"zigbee2mqtt", "lampa", "", "", "", 0, true, {}},
-                                     {"", "", "home/fan/state", "på", "av", 30, false, {}},
-                                     {"tasmota", "kran", "", "", "", 5, false, {}}};
+        const Expected expected[] = {{"shelly", "pump-1", "", "", "", 5, true, 120, "", ""},
+                                     {"zigbee2mqtt", "lampa", "", "", "", 0, true, {}, "", ""},
+                                     {"", "", "home/fan/state", "på", "av", 30, false, {}, "", ""},
+                                     {"tasmota", "kran", "", "", "", 5, true, {}, "", ""},
+                                     {"tasmota", "ugn", "", "", "", 5, true, 11, "cmnd/ugn/Backlog",
+                                      "PulseTime 110; Power ON"},
+                                     {"tasmota", "spis", "", "", "", 5, true, 12,
+                                      "cmnd/spis/Backlog", "PulseTime 112; Power ON"}};
         for (std::size_t i = 0; i < file->devices.size(); ++i) {
             const builtin::ConfiguredDevice &device = file->devices[i];
             QVERIFY2(device.mqtt, device.name.c_str());
@@ -515,6 +591,8 @@ private slots:
             QCOMPARE(device.mqtt->confirmWithinSeconds, expected[i].confirmWithin);
             QCOMPARE(device.mqtt->failsafeSupported, expected[i].failsafeSupported);
             QCOMPARE(device.mqtt->failsafeSeconds, expected[i].failsafeSeconds);
+            QCOMPARE(device.mqtt->timerTopic, expected[i].timerTopic);
+            QCOMPARE(device.mqtt->timerPayloadOn, expected[i].timerPayloadOn);
         }
     }
 

@@ -217,6 +217,77 @@ private slots:
         QCOMPARE(told.at(2), QString("Pump: är online igen; skickar av igen"));
     }
 
+    // A plug restarted (its power cut) comes back in the state its firmware restores, which
+    // need not be the one Brisolva last gave it (before: an off confirmed before the restart
+    // was left on, told as a press of the button).
+    void aDeviceThatComesBackInTheOtherStateGetsTheLatestCommandAgain_data()
+    {
+        addFirmwares(false);
+    }
+
+    void aDeviceThatComesBackInTheOtherStateGetsTheLatestCommandAgain()
+    {
+        QFETCH(Firmware, firmware);
+        QVERIFY(start(firmware));
+        m_link->request(0, true);
+        QTRY_VERIFY(m_device->isOn());
+        m_link->request(0, false);
+        QTRY_VERIFY(!m_device->isOn());
+        QVERIFY(sync()); // the off is confirmed
+
+        m_device->restart(true);
+        QTRY_VERIFY2(
+            m_log.lines().contains("Pump: kom tillbaka på fast Brisolva sist slog av; skickar av "
+                                   "igen"),
+            qPrintable(m_log.text()));
+        QTRY_VERIFY2(!m_device->isOn(), qPrintable(m_log.text()));
+        QCOMPARE(m_device->commands(), QList<bool>({true, false, false}));
+        m_clock->advance(1h);
+        QVERIFY(sync());
+        QCOMPARE(m_device->commands(), QList<bool>({true, false, false}));
+        QVERIFY2(m_log.lines().filter("utan att Brisolva bad om det").isEmpty(),
+                 qPrintable(m_log.text()));
+    }
+
+    // Tasmota keeps its PulseTime in flash and times every on with it: it is sent with an on
+    // only when this run has not set that value on the device, never with every switching.
+    void tasmotasTimerIsSetWithAnOnOncePerValue()
+    {
+        builtin::MqttCommand timed = checkedDevice("Pump", Firmware::Tasmota, "pump");
+        timed.failsafeSeconds = 130;
+        timed.timerTopic = "cmnd/pump/Backlog";
+        timed.timerPayloadOn = "PulseTime 230; Power ON";
+        QVERIFY(start(Firmware::Tasmota, timed));
+        // Each report read before the next switching, as an hour apart: the plug's two reports
+        // have reached the broker before the sentinel does.
+        const auto switchOnAndOff = [this](std::size_t device) {
+            for (const bool on : {true, false}) {
+                const int reported = m_device->reportsAcknowledged();
+                m_link->request(device, on);
+                QTRY_COMPARE(m_device->reportsAcknowledged(), reported + 2);
+                QCOMPARE(m_device->isOn(), on);
+                QVERIFY(sync());
+            }
+        };
+        switchOnAndOff(0);
+        switchOnAndOff(0);
+        QCOMPARE(m_device->pulseTimes(), QList<int>{230});
+
+        // The devices file changed: the same plug as a device of its own, with another value,
+        // and back, listed as the library lists them at each reading of the file.
+        timed.failsafeSeconds = 60;
+        timed.timerPayloadOn = "PulseTime 160; Power ON";
+        const std::size_t changed = m_link->add({timed});
+        for (const std::size_t device : {changed, changed, std::size_t(0)}) {
+            m_link->setListed(device, true);
+            m_link->setListed(device == 0 ? changed : 0, false);
+            switchOnAndOff(device);
+        }
+        QCOMPARE(m_device->pulseTimes(), QList<int>({230, 160, 230}));
+        QCOMPARE(m_device->commands().size(), 10);
+        QVERIFY2(m_log.lines().filter("Pump: ").isEmpty(), qPrintable(m_log.text()));
+    }
+
     void aPressOfTheDevicesButtonIsToldAndLeftAsItIs_data() { addFirmwares(true); }
 
     void aPressOfTheDevicesButtonIsToldAndLeftAsItIs()
@@ -264,6 +335,13 @@ private:
     // The device "Pump" of that firmware, ready, and a link with the sentinel "Vakt" beside it.
     bool start(Firmware firmware, std::chrono::milliseconds exitWait = 0ms)
     {
+        return start(firmware, checkedDevice("Pump", firmware, "pump"), exitWait);
+    }
+
+    // pump: the command for the stand-in, which is of firmware.
+    bool start(Firmware firmware, const builtin::MqttCommand &pump,
+               std::chrono::milliseconds exitWait = 0ms)
+    {
         m_device = std::make_unique<StandIn>(firmware, m_port, "pump");
         if (!QTest::qWaitFor([this] { return m_device->ready(); }, 10000))
             return false;
@@ -275,9 +353,7 @@ private:
         options.timings.presenceSettle = 0ms;
         m_link = std::make_unique<builtin::MqttLink>(
             localBroker(m_port, exitWait),
-            std::vector{checkedDevice("Pump", firmware, "pump"),
-                        checkedDevice("Vakt", Firmware::Tasmota, "vakt")},
-            options);
+            std::vector{pump, checkedDevice("Vakt", Firmware::Tasmota, "vakt")}, options);
         return QTest::qWaitFor([this] { return m_log.contains("MQTT: ansluten till"); }, 10000) &&
                sync();
     }

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -116,7 +117,10 @@ private slots:
         QCOMPARE(names(probe.list()), QStringList{"Lampa"});
         probe.list();
 
-        const QString errors = probe.finish();
+        // Each line in the program's format, stamped.
+        QString errors = probe.finish();
+        errors.remove(QRegularExpression(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} )",
+                                         QRegularExpression::MultilineOption));
         const QString expected =
             "MQTT: insticksmodulen " + QDir(folder).filePath("libbrisolva_mqtt.so") +
             " kan inte laddas: cannot open shared object file: No such file or "

@@ -146,6 +146,47 @@ private slots:
 
     // A device whose state chatters (a loose contact, a flapping automation) gets its first
     // change told, and then at most one line a minute with the count.
+    // The first report after the device came back online, or after the connection was made
+    // again, is what the device came back in; a change while both stand is a press.
+    void aDeviceBackInTheOtherStateIsSentTheLatestCommandAgain_data()
+    {
+        QTest::addColumn<bool>("offline"); // the device's own word; else the connection's loss
+        QTest::newRow("device back online") << true;
+        QTest::newRow("connection made again") << false;
+    }
+
+    void aDeviceBackInTheOtherStateIsSentTheLatestCommandAgain()
+    {
+        QFETCH(bool, offline);
+        DeviceWatch watch("Pump", kTimings);
+        const DeviceWatch::time_point start{};
+        watch.availability(true, start);
+        watch.commanded(false, start);
+        watch.sent(start);
+        QVERIFY(texts(watch.reported(false, start + 1s)).isEmpty());
+        QVERIFY(!watch.offUnconfirmed());
+
+        if (offline) {
+            watch.availability(false, start + 1min);
+            watch.availability(true, start + 2min);
+        } else {
+            watch.connectionLost();
+            watch.reconnected(start + 2min);
+        }
+        const DeviceWatch::Outcome back = watch.reported(true, start + 2min);
+        QVERIFY(back.send);
+        QCOMPARE(texts(back),
+                 QStringList{"Pump: kom tillbaka på fast Brisolva sist slog av; skickar av igen"});
+        QVERIFY(watch.offUnconfirmed());
+        QVERIFY(texts(watch.reported(false, start + 2min + 1s)).isEmpty());
+        QVERIFY(!watch.offUnconfirmed());
+
+        // Now it stays: a press.
+        const DeviceWatch::Outcome press = watch.reported(true, start + 3min);
+        QVERIFY(!press.send);
+        QCOMPARE(texts(press), QStringList{"Pump: slogs på utan att Brisolva bad om det"});
+    }
+
     void changesNobodyAskedForAreCountedAfterTheFirst()
     {
         DeviceWatch watch("Pump", kTimings);

@@ -1,0 +1,121 @@
+// The built-in library's optional devMayBeOn, called in the test's own process: nonzero from an
+// off until the broker has it, and where the device is checked, until the device confirms it;
+// an on never counts.
+#include "TellUsbD101.h"
+#include "probe.h"
+#include "standin.h"
+#include "testbroker.h"
+#include "testmain.h"
+#include "testsubscriber.h"
+
+#include <QLibrary>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+class TestDeviceMayBeOn : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_port = TestBroker::freePort();
+        m_broker = std::make_unique<TestBroker>(m_dir.path());
+        QVERIFY(m_broker->start(TestBroker::persistentSettings(m_port, m_dir.path())));
+        m_library.setFileName(QStringLiteral(BUILTIN_DEVICE_LIBRARY));
+        QVERIFY2(m_library.load(), qPrintable(m_library.errorString()));
+        m_count = reinterpret_cast<decltype(&devGetNumberOfDevices)>(
+            m_library.resolve("devGetNumberOfDevices"));
+        m_id = reinterpret_cast<decltype(&devGetDeviceId)>(m_library.resolve("devGetDeviceId"));
+        m_on = reinterpret_cast<decltype(&devTurnOn)>(m_library.resolve("devTurnOn"));
+        m_off = reinterpret_cast<decltype(&devTurnOff)>(m_library.resolve("devTurnOff"));
+        m_mayBeOn = reinterpret_cast<decltype(&devMayBeOn)>(m_library.resolve("devMayBeOn"));
+        QVERIFY(m_count && m_id && m_on && m_off && m_mayBeOn);
+    }
+
+    void cleanupTestCase()
+    {
+        m_pump.reset();
+        m_publisher.reset();
+        // The library's link ends with the process; it waits for nothing (exit_wait = 0).
+        m_broker.reset();
+    }
+
+    void tellsAnOffUntilItIsConfirmed()
+    {
+        // Nothing is read for it, and nothing switched.
+        QCOMPARE(m_mayBeOn(), 0);
+        const QString port = QString::number(m_port);
+        QVERIFY(!writeDevicesFile(qEnvironmentVariable("XDG_CONFIG_HOME"),
+                                  "[broker]\nhost = 127.0.0.1\nport = " + port.toUtf8() +
+                                      "\nexit_wait = 0\n"
+                                      "[device Pump]\npreset = tasmota\ntopic = pump\n"
+                                      "[device Borta]\npreset = tasmota\ntopic = borta\n"
+                                      "[device Okollad]\npreset = tasmota\ntopic = okollad\n"
+                                      "confirm_within = 0\n")
+                     .isEmpty());
+        m_pump = std::make_unique<StandIn>(StandIn::Firmware::Tasmota, m_port, "pump");
+        QTRY_VERIFY_WITH_TIMEOUT(m_pump->ready(), 10000);
+        m_publisher = std::make_unique<TestSubscriber>(m_port, "brisolva-maybeon-test");
+        QTRY_VERIFY_WITH_TIMEOUT(m_publisher->subscribed(), 10000);
+
+        QCOMPARE(m_count(), 3);
+        const qint32 pump = m_id(0);
+        const qint32 borta = m_id(1);
+        const qint32 unchecked = m_id(2);
+        QCOMPARE(m_mayBeOn(), 0);
+
+        // The plug confirms what it is sent.
+        QVERIFY(m_on(pump));
+        QCOMPARE(m_mayBeOn(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_pump->isOn(), 10000);
+        QVERIFY(m_off(pump));
+        QVERIFY(m_mayBeOn() != 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_mayBeOn(), 0, 10000);
+        QVERIFY(!m_pump->isOn());
+
+        // An unchecked device: as soon as the broker has the off.
+        QVERIFY(m_off(unchecked));
+        QVERIFY(m_mayBeOn() != 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_mayBeOn(), 0, 10000);
+
+        // A device that does not answer holds it up, whatever the others do.
+        QVERIFY(m_off(borta));
+        QVERIFY(m_on(pump));
+        QTRY_VERIFY_WITH_TIMEOUT(m_pump->isOn(), 10000);
+        QVERIFY(m_off(pump));
+        QTRY_COMPARE_WITH_TIMEOUT(m_pump->commands().size(), 4, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(seen("cmnd/borta/POWER", "OFF"), 10000);
+        QVERIFY(m_mayBeOn() != 0);
+        m_publisher->publish("stat/borta/POWER", "OFF");
+        QTRY_COMPARE_WITH_TIMEOUT(m_mayBeOn(), 0, 10000);
+    }
+
+private:
+    bool seen(const QString &topic, const QByteArray &payload) const
+    {
+        for (const TestSubscriber::Message &message : m_publisher->messages()) {
+            if (message.topic == topic && message.payload == payload)
+                return true;
+        }
+        return false;
+    }
+
+    QTemporaryDir m_dir;
+    quint16 m_port = 0;
+    std::unique_ptr<TestBroker> m_broker;
+    std::unique_ptr<StandIn> m_pump;
+    std::unique_ptr<TestSubscriber> m_publisher;
+    QLibrary m_library;
+    decltype(&devGetNumberOfDevices) m_count = nullptr;
+    decltype(&devGetDeviceId) m_id = nullptr;
+    decltype(&devTurnOn) m_on = nullptr;
+    decltype(&devTurnOff) m_off = nullptr;
+    decltype(&devMayBeOn) m_mayBeOn = nullptr;
+};
+
+BRISOLVA_TEST_GUILESS_MAIN(TestDeviceMayBeOn)
+#include "tst_devicemaybeon.moc"
