@@ -5,6 +5,8 @@
 
 // The highest minute past the hour; a minute field holding more is set to this.
 inline constexpr int kLastMinute = 59;
+// The characters a user can type into a minute field; changes from outside are held to it too.
+inline constexpr int kTypedMinuteLength = 2;
 
 // The decimal number at the start of a text: an optional sign, digits and an optional "."
 // followed by digits. A text that does not start with a number reads as 0.

@@ -18,11 +18,6 @@
 #include <QCoreApplication>
 #include <QMetaMethod>
 
-namespace {
-// The minute fields take two typed characters.
-constexpr int kTypedMinuteLength = 2;
-} // namespace
-
 ProgramRun::ProgramRun(const Clock &clock, LoadDevices loadDevices, OpenSettings openSettings,
                        QString recordPath, SwitchingThread::Mode mode, QObject *parent)
     : QObject(parent), m_clock(clock), m_loadDevices(std::move(loadDevices)),

@@ -19,8 +19,6 @@ namespace {
 const QColor kOffColour(255, 0, 0);
 const QColor kOnColour(0, 255, 0);
 
-// The minute fields take two typed characters.
-constexpr int kTypedMinuteLength = 2;
 } // namespace
 
 ChannelView::ChannelView(int index, const Controls &controls, ProgramRun &run,
