@@ -80,6 +80,10 @@ void ProgramRun::reload()
         return;
     // A store of its own each time: an open one would answer from what it read before.
     std::unique_ptr<SettingsStore> settings = m_openSettings();
+    // Before the list changes: the entries selected now are entries of the list read before.
+    std::array<ChannelPlan, kChannels> before;
+    for (int index = 0; index < kChannels; ++index)
+        before.at(index) = plan(index);
     const SwitchingThread::Listing listing = m_switching->list();
     if (listing.failure) {
         // The list read at start stays; the channels go on with it.
@@ -99,10 +103,9 @@ void ProgramRun::reload()
         << QStringLiteral("Inställningarna lästes om från %1; de gäller från nästa tillslag")
                .arg(settings->location());
     for (int index = 0; index < kChannels; ++index) {
-        const ChannelPlan before = plan(index);
         m_channels.at(index).deviceChanged = false;
         apply(index, restored.at(index));
-        if (const std::optional<QString> change = planChange(before, plan(index)))
+        if (const std::optional<QString> change = planChange(before.at(index), plan(index)))
             qCInfo(lcSwitching).noquote() << *change;
         tellPlan(index);
         emit valuesChanged(index);

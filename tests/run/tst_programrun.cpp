@@ -142,6 +142,22 @@ private slots:
         QCOMPARE(run.status(0).statusText(), "5");
     }
 
+    void aReloadAfterTheListShrankTellsTheDeviceItHad()
+    {
+        m_devices->devices = {{7, "Pump"}, {3, "Fläkt"}, {9, "Lampa"}};
+        writeIni("[Settings1]\nDevice=Lampa\nMinutes=05\n");
+        ProgramRun &run = started();
+        QCOMPARE(run.values(0).entry, 2);
+        m_devices->devices = {{3, "Fläkt"}};
+        const LogCapture log;
+        run.reload();
+        QCOMPARE(log.matching("→"),
+                 QStringList{"info: Tillslag 1: enhet Lampa (id 9) → ingen enhet"});
+        QCOMPARE(log.matching("Enheterna"),
+                 QStringList{"info: Enheterna lästes om; borta: Pump (id 7), Lampa (id 9)"});
+        QCOMPARE(run.values(0).entry, -1);
+    }
+
     void aReloadThatChangesNothingTellsNoChange()
     {
         writeIni("[Settings1]\nDevice=Pump\nMinutes=05\nSeconds=2\n");
