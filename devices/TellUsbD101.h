@@ -65,15 +65,15 @@ TELLUSB_EXPORT int32_t TELLUSB_CALL devTurnOff(int32_t id);
  * is not heard from, a part of the library that is missing), told since the previous call, as
  * UTF-8 lines separated by '\n', without a final one. The string is allocated with malloc(); the
  * caller takes it over and frees it with free(). NULL when there are none. Never blocks; called
- * from the user-interface thread like the others, at any time. The library still writes the same
+ * from the switching thread like the others, every few seconds. The library still writes the same
  * lines on standard error. */
 TELLUSB_EXPORT char *TELLUSB_CALL devTakeProblems(void);
 
 /* Nonzero while the library knows of a device that may have been left on: one it was told to
  * switch off and cannot yet say is off, because the off has not reached the device's network
  * (its broker, say) or the device has not confirmed it where the device reports its state; 0
- * otherwise, also before the first listing. Never blocks; called from the user-interface thread
- * like the others, at any time, and as often as once a second. */
+ * otherwise, also before the first listing. Never blocks; called from the switching thread like
+ * the others, every few seconds. */
 TELLUSB_EXPORT int32_t TELLUSB_CALL devMayBeOn(void);
 
 #ifdef __cplusplus

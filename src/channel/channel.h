@@ -17,8 +17,8 @@ enum class ChannelState
 
 // One hourly switching schedule. On second 00 of its minute it switches its device on, counts the
 // on-time down once a tick and switches the device off on the tick after the count reached 0.
-// The window or the headless runner feeds it its inputs and shows or logs its status; it owns no
-// widget. Every switching is logged under its name ("Tillslag 1").
+// The program's run feeds it its inputs and shows its status; it owns no widget. Every switching
+// is logged under its name ("Tillslag 1").
 class Channel : public QObject
 {
     Q_OBJECT

@@ -11,8 +11,8 @@
 class Clock;
 class Switcher;
 
-// Both channels, each driven by a ticker of its own, as the window and the headless runner
-// both run them: one tick step per wall-clock second, and seconds without a tick logged and
+// Both channels, each driven by a ticker of its own, as the program's run has them on its
+// switching thread: one tick step per wall-clock second, and seconds without a tick logged and
 // passed to the channel.
 class Schedule : public QObject
 {

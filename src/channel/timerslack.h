@@ -1,5 +1,6 @@
 #pragma once
 
 // Lets the calling thread's timed waits end at most 50 µs late, where the kernel would otherwise
-// allow more. Process-wide in effect for the user-interface thread: call once, from main.
+// allow more. Threads made later inherit it, the switching thread among them: call once, first
+// thing in main.
 void useFineTimerSlack();

@@ -1,7 +1,7 @@
 #pragma once
 
 // The window program maps Qt's widget, GUI, X11 and GL libraries when it starts, some 6 MiB
-// that a service never uses, so the headless runner is also a program of its own,
+// that a service never uses, so the headless front end is also a program of its own,
 // brisolva-headless, beside it.
 
 // Replaces this process with brisolva-headless from the program's own folder, with the same

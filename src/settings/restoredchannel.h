@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-// What a channel starts with, from its stored texts: the window and the headless runner take
+// What a channel starts with, from its stored texts: the window and the headless program take
 // the stored values by these same rules.
 struct RestoredChannel
 {

@@ -1,4 +1,4 @@
-// What a channel starts with from its stored texts; the window and the headless runner both
+// What a channel starts with from its stored texts; the window and the headless program both
 // take them by these rules.
 #include "channelsettings.h"
 #include "restoredchannel.h"
