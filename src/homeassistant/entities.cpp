@@ -1,7 +1,7 @@
 #include "entities.h"
 
 #include "channelinfo.h"
-#include "nextswitching.h"
+#include "triggertest.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -54,7 +54,8 @@ QByteArray textPayload(const QString &text)
 QByteArray minutePayload(const QString &minutes)
 {
     // A text that never switches ("5", " 05", "") has no minute to show.
-    return minuteTextCanMatch(minutes) ? QByteArray::number(minutes.toInt()) : kNone;
+    const std::optional<int> minute = triggerMinute(minutes);
+    return minute ? QByteArray::number(*minute) : kNone;
 }
 
 } // namespace

@@ -12,6 +12,3 @@ class Clock;
 // daylight-saving change is taken as the clock will see it.
 std::optional<qint64> nextSwitchingSecond(QStringView minuteText, qint64 fromMsecs,
                                           const Clock &clock);
-
-// Whether the trigger test can ever match the text: exactly two digits 00..59.
-bool minuteTextCanMatch(QStringView minuteText);
