@@ -28,9 +28,14 @@ void Channel::setSelectedDevice(std::optional<qint32> id, const QString &name)
     m_selected = id ? std::optional<Device>({*id, name}) : std::nullopt;
 }
 
+QString statusLabelText(ChannelState state, int count)
+{
+    return state == ChannelState::Idle ? QStringLiteral("AV") : QString::number(count);
+}
+
 QString Channel::statusText() const
 {
-    return m_state == ChannelState::Idle ? QStringLiteral("AV") : QString::number(m_count);
+    return statusLabelText(m_state, m_count);
 }
 
 void Channel::runTickStep()

@@ -15,6 +15,9 @@ enum class ChannelState
     Expired
 };
 
+// The status label's text: "AV" while idle, otherwise the remaining count.
+QString statusLabelText(ChannelState state, int count);
+
 // One hourly switching schedule. On second 00 of its minute it switches its device on, counts the
 // on-time down once a tick and switches the device off on the tick after the count reached 0.
 // The program's run feeds it its inputs and shows its status; it owns no widget. Every switching

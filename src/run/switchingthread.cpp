@@ -51,14 +51,14 @@ public:
         for (int index = 0; index < Schedule::kChannels; ++index) {
             connect(&m_schedule->channel(index), &Channel::statusChanged, this,
                     [this, index] { tellStatus(index); });
-            connect(&m_schedule->ticker(index), &SecondTicker::tick, this, &Side::updateRecord);
             tellStatus(index);
         }
-        // After channel 1's tick step, which has made its device call: a device that never
-        // answers is told some time after the start, and an off that does not get through some
-        // time after it was sent, so the library is asked now and then. From the tick, so that
-        // asking wakes nobody.
+        // After channel 1's tick step, which has made its device call. Once a second the record
+        // looks for a switching coming within its lead. A device that never answers is told some
+        // time after the start, and an off that does not get through some time after it was
+        // sent, so the library is asked now and then: from the tick, so that asking wakes nobody.
         connect(&*m_schedule, &Schedule::ticked, this, [this] {
+            updateRecord();
             if (++m_ticksSinceAsked >= kTicksBetweenAsking) {
                 m_ticksSinceAsked = 0;
                 askLibrary();

@@ -30,10 +30,7 @@ struct ChannelStatus
     bool offRefused = false;
 
     // "AV" while idle, otherwise the remaining count.
-    QString statusText() const
-    {
-        return state == ChannelState::Idle ? QStringLiteral("AV") : QString::number(count);
-    }
+    QString statusText() const { return statusLabelText(state, count); }
 };
 Q_DECLARE_METATYPE(ChannelStatus)
 
