@@ -331,6 +331,8 @@ struct OnRecordWriter::Shared
     OnEntries pending;
     bool stopping = false;
     bool ended = false;
+    // A write is under way: what flush() waits for may be in it (a retry, say).
+    bool writing = false;
 
     // So that the owner can silence the thread before it goes: it waits for a report under way.
     std::mutex reportMutex;
@@ -373,6 +375,7 @@ void OnRecordWriter::Shared::run()
         }
         const quint64 generation = requested;
         const OnEntries entries = pending;
+        writing = true;
         lock.unlock();
 
         std::optional<QString> failure;
@@ -393,6 +396,7 @@ void OnRecordWriter::Shared::run()
         }
 
         lock.lock();
+        writing = false;
         attempted = generation;
         if (!failure)
             written = generation;
@@ -447,7 +451,8 @@ bool OnRecordWriter::flush(std::chrono::milliseconds timeout)
 {
     std::unique_lock lock(m_shared->mutex);
     const quint64 target = m_shared->requested;
-    m_shared->changed.wait_for(lock, timeout, [&] { return m_shared->attempted >= target; });
+    m_shared->changed.wait_for(lock, timeout,
+                               [&] { return m_shared->attempted >= target && !m_shared->writing; });
     return m_shared->written >= target;
 }
 

@@ -98,9 +98,10 @@ public:
     // Returns at once, whatever the disk does; entries as OnEntries says (at most one per channel,
     // values in range).
     void request(OnEntries entries);
-    // Waits up to timeout for the write of what was requested before the call. True once it is
-    // on disk (also when nothing was requested); false when the time ran out or the write failed
-    // (reported, and tried again later by the writer on its own).
+    // Waits up to timeout for the write of what was requested before the call, and for a retry
+    // of it that is under way. True once it is on disk (also when nothing was requested); false
+    // when the time ran out or the write failed (reported, and tried again later by the writer on
+    // its own).
     bool flush(std::chrono::milliseconds timeout);
 
     QString path() const;
