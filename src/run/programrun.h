@@ -107,8 +107,6 @@ public:
     bool deviceMayBeOn() const;
     // A channel as the switching thread last told it.
     const ChannelStatus &status(int index) const { return m_status.at(index); }
-    // Once started, for tests that tick by hand (see SwitchingThread::ticker).
-    SecondTicker &ticker(int index) { return m_switching->ticker(index); }
     // The clock the run switches by, for what is shown of it elsewhere.
     const Clock &clock() const { return m_clock; }
     // How long a change waits before its line is told, so that typing "05" tells one line.
@@ -129,6 +127,8 @@ protected:
     void connectNotify(const QMetaMethod &signal) override;
 
 private:
+    friend class RunTestAccess; // tests tick by hand
+
     struct ChannelRun
     {
         ChannelValues values;

@@ -1,46 +1,20 @@
 #pragma once
 
-#include "channel.h"
-#include "deviceentry.h"
+#include "channelsetting.h"
+#include "channelstatus.h"
+#include "switchinglibrary.h"
 
-#include <QList>
-#include <QMetaType>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <optional>
 
 class Clock;
-class DeviceSource;
 class QThread;
-class SecondTicker;
-
-// A channel as the run's thread sees it: a copy made on the switching thread after each change.
-struct ChannelStatus
-{
-    ChannelState state = ChannelState::Idle;
-    int count = 0;
-    // The device the channel switched on and has not switched off.
-    std::optional<DeviceEntry> deviceOn;
-    std::optional<qint64> offDueSecond;
-    // The device library refused the channel's last switch-off.
-    bool offRefused = false;
-
-    // "AV" while idle, otherwise the remaining count.
-    QString statusText() const { return statusLabelText(state, count); }
-};
-Q_DECLARE_METATYPE(ChannelStatus)
-
-// What a channel is set to, handed to the switching thread as a value.
-struct ChannelSetting
-{
-    std::optional<DeviceEntry> device;
-    QString minutes;
-    int seconds = 0;
-};
+class SwitchingSide;
 
 // The part of the run that switches: the device library, both channels and their tickers, and
 // the record of what is on, on a thread of their own, so that nothing the window or the log does
@@ -53,21 +27,14 @@ class SwitchingThread : public QObject
     Q_DISABLE_COPY_MOVE(SwitchingThread)
 
 public:
-    using LoadDevices = std::function<std::unique_ptr<DeviceSource>()>;
+    using LoadDevices = SwitchingLibrary::Load;
     enum class Mode
     {
         OwnThread,
         CallersThread,
     };
 
-    struct Listing
-    {
-        QList<DeviceEntry> devices;
-        // Why the library could not be loaded or its devices not listed: the start-up error.
-        std::optional<QString> failure;
-        // What the library has found for the user to see so far.
-        QStringList problems;
-    };
+    using Listing = LibraryListing;
 
     SwitchingThread(const Clock &clock, LoadDevices loadDevices, QString recordPath, Mode mode,
                     QObject *parent = nullptr);
@@ -88,8 +55,6 @@ public:
     void runNow(int channel);
     void endNow(int channel, const QString &why);
 
-    // The ticker of a channel, for tests on the caller's thread, which tick by hand.
-    SecondTicker &ticker(int channel);
     // Whether ticked() is wanted on the run's thread: it wakes that thread every second.
     void setBeatWanted(bool wanted);
 
@@ -105,13 +70,13 @@ signals:
     void libraryMayBeOnChanged(bool mayBeOn);
 
 private:
-    class Side;
+    friend class RunTestAccess; // tests tick by hand
 
     void call(const std::function<void()> &work);
     void post(std::function<void()> work);
 
     const Mode m_mode;
     std::unique_ptr<QThread> m_thread;
-    Side *m_side = nullptr; // lives on the switching thread; deleted there
+    SwitchingSide *m_side = nullptr; // lives on the switching thread; deleted there
     std::atomic<bool> m_beatWanted{false};
 };

@@ -455,8 +455,3 @@ bool OnRecordWriter::flush(std::chrono::milliseconds timeout)
                                [&] { return m_shared->attempted >= target && !m_shared->writing; });
     return m_shared->written >= target;
 }
-
-QString OnRecordWriter::path() const
-{
-    return m_shared->path;
-}

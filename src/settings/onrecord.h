@@ -104,8 +104,6 @@ public:
     // its own).
     bool flush(std::chrono::milliseconds timeout);
 
-    QString path() const;
-
 private:
     struct Shared;
 

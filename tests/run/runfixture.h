@@ -4,7 +4,7 @@
 #include "fakeclock.h"
 #include "fakedevicesource.h"
 #include "programrun.h"
-#include "secondticker.h"
+#include "runtestaccess.h"
 #include "settingsstore.h"
 
 #include <QDir>
@@ -52,16 +52,15 @@ protected:
         const std::optional<ProgramRun::StartFailure> failure = run.start();
         if (failure)
             qFatal("the run does not start: %s", qPrintable(failure->message));
-        run.ticker(0).stop();
-        run.ticker(1).stop();
+        RunTestAccess::stopTicks(run);
         return run;
     }
 
     void tickAt(ProgramRun &run, int hour, int minute, int second)
     {
         m_clock.setTime(hour, minute, second);
-        emit run.ticker(0).tick();
-        emit run.ticker(1).tick();
+        RunTestAccess::tick(run, 0);
+        RunTestAccess::tick(run, 1);
     }
 
     QString iniPath() const { return QDir(m_dir->path()).filePath("Brisolva.ini"); }

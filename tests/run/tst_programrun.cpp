@@ -300,7 +300,7 @@ private slots:
         QTRY_COMPARE(readLeftOver(recordPath()).entries, ahead);
 
         m_clock.setTime(14, 5, 0, 4);
-        emit run.ticker(0).tick();
+        RunTestAccess::tick(run, 0);
         const OnEntries on{{0, 7, "Pump", at(5, 0, 4), at(5, 3)}};
         QTRY_COMPARE(readLeftOver(recordPath()).entries, on);
 
@@ -436,10 +436,10 @@ private slots:
     {
         ProgramRun &run = started();
         QSignalSpy beats(&run, &ProgramRun::ticked);
-        emit run.ticker(1).tick();
+        RunTestAccess::tick(run, 1);
         QCOMPARE(beats.count(), 0);
-        emit run.ticker(0).tick();
-        emit run.ticker(0).tick();
+        RunTestAccess::tick(run, 0);
+        RunTestAccess::tick(run, 0);
         QCOMPARE(beats.count(), 2);
     }
 };

@@ -48,7 +48,7 @@ private slots:
 
         QStringList statuses;
         for (int i = 0; i < 4; ++i) {
-            emit run().ticker(0).tick();
+            RunTestAccess::tick(run(), 0);
             statuses << child<QLabel>("Label3")->text();
             if (i == 0)
                 QCOMPARE(child<QLabel>("Label3")->palette().color(QPalette::Window),
@@ -69,14 +69,14 @@ private slots:
         child<QLineEdit>("Text1")->setText("05");
         child<QSlider>("Slider1")->setValue(1);
         m_clock.setTime(14, 5, 0);
-        emit run().ticker(0).tick();
+        RunTestAccess::tick(run(), 0);
         list->setCurrentIndex(1);
-        emit run().ticker(0).tick();
-        emit run().ticker(0).tick();
+        RunTestAccess::tick(run(), 0);
+        RunTestAccess::tick(run(), 0);
         QCOMPARE(m_fake.calls(), QStringList({"on 7", "off 7"}));
 
         m_clock.setTime(15, 5, 0);
-        emit run().ticker(0).tick();
+        RunTestAccess::tick(run(), 0);
         QCOMPARE(m_fake.calls(), QStringList({"on 7", "off 7", "on 3"}));
     }
 
@@ -130,7 +130,7 @@ private slots:
         m_clock.setTime(14, 5, 0);
         m_fake.clearCalls();
         for (int i = 0; i < 3; ++i)
-            emit run().ticker(0).tick();
+            RunTestAccess::tick(run(), 0);
         QCOMPARE(m_fake.calls(), calls);
     }
 
@@ -143,7 +143,7 @@ private slots:
         child<QSlider>("Slider2")->setValue(0);
         m_clock.setTime(14, 5, 0);
         m_fake.clearCalls();
-        emit run().ticker(1).tick();
+        RunTestAccess::tick(run(), 1);
         QCOMPARE(m_fake.calls(), QStringList{"on 4"});
     }
 
@@ -182,7 +182,7 @@ private slots:
         child<QSlider>("Slider1")->setValue(1);
         m_clock.setTime(14, 5, 0);
         m_fake.clearCalls();
-        emit run().ticker(0).tick();
+        RunTestAccess::tick(run(), 0);
         QCOMPARE(m_fake.calls(), QStringList{QStringLiteral("on %1").arg(devices.at(entry).id)});
     }
 };

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "programrun.h"
+#include "schedule.h"
+#include "secondticker.h"
+#include "switchingside.h"
+#include "switchingthread.h"
+
+#include <functional>
+
+// The tickers of a started run, for tests that tick by hand. Each call does its work on the
+// switching thread and has ended when it returns, whether that thread is the caller's or not.
+class RunTestAccess
+{
+public:
+    // From now on the channels tick only when a test ticks them.
+    static void stopTicks(ProgramRun &run)
+    {
+        onSwitchingThread(run, [](Schedule &schedule) { schedule.stop(); });
+    }
+
+    // One tick of the channel's ticker, as at the start of a second.
+    static void tick(ProgramRun &run, int channel)
+    {
+        onSwitchingThread(run,
+                          [channel](Schedule &schedule) { emit schedule.ticker(channel).tick(); });
+    }
+
+private:
+    static void onSwitchingThread(ProgramRun &run, const std::function<void(Schedule &)> &work)
+    {
+        SwitchingThread &switching = *run.m_switching;
+        switching.call([&] { work(*switching.m_side->m_schedule); });
+    }
+};
