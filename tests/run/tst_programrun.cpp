@@ -216,54 +216,27 @@ private slots:
         QCOMPARE(run.values(0).seconds, 60);
     }
 
-    void aChangeFromOutsideIsTakenAsTypedAndSavedAtOnce_data()
+    // What a change from outside takes and refuses is tried in tst_channelchanges; here, that
+    // the run's changes reach the switching and the file, and only while it runs.
+    void aChangeFromOutsideSwitchesFromTheNextSwitchingAndIsSaved()
     {
-        QTest::addColumn<int>("channel");
-        QTest::addColumn<QString>("minutes");
-        QTest::addColumn<int>("seconds");
-        QTest::addColumn<bool>("taken");
-        QTest::addColumn<QByteArray>("stored");
-        QTest::newRow("a minute") << 0 << "10" << -1 << true
-                                  << QByteArray("[Settings1]\nDevice=Pump\nMinutes=10\n");
-        QTest::newRow("above 59") << 1 << "75" << -1 << true
-                                  << QByteArray("[Settings1]\nDevice=Pump\n\n"
-                                                "[Settings2]\nMinutes=59\n");
-        QTest::newRow("three characters") << 0 << "100" << -1 << false << QByteArray();
-        QTest::newRow("a duration")
-            << 0 << "" << 45 << true << QByteArray("[Settings1]\nDevice=Pump\nSeconds=45\n");
-        QTest::newRow("below the slider") << 0 << "" << 0 << false << QByteArray();
-        QTest::newRow("channel 2 reaches 0") << 1 << "" << 0 << true
-                                             << QByteArray("[Settings1]\nDevice=Pump\n\n"
-                                                           "[Settings2]\nSeconds=0\n");
-        QTest::newRow("above the slider") << 1 << "" << 61 << false << QByteArray();
-    }
-
-    void aChangeFromOutsideIsTakenAsTypedAndSavedAtOnce()
-    {
-        QFETCH(int, channel);
-        QFETCH(QString, minutes);
-        QFETCH(int, seconds);
-        QFETCH(bool, taken);
-        QFETCH(QByteArray, stored);
-        writeIni("[Settings1]\nDevice=Pump\n");
-        const QByteArray before = iniBytes();
+        writeIni("[Settings1]\nDevice=Pump\nMinutes=30\nSeconds=2\n");
         ProgramRun &run = started();
-        const ChannelValues old = run.values(channel);
         QSignalSpy shown(&run, &ProgramRun::valuesChanged);
-        const LogCapture log;
-        const bool result = seconds < 0 ? run.changeMinutes(channel, minutes, "Home Assistant")
-                                        : run.changeDuration(channel, seconds, "Home Assistant");
-        QCOMPARE(result, taken);
-        QCOMPARE(shown.count(), taken ? 1 : 0);
-        QCOMPARE(log.matching("Home Assistant").size(), 1);
-        if (!taken) {
-            QCOMPARE(log.lines().constFirst().left(8), "warning:");
-            QCOMPARE(run.values(channel).minutes, old.minutes);
-            QCOMPARE(run.values(channel).seconds, old.seconds);
-            QCOMPARE(iniBytes(), before);
-            return;
-        }
-        QCOMPARE(iniBytes(), stored);
+        QVERIFY(run.changeMinutes(0, "05", "Home Assistant"));
+        QVERIFY(run.changeDuration(0, 1, "Home Assistant"));
+        QCOMPARE(shown.count(), 2);
+        const QByteArray saved("[Settings1]\nDevice=Pump\nMinutes=05\nSeconds=1\n");
+        QCOMPARE(iniBytes(), saved);
+        for (int second = 0; second <= 2; ++second)
+            tickAt(run, 14, 5, second);
+        QCOMPARE(m_devices->calls, QStringList({"on 7", "off 7"}));
+
+        QCOMPARE(run.finish(false), std::nullopt);
+        QVERIFY(!run.changeMinutes(0, "10", "Home Assistant"));
+        QVERIFY(!run.changeDuration(0, 5, "Home Assistant"));
+        QCOMPARE(shown.count(), 2);
+        QCOMPARE(iniBytes(), saved);
     }
 
     void runNowAndEndNow()
