@@ -8,11 +8,19 @@
 
 #include <functional>
 
-// The tickers of a started run, for tests that tick by hand. Each call does its work on the
-// switching thread and has ended when it returns, whether that thread is the caller's or not.
+// The tickers of a started run, for tests that tick by hand and for the benchmark's look at each
+// tick. stopTicks() and tick() do their work on the switching thread and have ended when they
+// return, whether that thread is the caller's or not.
 class RunTestAccess
 {
 public:
+    // The channel's ticker, which lives on the switching thread: a direct connection to its tick
+    // runs there, right after the channel's own tick step.
+    static SecondTicker &ticker(ProgramRun &run, int channel)
+    {
+        return run.m_switching->m_side->m_schedule->ticker(channel);
+    }
+
     // From now on the channels tick only when a test ticks them.
     static void stopTicks(ProgramRun &run)
     {
