@@ -443,7 +443,7 @@ private:
         settings.timings.keepAliveSeconds = 5;
         const quint16 port = m_port;
         return std::make_unique<Bridge>(run, std::move(settings), [port](LinkOptions options) {
-            builtin::BrokerSettings broker;
+            devicesfile::BrokerSettings broker;
             broker.host = "127.0.0.1";
             broker.port = port;
             return makeMosquittoLink(broker, std::move(options));
