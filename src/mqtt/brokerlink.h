@@ -28,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <type_traits>
 
 namespace mqtt {
 
@@ -80,7 +81,8 @@ public:
     // Never waits for the network.
     template <typename Change> void change(Change &&change)
     {
-        changeLocked(&call<std::remove_reference_t<Change>>, &change);
+        using Callable = std::remove_reference_t<Change>;
+        changeLocked(&call<Callable>, const_cast<void *>(static_cast<const void *>(&change)));
     }
 
 private:
