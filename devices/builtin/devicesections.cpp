@@ -11,6 +11,9 @@
 #include <utility>
 
 namespace builtin {
+
+using namespace devicesfile;
+
 namespace {
 
 constexpr std::string_view kDeviceSection = "device";

@@ -11,6 +11,9 @@
 #include <cerrno>
 
 namespace builtin {
+
+using namespace devicesfile;
+
 namespace {
 
 // Far above any real list of devices; a bigger file is more likely some other file.

@@ -6,6 +6,8 @@
  */
 #pragma once
 
+#include "brokersection.h"
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -13,6 +15,9 @@
 #include <vector>
 
 namespace builtin {
+
+// The broker the devices are reached on, as [broker] gives it.
+using devicesfile::BrokerSettings;
 
 // What one device is sent on the broker.
 struct MqttCommand
@@ -49,20 +54,6 @@ struct ConfiguredDevice
     std::optional<MqttCommand> mqtt; // none: simulated
 
     friend bool operator==(const ConfiguredDevice &, const ConfiguredDevice &) = default;
-};
-
-struct BrokerSettings
-{
-    std::string host;
-    int port = 0;
-    std::string username; // empty: no login
-    std::string password; // never printed
-    std::string cafile;   // empty: no TLS
-    std::string clientId; // empty: the library makes up one per running program
-    // How long commands still owed are tried at exit.
-    std::chrono::milliseconds exitWait{5000};
-
-    friend bool operator==(const BrokerSettings &, const BrokerSettings &) = default;
 };
 
 // The program's own section of the devices file (it reads it itself): the library passes over it.

@@ -49,7 +49,7 @@ using Reading = std::optional<DevicesFile>;
 
 Reading readFile()
 {
-    const std::string path = devicesFilePath();
+    const std::string path = devicesfile::devicesFilePath();
     return path.empty() ? std::nullopt : readDevicesFile(path);
 }
 

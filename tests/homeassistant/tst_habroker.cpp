@@ -14,6 +14,7 @@
 #include <QDeadlineTimer>
 #include <QJsonDocument>
 
+#include <atomic>
 #include <thread>
 
 using namespace homeassistant;
@@ -353,6 +354,32 @@ private slots:
         bridge.reset();
     }
 
+    // A message is handed on with none of the link's locks held, so that whoever takes it may
+    // publish at once, as the program does from its own thread.
+    void aMessageIsHandedOnWithNoLockOfTheLinkHeld()
+    {
+        std::atomic<Link *> answering = nullptr;
+        LinkOptions options;
+        options.clientId = "brisolva-ha-echo";
+        options.availabilityTopic = "echo/availability";
+        options.subscriptions = {"echo/question"};
+        options.received = [&answering](Received message) {
+            if (Link *link = answering.load())
+                link->publish("echo/answer", message.payload);
+        };
+        devicesfile::BrokerSettings broker;
+        broker.host = "127.0.0.1";
+        broker.port = m_port;
+        std::unique_ptr<Link> link = makeMosquittoLink(broker, std::move(options));
+        answering = link.get();
+        QTRY_COMPARE(m_standIn->payload("echo/availability"), "online");
+        m_standIn->send("echo/question", "hej");
+        QTRY_COMPARE_WITH_TIMEOUT(m_standIn->payload("echo/answer"), "hej", kBrokerWaitMs);
+        answering = nullptr;
+        link.reset();
+        QTRY_COMPARE(m_standIn->payload("echo/availability"), "offline");
+    }
+
     void theCleanStopSaysOfflineAfterTheLastState()
     {
         ProgramRun &run = started();
@@ -443,7 +470,7 @@ private:
         settings.timings.keepAliveSeconds = 5;
         const quint16 port = m_port;
         return std::make_unique<Bridge>(run, std::move(settings), [port](LinkOptions options) {
-            builtin::BrokerSettings broker;
+            devicesfile::BrokerSettings broker;
             broker.host = "127.0.0.1";
             broker.port = port;
             return makeMosquittoLink(broker, std::move(options));
