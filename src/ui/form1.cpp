@@ -42,12 +42,29 @@ Form1::~Form1()
 
 void Form1::load()
 {
+    showDevices();
+    m_loaded = true;
+}
+
+void Form1::reload()
+{
+    if (!m_loaded || !m_run.isRunning())
+        return;
+    m_run.reload();
+    // The run's entries now count in the list it read again.
+    showDevices();
+}
+
+void Form1::showDevices()
+{
+    m_deviceNames.clear();
     for (const DeviceEntry &device : m_run.devices())
         m_deviceNames << device.name;
     {
         // Filling selects no entry: the lists keep showing "Välj enhet".
         const QSignalBlocker blockList1(m_ui->Combo1);
         const QSignalBlocker blockList2(m_ui->Combo2);
+        m_deviceModel.clear();
         fillDeviceModel(m_deviceModel, m_run.devices());
         for (QComboBox *list : {m_ui->Combo1, m_ui->Combo2}) {
             list->setCurrentIndex(-1);
@@ -56,7 +73,6 @@ void Form1::load()
     }
     for (auto &view : m_views)
         view->showValues();
-    m_loaded = true;
 }
 
 void Form1::showProblems(const QStringList &problems)

@@ -31,6 +31,9 @@ public:
 
     // Fills both device lists and shows the run's values before the window is first shown.
     void load();
+    // Reads the settings file and the devices again, as the headless program does on SIGHUP,
+    // and shows what is in force now: the file's values replace changes not yet saved.
+    void reload();
     // Closes as the close button does, but a failed save is only printed: a shutdown that sent
     // the stop would otherwise wait on a message box until it kills the program.
     void closeForStop();
@@ -50,6 +53,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void showDevices();
+
     std::unique_ptr<Ui::Form1> m_ui;
     ProgramRun &m_run;
     // Both lists show the same entries, so they share one model; the names are its texts.
