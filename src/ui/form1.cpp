@@ -2,6 +2,7 @@
 
 #include "channelview.h"
 #include "devicemodel.h"
+#include "problemsmessage.h"
 #include "programrun.h"
 #include "ui_form1.h"
 #include "windowfonts.h"
@@ -79,17 +80,14 @@ void Form1::showProblems(const QStringList &problems)
 {
     if (problems.isEmpty())
         return;
-    m_problems += problems;
+    m_problems.add(problems);
     if (!m_problemBox) {
-        m_problemBox = new QMessageBox(QMessageBox::Warning, windowTitle(),
-                                       QStringLiteral("Enheterna har problem. Brisolva kör vidare "
-                                                      "med de enheter som går att använda."),
-                                       QMessageBox::Ok, this);
+        m_problemBox = new ProblemsMessage(windowTitle(), this);
         m_problemBox->setAttribute(Qt::WA_DeleteOnClose);
         m_problemBox->setWindowModality(Qt::NonModal);
-        connect(m_problemBox, &QMessageBox::finished, this, [this] { m_problems.clear(); });
+        connect(m_problemBox, &QDialog::finished, this, [this] { m_problems.clear(); });
     }
-    m_problemBox->setInformativeText(m_problems.join(QLatin1Char('\n')));
+    m_problemBox->showLines(m_problems);
     m_problemBox->show();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "problemlines.h"
+
 #include <QPointer>
 #include <QStandardItemModel>
 #include <QStringList>
@@ -10,7 +12,7 @@
 #include <optional>
 
 class ChannelView;
-class QMessageBox;
+class ProblemsMessage;
 class ProgramRun;
 
 namespace Ui {
@@ -41,7 +43,8 @@ public:
     // close event announces (the display went away). Returns the save failure's message, if any.
     std::optional<QString> unloadQuietly();
     // Shows what the device library found wrong, in one message that later problems are added
-    // to; it waits for nothing, and the channels run on with what is usable.
+    // to (the latest of them; see ProblemLines); it waits for nothing, and the channels run on
+    // with what is usable.
     void showProblems(const QStringList &problems);
 
 signals:
@@ -61,8 +64,8 @@ private:
     QStandardItemModel m_deviceModel;
     QStringList m_deviceNames;
     std::array<std::unique_ptr<ChannelView>, 2> m_views;
-    QStringList m_problems;
-    QPointer<QMessageBox> m_problemBox;
+    ProblemLines m_problems;
+    QPointer<ProblemsMessage> m_problemBox;
     bool m_loaded = false;
     bool m_stopping = false;
 };

@@ -1,5 +1,6 @@
 // The device lists: what they show, which entry a pick or a typed name selects, and the device
 // that the window then switches.
+#include "problemsmessage.h"
 #include "testmain.h"
 #include "windowfixture.h"
 
@@ -7,7 +8,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QSlider>
 #include <QTest>
 
@@ -127,21 +127,21 @@ private slots:
         Form1 &window = createWindow();
         window.show();
         window.showProblems(run().startProblems());
-        auto *box = window.findChild<QMessageBox *>();
+        auto *box = window.findChild<ProblemsMessage *>();
         QVERIFY(box);
         QVERIFY(box->isVisible());
         QVERIFY(!box->isModal());
-        QCOMPARE(box->informativeText(),
+        QCOMPARE(box->shownText(),
                  "devices.ini:4: okänd inställning\ndevices.ini:9: id används redan");
 
         // A later one joins the message that is up.
         window.showProblems({"Pump: har inte hörts av"});
-        QCOMPARE(window.findChildren<QMessageBox *>().size(), 1);
-        QVERIFY(box->informativeText().endsWith("\nPump: har inte hörts av"));
+        QCOMPARE(window.findChildren<ProblemsMessage *>().size(), 1);
+        QVERIFY(box->shownText().endsWith("\nPump: har inte hörts av"));
         box->accept();
-        QTRY_VERIFY(!window.findChild<QMessageBox *>());
+        QTRY_VERIFY(!window.findChild<ProblemsMessage *>());
         window.showProblems({});
-        QVERIFY(!window.findChild<QMessageBox *>());
+        QVERIFY(!window.findChild<ProblemsMessage *>());
     }
 
     void typedTextSelectsOnlyAnExactName_data()
