@@ -239,6 +239,35 @@ private slots:
         QCOMPARE(iniBytes(), saved);
     }
 
+    // A file written by hand keeps its comments, its order, its quotes and its other sections:
+    // a change from outside rewrites its own value, and the save at the end what changed since.
+    void aChangeFromOutsideLeavesTheRestOfTheFileAsItWas()
+    {
+        const QByteArray handWritten = "; the kitchen\n"
+                                       "[Settings2]\n"
+                                       "Seconds = \"40\"   ; quoted by hand\n"
+                                       "Device=Fläkt\n"
+                                       "[Notes]\n"
+                                       "text = \"a, b; c\"\n"
+                                       "[Settings1]\n"
+                                       "Minutes = 05 ; every hour\n"
+                                       "Device = \"Pump\"\n";
+        writeIni(handWritten);
+        ProgramRun &run = started();
+        QVERIFY(run.changeMinutes(0, "07", "Home Assistant"));
+        QByteArray expected = handWritten;
+        expected.replace("Minutes = 05 ;", "Minutes = 07 ;");
+        QCOMPARE(iniBytes(), expected);
+        QVERIFY(run.changeDuration(1, 33, "Home Assistant"));
+        expected.replace("Seconds = \"40\"   ;", "Seconds = 33   ;");
+        QCOMPARE(iniBytes(), expected);
+        // The window's save at its close writes the six values: the two the file lacked are
+        // added to their sections, the others are there already and stay as they are written.
+        QCOMPARE(run.finish(true), std::nullopt);
+        expected.replace("Device=Fläkt\n", "Device=Fläkt\nMinutes=01\n");
+        QCOMPARE(iniBytes(), expected + "Seconds=20\n");
+    }
+
     void runNowAndEndNow()
     {
         writeIni("[Settings1]\nDevice=Pump\nMinutes=30\nSeconds=20\n");

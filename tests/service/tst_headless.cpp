@@ -214,22 +214,35 @@ private slots:
 
     void helpAndVersionInSwedish_data()
     {
+        QTest::addColumn<QString>("run"); // the program started, in bin/
         QTest::addColumn<QString>("option");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("--help") << "--help"
+        QTest::newRow("--help") << "brisolva"
+                                << "--help"
                                 << "Användning: brisolva [alternativ]";
-        QTest::newRow("--version") << "--version"
+        QTest::newRow("--version") << "brisolva"
+                                   << "--version"
                                    << "Brisolva 1.00";
+        // The help names the program that was run.
+        QTest::newRow("brisolva-headless --help") << "brisolva-headless"
+                                                  << "--help"
+                                                  << "Användning: brisolva-headless [alternativ]";
     }
 
     void helpAndVersionInSwedish()
     {
+        QFETCH(QString, run);
         QFETCH(QString, option);
         QFETCH(QString, expected);
         BuiltProgram program;
-        program.start({option});
-        QCOMPARE(program.waitForExit(), 0);
-        const QString out = QString::fromUtf8(program.process().readAllStandardOutput());
+        QProcess process;
+        process.setProcessEnvironment(program.environment());
+        endWithThisProcess(process);
+        process.start(program.path("bin/" + run), {option});
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
         QVERIFY2(out.contains(expected), qPrintable(out));
         if (option == "--help")
             QVERIFY(out.contains("--headless") && out.contains("SIGHUP"));
