@@ -1,6 +1,6 @@
 // The built program with an MQTT plug, stopped while its broker is away: the off it could not
 // deliver is still owed by the next start, which sends it once the broker is there, also when a
-// start in between was killed before it could.
+// start in between was killed before it could. An off the broker took is not sent again.
 #include "childprocess.h"
 #include "faketime.h"
 #include "probe.h"
@@ -106,14 +106,9 @@ private slots:
         const TestSubscriber subscriber(port, "brisolva-leftover-test");
         QTRY_VERIFY(subscriber.subscribed());
 
-        const QString config = QDir(dir.path()).filePath("config");
-        QVERIFY(!writeDevicesFile(config, "[broker]\nport = " + QByteArray::number(port) +
-                                              "\nexit_wait = 1\n[device Fläkt]\n"
-                                              "command_topic = hem/flakt\npayload_on = 1\n"
-                                              "payload_off = 0\n")
-                     .isEmpty());
-        QVERIFY(writeFile(QDir(config).filePath("Brisolva/Brisolva.ini"),
-                          "[Settings2]\nDevice=Fläkt\nMinutes=05\nSeconds=600\n"));
+        writeFiles(dir.path(), port);
+        if (QTest::currentTestFailed())
+            return;
 
         {
             Run stopped(dir.path(), "2026-12-18 14:04:58");
@@ -146,7 +141,47 @@ private slots:
             QVERIFY2(!next.log().contains("nådde inte fram"), qPrintable(next.log()));
         }
         // Delivered: the start after that has nothing left to send.
-        Run third(dir.path(), "2026-12-18 14:07:00");
+        thirdStartFindsNothing(dir.path(), subscriber);
+    }
+
+    // The broker took the off at the stop: nothing is owed, and nothing is said.
+    void anOffTheBrokerTookAtTheStopIsNotSentAgain()
+    {
+        const QTemporaryDir dir;
+        const quint16 port = TestBroker::freePort();
+        TestBroker broker(dir.path());
+        QVERIFY(broker.start(TestBroker::persistentSettings(port, dir.path())));
+        const TestSubscriber subscriber(port, "brisolva-leftover-test");
+        QTRY_VERIFY(subscriber.subscribed());
+        writeFiles(dir.path(), port);
+        if (QTest::currentTestFailed())
+            return;
+        {
+            Run stopped(dir.path(), "2026-12-18 14:04:58");
+            QTRY_COMPARE_WITH_TIMEOUT(payloads(subscriber, "hem/flakt"), QList<QByteArray>{"1"},
+                                      15000);
+            QCOMPARE(stopped.end(SIGTERM), 0);
+        }
+        QTRY_COMPARE(payloads(subscriber, "hem/flakt"), QList<QByteArray>({"1", "0"}));
+        thirdStartFindsNothing(dir.path(), subscriber);
+    }
+
+private:
+    static void writeFiles(const QString &dir, quint16 port)
+    {
+        const QString config = QDir(dir).filePath("config");
+        QVERIFY(!writeDevicesFile(config, "[broker]\nport = " + QByteArray::number(port) +
+                                              "\nexit_wait = 1\n[device Fläkt]\n"
+                                              "command_topic = hem/flakt\npayload_on = 1\n"
+                                              "payload_off = 0\n")
+                     .isEmpty());
+        QVERIFY(writeFile(QDir(config).filePath("Brisolva/Brisolva.ini"),
+                          "[Settings2]\nDevice=Fläkt\nMinutes=05\nSeconds=600\n"));
+    }
+
+    static void thirdStartFindsNothing(const QString &dir, const TestSubscriber &subscriber)
+    {
+        Run third(dir, "2026-12-18 14:07:00");
         QVERIFY2(third.says("Tillslag 2: Fläkt"), qPrintable(third.log()));
         QTest::qWait(500);
         QCOMPARE(third.end(SIGTERM), 0);
