@@ -1,7 +1,9 @@
 #include "switchingside.h"
 
+#include "channelinfo.h"
 #include "devicesource.h"
 #include "leftontakeover.h"
+#include "switchinglog.h"
 
 SwitchingSide::SwitchingSide(const Clock &clock, SwitchingLibrary::Load load, QString recordPath,
                              Told told)
@@ -26,8 +28,10 @@ LibraryListing SwitchingSide::load()
         return listing;
     m_schedule.emplace(m_library.source(), m_clock);
     const OnEntries left = LeftOnTakeover::read(m_recordPath);
-    m_record.emplace(m_clock, m_recordPath, left);
-    LeftOnTakeover(m_clock, m_library.source(), m_library.devices()).takeOver(left, *m_schedule);
+    m_record.emplace(m_clock, m_recordPath, left,
+                     [this] { return m_library.source().deviceMayBeOn(); });
+    m_record->offSent(LeftOnTakeover(m_clock, m_library.source(), m_library.devices())
+                          .takeOver(left, *m_schedule));
     m_poll.emplace(m_library.source(), m_told.library);
     for (int index = 0; index < Schedule::kChannels; ++index) {
         connect(&m_schedule->channel(index), &Channel::statusChanged, this,
@@ -57,14 +61,33 @@ void SwitchingSide::apply(int index, const ChannelSetting &setting)
     updateRecord();
 }
 
+void SwitchingSide::runNow(int index)
+{
+    Channel &channel = m_schedule->channel(index);
+    if (!m_record->aheadOfRunNow(index, *m_schedule)) {
+        if (!m_toldRecordLate) {
+            m_toldRecordLate = true;
+            qCWarning(lcSwitching).noquote()
+                << kChannelInfo.at(index).caption +
+                       QStringLiteral(": tillståndsfilen hann inte skrivas före tillslaget; "
+                                      "slås på ändå");
+        }
+    } else {
+        m_toldRecordLate = false;
+    }
+    channel.switchOnNow();
+    m_record->ranNow(*m_schedule);
+}
+
 void SwitchingSide::finish()
 {
     m_record->end();
     m_schedule->stop();
     m_schedule->switchOffAll();
-    updateRecord();
-    // Nothing is on now; a record left naming a device would have the next start switch it off
-    // again, which is safe, so the wait is short.
+    // An off the library has not yet seen through is left in the record for the next start.
+    m_record->settle(*m_schedule, std::chrono::seconds(1));
+    // A record left naming a device would have the next start switch it off again, which is
+    // safe, so the wait is short.
     m_record->flush(std::chrono::seconds(1));
 }
 

@@ -42,7 +42,8 @@ public:
     // Once loaded.
     void apply(int channel, const ChannelSetting &setting);
     void startTicks() { m_schedule->start(); }
-    void runNow(int channel) { m_schedule->channel(channel).switchOnNow(); }
+    // The record names the device, on the disk, before it goes on.
+    void runNow(int channel);
     void endNow(int channel, const QString &why) { m_schedule->channel(channel).switchOffNow(why); }
     // Stops the ticks, switches off what is on and clears the record.
     void finish();
@@ -60,4 +61,5 @@ private:
     std::optional<Schedule> m_schedule;
     std::optional<RecordAhead> m_record;
     std::optional<ProblemsPoll> m_poll;
+    bool m_toldRecordLate = false;
 };

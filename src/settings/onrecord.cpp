@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <condition_variable>
 #include <limits>
 #include <mutex>
@@ -32,6 +33,10 @@ const QLatin1String kDeviceIdKey("deviceId");
 const QLatin1String kDeviceNameKey("deviceName");
 const QLatin1String kOnSinceKey("onSinceMs");
 const QLatin1String kOffDueKey("offDueMs");
+// Absent for an entry of a device that is on, as in the records of earlier versions.
+const QLatin1String kKindKey("kind");
+const QLatin1String kAheadKind("ahead");
+const QLatin1String kOffSentKind("offSent");
 
 constexpr int kChannels = 2;
 // Every whole number up to here is exact in a JSON number, whoever reads the file.
@@ -46,11 +51,16 @@ QByteArray encode(const OnEntries &entries)
 {
     QJsonArray list;
     for (const OnEntry &entry : entries) {
-        list.append(QJsonObject{{kChannelKey, entry.channel},
-                                {kDeviceIdKey, entry.deviceId},
-                                {kDeviceNameKey, entry.deviceName},
-                                {kOnSinceKey, entry.onSinceMs},
-                                {kOffDueKey, entry.offDueMs}});
+        QJsonObject object{{kChannelKey, entry.channel},
+                           {kDeviceIdKey, entry.deviceId},
+                           {kDeviceNameKey, entry.deviceName},
+                           {kOnSinceKey, entry.onSinceMs},
+                           {kOffDueKey, entry.offDueMs}};
+        if (entry.kind == OnEntryKind::Ahead)
+            object.insert(kKindKey, kAheadKind);
+        else if (entry.kind == OnEntryKind::OffSent)
+            object.insert(kKindKey, kOffSentKind);
+        list.append(object);
     }
     return QJsonDocument(QJsonObject{{kVersionKey, kOnRecordVersion}, {kEntriesKey, list}})
         .toJson(QJsonDocument::Indented);
@@ -115,7 +125,17 @@ Decoded decodeEntry(const QJsonValue &value, int number, OnEntry &entry)
             return failed(where +
                           QStringLiteral("\"%1\" ligger utanför 0 till 2^53 ms").arg(timeKeys[i]));
     }
-    entry = {int(*channel), qint32(*deviceId), name.toString(), *times[0], *times[1]};
+    OnEntryKind kind = OnEntryKind::On;
+    if (const QJsonValue kindValue = object.value(kKindKey); !kindValue.isUndefined()) {
+        if (kindValue == QJsonValue(kAheadKind))
+            kind = OnEntryKind::Ahead;
+        else if (kindValue == QJsonValue(kOffSentKind))
+            kind = OnEntryKind::OffSent;
+        else
+            return failed(where + QStringLiteral("\"%1\" är varken \"%2\" eller \"%3\"")
+                                      .arg(kKindKey, kAheadKind, kOffSentKind));
+    }
+    entry = {int(*channel), qint32(*deviceId), name.toString(), *times[0], *times[1], kind};
     return {};
 }
 
@@ -147,9 +167,13 @@ Decoded decode(const QByteArray &content)
     if (!list.isArray())
         return failed(QStringLiteral("\"%1\" saknas eller är ingen lista").arg(kEntriesKey));
     const QJsonArray values = list.toArray();
-    if (values.size() > kChannels)
+    // Devices whose off was sent are named besides the channels' own.
+    const auto channels = std::count_if(values.begin(), values.end(), [](const QJsonValue &value) {
+        return value.toObject().value(kKindKey) != QJsonValue(kOffSentKind);
+    });
+    if (channels > kChannels)
         return failed(
-            QStringLiteral("den har %1 poster, men det finns bara två kanaler").arg(values.size()));
+            QStringLiteral("den har %1 poster, men det finns bara två kanaler").arg(channels));
     Decoded decoded;
     bool seen[kChannels] = {};
     for (qsizetype i = 0; i < values.size(); ++i) {
@@ -157,6 +181,10 @@ Decoded decode(const QByteArray &content)
         if (Decoded problem = decodeEntry(values.at(i), int(i + 1), entry);
             !problem.problem.isEmpty())
             return problem;
+        if (entry.kind == OnEntryKind::OffSent) {
+            decoded.entries.append(entry);
+            continue;
+        }
         if (seen[entry.channel])
             return failed(QStringLiteral("kanal %1 står två gånger").arg(entry.channel));
         seen[entry.channel] = true;

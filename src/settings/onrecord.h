@@ -14,6 +14,15 @@
 #include <optional>
 #include <thread>
 
+// What an entry says of its device. Written by a run as its channels switch; a record without the
+// field (from an older version) names devices that are on.
+enum class OnEntryKind
+{
+    On,      // switched on by the channel, its off still to come
+    Ahead,   // to be switched on at onSinceMs: written before the switching
+    OffSent, // switched off, but the library cannot yet say that the off reached the device
+};
+
 struct OnEntry
 {
     int channel = 0; // 0 or 1
@@ -22,11 +31,12 @@ struct OnEntry
     // Wall clock, ms since the epoch, each a whole number from 0 to 2^53.
     qint64 onSinceMs = 0; // when the device went on, or is to go on
     qint64 offDueMs = 0;  // when its off is due
+    OnEntryKind kind = OnEntryKind::On;
 
     friend bool operator==(const OnEntry &, const OnEntry &) = default;
 };
 
-// At most one entry per channel.
+// At most one entry per channel, besides any number of OffSent ones (one per device).
 using OnEntries = QList<OnEntry>;
 
 // The format this program writes, and the newest it reads.

@@ -298,7 +298,7 @@ private slots:
         };
         ProgramRun &run = started();
         // Channel 2's switching is far off; channel 1's is two seconds away.
-        const OnEntries ahead{{0, 7, "Pump", at(5, 0), at(5, 3)}};
+        const OnEntries ahead{{0, 7, "Pump", at(5, 0), at(5, 3), OnEntryKind::Ahead}};
         QTRY_COMPARE(readLeftOver(recordPath()).entries, ahead);
 
         m_clock.setTime(14, 5, 0, 4);
@@ -342,9 +342,13 @@ private slots:
                "id 99); avstängningen skulle ha kommit 2026-12-18 14:02:21, för 157 s sedan; "
                "slås av nu"
             << QStringList{"off 99"};
-        QTest::newRow("written ahead of a switching that never came")
-            << OnEntries{{0, 7, "Pump", at(5, 0), at(5, 21)}} << QStringList() << QString()
-            << QStringList();
+        // As an older version wrote ahead of a switching, or a run by a clock ahead of this one.
+        QTest::newRow("on since a time still to come")
+            << OnEntries{{0, 7, "Pump", at(5, 0), at(5, 21)}} << QStringList{"off 7"}
+            << "warning: Tillslag 1: Pump (id 7) kan ha lämnats på av en körning som slutade vid "
+               "okänd tid; den slogs på 2026-12-18 14:05:00, 2 s efter klockan nu, som kan ha "
+               "ställts tillbaka; slås av nu"
+            << QStringList{"off 7"};
     }
 
     void aStartTakesOverWhatAKilledRunLeftOn()

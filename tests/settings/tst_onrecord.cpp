@@ -18,12 +18,13 @@ using namespace std::chrono_literals;
 
 char *toString(const OnEntry &entry)
 {
-    return QTest::toString(QStringLiteral("{%1, %2, \"%3\", %4, %5}")
+    return QTest::toString(QStringLiteral("{%1, %2, \"%3\", %4, %5, kind %6}")
                                .arg(entry.channel)
                                .arg(entry.deviceId)
                                .arg(entry.deviceName)
                                .arg(entry.onSinceMs)
-                               .arg(entry.offDueMs));
+                               .arg(entry.offDueMs)
+                               .arg(int(entry.kind)));
 }
 
 namespace {
@@ -239,6 +240,11 @@ private slots:
             {1, 2147483647, QStringLiteral("ÅÄÖ 日本 🙂 \u0001\u001f ") + QChar(0) + "} ]",
              0, 0}};
         QTest::newRow("channel 1 before channel 0") << OnEntries{kFan.first(), kPump.first()};
+        QTest::newRow("each kind, devices owed their off beside the channels'")
+            << OnEntries{{0, 7, "Pump", 1000, 4000, OnEntryKind::Ahead},
+                         {1, 3, "Fläkt", 2000, 5000},
+                         {0, 8, "Lampa", 500, 900, OnEntryKind::OffSent},
+                         {1, 9, "Värmare", 600, 700, OnEntryKind::OffSent}};
     }
 
     void aRecordReadsBackAsWritten()
@@ -317,6 +323,16 @@ private slots:
             << "3 poster";
         QTest::newRow("channel twice")
             << recordOf({goodEntry(), entryWith("deviceId", 8)}) << "kanal 0 står två gånger";
+        QTest::newRow("channel twice, once ahead")
+            << recordOf({goodEntry(), entryWith("kind", "ahead")}) << "kanal 0 står två gånger";
+        QTest::newRow("three entries besides one owed its off")
+            << recordOf({goodEntry(), entryWith("channel", 1), entryWith("kind", "offSent"),
+                         entryWith("channel", 1)})
+            << "3 poster";
+        QTest::newRow("kind unknown")
+            << recordOf({entryWith("kind", "off")}) << "post 1: \"kind\" är varken";
+        QTest::newRow("kind a number") << recordOf({entryWith("kind", 1)}) << "\"kind\"";
+        QTest::newRow("kind null") << recordOf({entryWith("kind", QJsonValue::Null)}) << "\"kind\"";
         QTest::newRow("channel 2")
             << recordOf({entryWith("channel", 2)}) << "post 1: kanal 2 finns inte";
         QTest::newRow("channel -1")
@@ -390,6 +406,13 @@ private slots:
             << QByteArray("{\"version\": 1.0, \"on\": [{\"channel\": 0, \"deviceId\": 7.0, "
                           "\"deviceName\": \"Pump\", \"onSinceMs\": 1e3, \"offDueMs\": 4e3}]}")
             << kPump;
+        QJsonObject offSent = goodEntry();
+        offSent.insert("kind", "offSent");
+        QTest::newRow("a device owed its off beside its channel's")
+            << recordOf({goodEntry(), offSent, offSent})
+            << OnEntries{kPump.first(),
+                         {0, 7, "Pump", 1000, 4000, OnEntryKind::OffSent},
+                         {0, 7, "Pump", 1000, 4000, OnEntryKind::OffSent}};
     }
 
     void aRecordWithinTheRulesIsTrusted()
