@@ -107,9 +107,9 @@ private slots:
 
         m_fake.clearCalls();
         m_clock.setTime(14, 6, 0);
-        emit run().ticker(0).tick();
-        emit run().ticker(0).tick();
-        emit run().ticker(0).tick();
+        RunTestAccess::tick(run(), 0);
+        RunTestAccess::tick(run(), 0);
+        RunTestAccess::tick(run(), 0);
         QCOMPARE(m_fake.calls(), QStringList({"on 7", "off 7"}));
         // What the window saves at its close is what is in force now.
         window.close();
