@@ -71,8 +71,9 @@ RecordFileContent readRecordFile(const QString &path, qint64 limit)
         return RecordFileContent{RecordFileContent::Kind::Unreadable, {}, qt_error_string(error)};
     };
     struct stat status = {};
+    // A file in a folder's place (ENOTDIR) holds no record either; the writer tells of it.
     if (::lstat(name.constData(), &status) != 0)
-        return errno == ENOENT ? RecordFileContent{} : failed(errno);
+        return errno == ENOENT || errno == ENOTDIR ? RecordFileContent{} : failed(errno);
     if (S_ISLNK(status.st_mode))
         return {RecordFileContent::Kind::Link, {}, {}};
     // Opening a named pipe would wait for a writer, a device may act on an open.

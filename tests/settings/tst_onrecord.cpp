@@ -468,6 +468,15 @@ private slots:
         QVERIFY(!QFileInfo::exists(QFileInfo(m_path).path()));
     }
 
+    // The writer tells of a state folder it cannot make; the start has nothing to read.
+    void aFileInTheFoldersPlaceIsNoRecord()
+    {
+        writeFile(m_dir->filePath("state"), "in the way");
+        const LeftOver left = readLeftOver(m_path);
+        QCOMPARE(left.entries, OnEntries());
+        QCOMPARE(left.message, QString());
+    }
+
     void whatAKilledWriteLeftBesideTheRecordIsRemoved()
     {
         const QDir folder = QFileInfo(m_path).dir();
