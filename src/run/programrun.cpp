@@ -54,6 +54,8 @@ std::optional<ProgramRun::StartFailure> ProgramRun::start()
 
 void ProgramRun::startSwitching()
 {
+    if (m_recordPath.isEmpty())
+        m_recordPath = onRecordPath(m_settings->location());
     m_switching = std::make_unique<SwitchingThread>(m_clock, m_loadDevices, m_recordPath, m_mode);
     connect(m_switching.get(), &SwitchingThread::statusChanged, this,
             [this](int index, const ChannelStatus &status) {

@@ -46,10 +46,11 @@ public:
 
     static constexpr int kChannels = RunChannels::kChannels;
 
-    // recordPath: where the record of what is on is kept (see OnRecordWriter). The switching
-    // runs on a thread of its own unless told otherwise (see SwitchingThread).
+    // recordPath: where the record of what is on is kept (see OnRecordWriter); empty: the
+    // settings file's own (see onRecordPath). The switching runs on a thread of its own unless
+    // told otherwise (see SwitchingThread).
     ProgramRun(const Clock &clock, LoadDevices loadDevices, OpenSettings openSettings,
-               QString recordPath = onRecordPath(),
+               QString recordPath = {},
                SwitchingThread::Mode mode = SwitchingThread::Mode::OwnThread,
                QObject *parent = nullptr);
     ~ProgramRun() override;
@@ -123,7 +124,7 @@ private:
     const OpenSettings m_openSettings;
     std::unique_ptr<SettingsStore> m_settings;
     RunLock m_lock;
-    const QString m_recordPath;
+    QString m_recordPath;
     const SwitchingThread::Mode m_mode;
     std::unique_ptr<SwitchingThread> m_switching;
     RunChannels m_channels;

@@ -1,7 +1,11 @@
 #include "onrecord.h"
 
+#include "channelinfo.h"
+#include "recordfile.h"
 #include "settingskeys.h"
+#include "settingslocation.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,20 +14,18 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 
+
 #include <algorithm>
+#ifdef Q_OS_WIN
+#include <QSettings>
+#endif
+
 #include <condition_variable>
 #include <limits>
 #include <mutex>
-
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace {
 const QLatin1String kVersionKey("version");
@@ -125,6 +127,7 @@ Decoded decodeEntry(const QJsonValue &value, int number, OnEntry &entry)
             return failed(where +
                           QStringLiteral("\"%1\" ligger utanför 0 till 2^53 ms").arg(timeKeys[i]));
     }
+
     OnEntryKind kind = OnEntryKind::On;
     if (const QJsonValue kindValue = object.value(kKindKey); !kindValue.isUndefined()) {
         if (kindValue == QJsonValue(kAheadKind))
@@ -135,6 +138,20 @@ Decoded decodeEntry(const QJsonValue &value, int number, OnEntry &entry)
             return failed(where + QStringLiteral("\"%1\" är varken \"%2\" eller \"%3\"")
                                       .arg(kKindKey, kAheadKind, kOffSentKind));
     }
+    // A switching is recorded with its off due at most the longest on-time after its on: an
+    // entry beyond that was not written by a run, and would keep a device counted on for hours.
+    const qint64 onFor = *times[1] - *times[0];
+    const qint64 longest = (kChannelInfo.at(*channel).highestDuration + 1) * qint64(1000);
+    if (onFor < 0)
+        return failed(where +
+                      QStringLiteral("\"%1\" ligger före \"%2\"").arg(kOffDueKey, kOnSinceKey));
+    if (onFor > longest)
+        return failed(where + QStringLiteral("\"%1\" ligger %2 ms efter \"%3\", men ett tillslag "
+                                             "varar högst %4 ms")
+                                  .arg(kOffDueKey)
+                                  .arg(onFor)
+                                  .arg(kOnSinceKey)
+                                  .arg(longest));
     entry = {int(*channel), qint32(*deviceId), name.toString(), *times[0], *times[1], kind};
     return {};
 }
@@ -196,20 +213,17 @@ Decoded decode(const QByteArray &content)
 QString setAside(const QString &path, const QString &problem)
 {
     const QString bad = path + QStringLiteral(".bad");
-    // QFile::rename never replaces a file.
-    QFile::remove(bad);
-    QFile file(path);
-    if (!file.rename(bad)) {
+    if (const std::optional<QString> failure = moveRecordFile(path, bad)) {
         return QStringLiteral("Tillståndsfilen %1 används inte: %2. Den kunde inte flyttas "
                               "undan till %3: %4")
-            .arg(native(path), problem, native(bad), file.errorString());
+            .arg(native(path), problem, native(bad), *failure);
     }
     return QStringLiteral("Tillståndsfilen %1 används inte: %2. Den har flyttats undan till %3.")
         .arg(native(path), problem, native(bad));
 }
 
-// QSaveFile writes aside as "<name>.XXXXXX" and renames that over the record (on Linux it links
-// its unnamed file in under that name just before): a write killed before the rename leaves one.
+// A write goes aside as "<name>.XXXXXX" and is renamed over the record: a write killed before
+// the rename leaves one.
 void removeUnfinishedWrites(const QString &path)
 {
     const QFileInfo record(path);
@@ -224,32 +238,42 @@ void removeUnfinishedWrites(const QString &path)
     }
 }
 
-#ifdef Q_OS_UNIX
-// A file system that cannot sync says so with EINVAL: there is nothing more to do.
-bool synced(int descriptor)
+// A file's path by its folder's real path: two programs whose paths lead to one lock file by
+// different ways (a linked folder) name it alike, and so share a record as they share the lock.
+QString sameWhereverReached(const QString &file)
 {
-    return ::fsync(descriptor) == 0 || errno == EINVAL;
+    const QFileInfo info(file);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return QDir::cleanPath((folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') +
+                           info.fileName());
 }
 
-std::optional<QString> syncFolder(const QString &folder)
+// The store a user gets with the folders where they are by default keeps the record's first
+// name, on.json, which records written before there was one record per store are under. The
+// state folder must be the default one of the same home too: two homes sharing one
+// XDG_STATE_HOME each have a store of their own.
+bool isUsersOwnStore(const QString &lock, const QString &stateBase)
 {
-    const int descriptor =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0)
-        return QStringLiteral("mappen %1 kan inte öppnas: %2")
-            .arg(native(folder), qt_error_string(errno));
-    const bool ok = synced(descriptor);
-    const int syncError = errno;
-    ::close(descriptor);
-    if (!ok)
-        return QStringLiteral("mappen %1 kunde inte föras ut till disken: %2")
-            .arg(native(folder), qt_error_string(syncError));
-    return std::nullopt;
-}
+#ifdef Q_OS_WIN
+    Q_UNUSED(stateBase);
+    const QSettings usersOwn(QSettings::NativeFormat, QSettings::UserScope, kApplicationName,
+                             kApplicationName);
+    return lock == sameWhereverReached(instanceLockFile(usersOwn.fileName()));
+#else
+    const QString home = QDir::homePath();
+    const auto folder = [](const QString &path) {
+        const QString real = QFileInfo(path).canonicalFilePath();
+        return real.isEmpty() ? QDir::cleanPath(path) : real;
+    };
+    const QString usersOwn = home + QStringLiteral("/.config/") + kApplicationName +
+                             QLatin1Char('/') + kApplicationName + QStringLiteral(".ini");
+    return lock == sameWhereverReached(instanceLockFile(usersOwn)) &&
+           folder(stateBase) == folder(home + QStringLiteral("/.local/state"));
 #endif
+}
 } // namespace
 
-QString onRecordPath()
+QString onRecordPath(const QString &settingsFile)
 {
 #ifdef Q_OS_WIN
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
@@ -259,41 +283,40 @@ QString onRecordPath()
     if (base.isEmpty() || QDir::isRelativePath(base))
         base = QDir::homePath() + QStringLiteral("/.local/state");
 #endif
-    return QDir::cleanPath(base + QLatin1Char('/') + kApplicationName + QStringLiteral("/on.json"));
+    QString name = QStringLiteral("on.json");
+    const QString lock = sameWhereverReached(instanceLockFile(settingsFile));
+    if (!isUsersOwnStore(lock, base)) {
+        const QByteArray key =
+            QCryptographicHash::hash(QFile::encodeName(lock), QCryptographicHash::Sha256).toHex();
+        name = QStringLiteral("on-%1.json").arg(QString::fromLatin1(key.left(16)));
+    }
+    return QDir::cleanPath(base + QLatin1Char('/') + kApplicationName + QLatin1Char('/') + name);
 }
 
 LeftOver readLeftOver(const QString &path)
 {
     removeUnfinishedWrites(path);
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
-        return {};
+    const RecordFileContent file = readRecordFile(path, kOnRecordSizeLimit);
     const auto unreadable = [&](const QString &reason) {
         return LeftOver{
             {}, QStringLiteral("Tillståndsfilen %1 kan inte läsas: %2").arg(native(path), reason)};
     };
-    // Opening a named pipe would wait for a writer.
-    if (!info.isFile())
-        return unreadable(info.isDir() ? QStringLiteral("det är en mapp")
-                                       : QStringLiteral("det är ingen vanlig fil"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return unreadable(file.errorString());
-    bool tooLarge = file.size() > kOnRecordSizeLimit;
-    QByteArray content;
-    if (!tooLarge) {
-        // One byte more than allowed tells a file that grew since its size was looked at.
-        content = file.read(kOnRecordSizeLimit + 1);
-        if (file.error() != QFileDevice::NoError)
-            return unreadable(file.errorString());
-        tooLarge = content.size() > kOnRecordSizeLimit;
-    }
-    file.close();
-    if (tooLarge)
+    switch (file.kind) {
+    case RecordFileContent::Kind::Missing:
+        return {};
+    case RecordFileContent::Kind::NotAFile:
+    case RecordFileContent::Kind::Unreadable:
+        return unreadable(file.reason);
+    case RecordFileContent::Kind::Link:
+        return {{}, setAside(path, QStringLiteral("det är en symbolisk länk, som inte följs"))};
+    case RecordFileContent::Kind::TooLarge:
         return {{},
                 setAside(path,
                          QStringLiteral("den är större än %1 KiB").arg(kOnRecordSizeLimit / 1024))};
-    Decoded decoded = decode(content);
+    case RecordFileContent::Kind::Read:
+        break;
+    }
+    Decoded decoded = decode(file.bytes);
     if (!decoded.problem.isEmpty())
         return {{}, setAside(path, decoded.problem)};
     return {std::move(decoded.entries), {}};
@@ -301,34 +324,7 @@ LeftOver readLeftOver(const QString &path)
 
 std::optional<QString> writeOnRecord(const QString &path, const OnEntries &entries)
 {
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
-        return QStringLiteral("mappen %1 kan inte skapas").arg(native(folder));
-    const QByteArray content = encode(entries);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(content) != content.size() || !file.flush())
-        return file.errorString();
-#ifdef Q_OS_UNIX
-    // QSaveFile syncs before its rename but passes over a failed sync, after which the data may
-    // never reach the disk: renamed over the old record, it would leave nothing after a power cut.
-    if (!synced(file.handle())) {
-        const QString reason = qt_error_string(errno);
-        file.cancelWriting();
-        return QStringLiteral("filen kunde inte föras ut till disken: %1").arg(reason);
-    }
-#endif
-    if (!file.commit())
-        return file.errorString();
-#ifdef Q_OS_UNIX
-    // The rename is a change of the folder, which QSaveFile leaves unsynced. QSaveFile writes
-    // through a symbolic link into the folder of its target.
-    const QString target = QFileInfo(path).canonicalFilePath();
-    return syncFolder(target.isEmpty() ? folder : QFileInfo(target).absolutePath());
-#else
-    return std::nullopt;
-#endif
+    return replaceRecordFile(path, encode(entries));
 }
 
 struct OnRecordWriter::Shared

@@ -140,6 +140,44 @@ private slots:
         QCOMPARE(next.calls().filter(QRegularExpression("^(on|off)")), QStringList{"off 7"});
     }
 
+    // Two settings files have two instance locks, so two programs may run side by side, each
+    // with a record of its own: the second never takes over the first one's device, and a kill
+    // of the first still leaves its record for its restart.
+    void eachSettingsFileKeepsARecordOfItsOwn()
+    {
+        const QRegularExpression switching("^(on|off)");
+        BuiltProgram first;
+        first.writeSettings("[Settings1]\nDevice=Pump\nMinutes=05\nSeconds=60\n");
+        first.startClockAt("2026-12-18 14:04:59");
+        first.start();
+        QVERIFY(!first.waitForLine("Tillslag 1: Pump \\(id 7\\) på$").isEmpty());
+
+        BuiltProgram second;
+        second.writeSettings("[Settings1]\nDevice=Fläkt\nMinutes=30\nSeconds=3\n");
+        second.environment().insert("XDG_STATE_HOME", first.path("state"));
+        second.startClockAt("2026-12-18 14:05:10");
+        second.start();
+        QVERIFY2(!second.waitForLine("Tillslag 2: ").isEmpty(), qPrintable(second.log()));
+        second.signal(SIGTERM);
+        QCOMPARE(second.waitForExit(), 0);
+        QVERIFY2(!second.log().contains("kan ha lämnats på"), qPrintable(second.log()));
+        QCOMPARE(second.calls().filter(switching), QStringList());
+
+        first.signal(SIGKILL);
+        QCOMPARE(first.waitForExit(), -1);
+        QCOMPARE(first.calls().filter(switching), QStringList{"on 7"});
+        BuiltProgram next;
+        next.environment().insert("XDG_CONFIG_HOME", first.path("config"));
+        next.environment().insert("XDG_STATE_HOME", first.path("state"));
+        next.startClockAt("2026-12-18 14:06:30");
+        next.start();
+        QVERIFY2(!next.waitForLine("Tillslag 1: Pump \\(id 7\\) kan ha lämnats på").isEmpty(),
+                 qPrintable(next.log()));
+        QTRY_COMPARE_WITH_TIMEOUT(next.calls().filter(switching), QStringList{"off 7"}, 5000);
+        next.signal(SIGTERM);
+        QCOMPARE(next.waitForExit(), 0);
+    }
+
 private:
     // Whether a record of what is on under the state folder names the Pump, written ahead of
     // its switching or at it.

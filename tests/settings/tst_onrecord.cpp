@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <condition_variable>
@@ -267,16 +268,21 @@ private slots:
     void thePathFollowsXdgStateHome_data()
     {
         QTest::addColumn<std::optional<QByteArray>>("stateHome");
-        QTest::addColumn<QString>("expected"); // below the test's folder
+        QTest::addColumn<QString>("expected"); // below the test's folder; a pattern
 
+        const QString keyed = "on-[0-9a-f]{16}\\.json";
         QTest::newRow("unset") << std::optional<QByteArray>()
-                               << "home/.local/state/Brisolva/on.json";
+                               << "home/\\.local/state/Brisolva/on\\.json";
         QTest::newRow("empty") << std::optional<QByteArray>("")
-                               << "home/.local/state/Brisolva/on.json";
+                               << "home/\\.local/state/Brisolva/on\\.json";
         QTest::newRow("relative") << std::optional<QByteArray>("elsewhere/state")
-                                  << "home/.local/state/Brisolva/on.json";
-        QTest::newRow("absolute") << std::optional<QByteArray>("@/elsewhere/state/")
-                                  << "elsewhere/state/Brisolva/on.json";
+                                  << "home/\\.local/state/Brisolva/on\\.json";
+        QTest::newRow("absolute, the default folder")
+            << std::optional<QByteArray>("@/home/.local/state/")
+            << "home/\\.local/state/Brisolva/on\\.json";
+        // Another home may share this state folder: its own settings file is another one.
+        QTest::newRow("absolute, elsewhere") << std::optional<QByteArray>("@/elsewhere/state/")
+                                             << "elsewhere/state/Brisolva/" + keyed;
     }
 
     void thePathFollowsXdgStateHome()
@@ -289,7 +295,37 @@ private slots:
         EnvironmentChange environment;
         environment.set("HOME", root + "/home");
         environment.set("XDG_STATE_HOME", stateHome);
-        QCOMPARE(onRecordPath(), m_dir->filePath(expected));
+        const QString path = onRecordPath(m_dir->filePath("home/.config/Brisolva/Brisolva.ini"));
+        const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+            QRegularExpression::escape(m_dir->path() + "/") + expected));
+        QVERIFY2(pattern.match(path).hasMatch(), qPrintable(path));
+    }
+
+    // One record per instance lock: two programs on two settings files never share one, and
+    // two ways to one settings file lead to one record as they lead to one lock.
+    void eachSettingsFileHasARecordOfItsOwn()
+    {
+        const QByteArray root = QFile::encodeName(m_dir->path());
+        EnvironmentChange environment;
+        environment.set("HOME", root + "/home");
+        environment.set("XDG_STATE_HOME", std::nullopt);
+        QVERIFY(QDir().mkpath(m_dir->filePath("home/.config/Brisolva")));
+        QVERIFY(QDir().mkpath(m_dir->filePath("other/Brisolva")));
+        QVERIFY(QFile::link(m_dir->filePath("other"), m_dir->filePath("linked")));
+
+        const QString own = onRecordPath(m_dir->filePath("home/.config/Brisolva/Brisolva.ini"));
+        const QString other = onRecordPath(m_dir->filePath("other/Brisolva/Brisolva.ini"));
+        const QString otherName = onRecordPath(m_dir->filePath("other/Brisolva/Annan.ini"));
+        QCOMPARE(own, m_dir->filePath("home/.local/state/Brisolva/on.json"));
+        QCOMPARE(QFileInfo(other).path(), QFileInfo(own).path());
+        QVERIFY2(QRegularExpression("/on-[0-9a-f]{16}\\.json$").match(other).hasMatch(),
+                 qPrintable(other));
+        QVERIFY(other != otherName);
+        QCOMPARE(onRecordPath(m_dir->filePath("linked/Brisolva/Brisolva.ini")), other);
+        QCOMPARE(onRecordPath(m_dir->filePath("other//Brisolva/./Brisolva.ini")), other);
+        // The user's own file named through XDG_CONFIG_HOME, or through a link, is still theirs.
+        QVERIFY(QFile::link(m_dir->filePath("home/.config"), m_dir->filePath("config-link")));
+        QCOMPARE(onRecordPath(m_dir->filePath("config-link/Brisolva/Brisolva.ini")), own);
     }
 
     void anUntrustedRecordIsSetAside_data()
@@ -362,6 +398,18 @@ private slots:
                                               << "\"offDueMs\" saknas eller är inget heltal";
         QTest::newRow("time missing")
             << recordOf({entryWithout("onSinceMs")}) << "\"onSinceMs\" saknas";
+        // A channel is on for at most its longest duration and the tick that switches off.
+        QJsonObject tooLong = entryWith("offDueMs", 1000 + 61001);
+        QTest::newRow("off more than the longest on-time after its on")
+            << recordOf({tooLong})
+            << "post 1: \"offDueMs\" ligger 61001 ms efter \"onSinceMs\", men ett tillslag "
+               "varar högst 61000 ms";
+        QJsonObject aDay = entryWith("offDueMs", 1000 + 86400000);
+        aDay.insert("channel", 1);
+        QTest::newRow("off a day after its on, on channel 2")
+            << recordOf({goodEntry(), aDay}) << "post 2: \"offDueMs\" ligger 86400000 ms efter";
+        QTest::newRow("off before its on")
+            << recordOf({entryWith("offDueMs", 999)}) << "post 1: \"offDueMs\" ligger före";
         QTest::newRow("larger than 64 KiB")
             << recordOf({goodEntry()}) + QByteArray(kOnRecordSizeLimit, ' ') << "större än 64 KiB";
     }
@@ -402,6 +450,13 @@ private slots:
         const QByteArray one = recordOf({goodEntry()});
         QTest::newRow("exactly 64 KiB")
             << one + QByteArray(kOnRecordSizeLimit - one.size(), '\n') << kPump;
+        QJsonObject longest = entryWith("offDueMs", 1000 + 61000);
+        longest.insert("channel", 1);
+        QTest::newRow("off the longest on-time after its on")
+            << recordOf({entryWith("offDueMs", 1000 + 61000), longest})
+            << OnEntries{{0, 7, "Pump", 1000, 62000}, {1, 7, "Pump", 1000, 62000}};
+        QTest::newRow("off at its on")
+            << recordOf({entryWith("offDueMs", 1000)}) << OnEntries{{0, 7, "Pump", 1000, 1000}};
         QTest::newRow("whole numbers written with a fraction or an exponent")
             << QByteArray("{\"version\": 1.0, \"on\": [{\"channel\": 0, \"deviceId\": 7.0, "
                           "\"deviceName\": \"Pump\", \"onSinceMs\": 1e3, \"offDueMs\": 4e3}]}")
@@ -436,6 +491,15 @@ private slots:
         QVERIFY(!QFileInfo::exists(QFileInfo(m_path).path()));
     }
 
+    // The writer tells of a state folder it cannot make; the start has nothing to read.
+    void aFileInTheFoldersPlaceIsNoRecord()
+    {
+        writeFile(m_dir->filePath("state"), "in the way");
+        const LeftOver left = readLeftOver(m_path);
+        QCOMPARE(left.entries, OnEntries());
+        QCOMPARE(left.message, QString());
+    }
+
     void whatAKilledWriteLeftBesideTheRecordIsRemoved()
     {
         const QDir folder = QFileInfo(m_path).dir();
@@ -464,6 +528,63 @@ private slots:
         QVERIFY2(left.message.contains(m_path), qPrintable(left.message));
         QVERIFY(QFileInfo(m_path).isDir());
         QVERIFY(!QFileInfo::exists(m_path + ".bad"));
+    }
+
+    void aLinkAtTheRecordIsSetAsideUnread_data()
+    {
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("a link to a record") << false;
+        QTest::newRow("a link to nothing") << true;
+    }
+
+    // Whoever can write in the state folder must not make the record a read of another file.
+    void aLinkAtTheRecordIsSetAsideUnread()
+    {
+        QFETCH(bool, dangling);
+        const QString target = m_dir->filePath("elsewhere/on.json");
+        QVERIFY(QDir().mkpath(QFileInfo(target).path()));
+        if (!dangling)
+            writeFile(target, writtenRecord(kPump));
+        QVERIFY(QDir().mkpath(QFileInfo(m_path).path()));
+        QVERIFY(QFile::link(target, m_path));
+
+        const LeftOver left = readLeftOver(m_path);
+        QCOMPARE(left.entries, OnEntries());
+        QVERIFY2(left.message.contains("symbolisk länk"), qPrintable(left.message));
+        QVERIFY2(left.message.contains(m_path + ".bad"), qPrintable(left.message));
+        QVERIFY(!QFileInfo(m_path).isSymLink());
+        QCOMPARE(QFileInfo(m_path + ".bad").symLinkTarget(), target);
+        if (!dangling)
+            QCOMPARE(readFile(target), writtenRecord(kPump));
+    }
+
+    void aWriteReplacesALinkAtTheRecord_data()
+    {
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("a link to a file of the user's") << false;
+        QTest::newRow("a link to nothing") << true;
+    }
+
+    // Nor a write of it, or of the file written aside, one of another file: the link goes.
+    void aWriteReplacesALinkAtTheRecord()
+    {
+        QFETCH(bool, dangling);
+        const QString elsewhere = m_dir->filePath("elsewhere");
+        const QString target = QDir(elsewhere).filePath("precious");
+        QVERIFY(QDir().mkpath(elsewhere));
+        if (!dangling)
+            writeFile(target, "precious");
+        QVERIFY(QDir().mkpath(QFileInfo(m_path).path()));
+        QVERIFY(QFile::link(target, m_path));
+
+        const std::optional<QString> failure = writeOnRecord(m_path, kPump);
+        QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
+        QVERIFY(!QFileInfo(m_path).isSymLink());
+        QCOMPARE(readLeftOver(m_path).entries, kPump);
+        QCOMPARE(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 dangling ? QStringList() : QStringList{"precious"});
+        if (!dangling)
+            QCOMPARE(readFile(target), QByteArray("precious"));
     }
 
     void requestReturnsWhileAWriteIsSlow()
