@@ -1,6 +1,5 @@
 #include "programrun.h"
 
-#include "channelinfo.h"
 #include "clock.h"
 #include "devicesource.h"
 #include "restoredvalues.h"
@@ -12,9 +11,9 @@
 #include <QMetaMethod>
 
 ProgramRun::ProgramRun(const Clock &clock, LoadDevices loadDevices, OpenSettings openSettings,
-                       QString recordPath, SwitchingThread::Mode mode, QObject *parent)
+                       QString recordPath, QObject *parent)
     : QObject(parent), m_clock(clock), m_loadDevices(std::move(loadDevices)),
-      m_openSettings(std::move(openSettings)), m_recordPath(std::move(recordPath)), m_mode(mode),
+      m_openSettings(std::move(openSettings)), m_recordPath(std::move(recordPath)),
       m_channels(clock,
                  [this](int channel, const ChannelSetting &setting) {
                      m_switching->apply(channel, setting);
@@ -54,7 +53,7 @@ std::optional<ProgramRun::StartFailure> ProgramRun::start()
 
 void ProgramRun::startSwitching()
 {
-    m_switching = std::make_unique<SwitchingThread>(m_clock, m_loadDevices, m_recordPath, m_mode);
+    m_switching = std::make_unique<SwitchingThread>(m_clock, m_loadDevices, m_recordPath);
     connect(m_switching.get(), &SwitchingThread::statusChanged, this,
             [this](int index, const ChannelStatus &status) {
                 m_status.at(index) = status;
@@ -106,20 +105,19 @@ bool ProgramRun::changeDuration(int channel, int seconds, const QString &origin)
     return isRunning() && m_changes.changeDuration(channel, seconds, origin);
 }
 
+// Both go to the switching thread whatever this thread last heard of the channel: that word may
+// be on its way still (an ON and an OFF in one batch, an OFF just after a switching), and the
+// channel itself ignores a request in the wrong state.
 void ProgramRun::runNow(int channel, const QString &origin)
 {
-    if (!isRunning() || m_status.at(channel).state != ChannelState::Idle)
-        return;
-    qCInfo(lcSwitching).noquote() << QStringLiteral("%1: slås på nu, på begäran från %2")
-                                         .arg(kChannelInfo.at(channel).caption, origin);
-    m_switching->runNow(channel);
+    if (isRunning())
+        m_switching->runNow(channel, QStringLiteral("på begäran från %1").arg(origin));
 }
 
 void ProgramRun::endNow(int channel, const QString &origin)
 {
-    if (!isRunning() || m_status.at(channel).state == ChannelState::Idle)
-        return;
-    m_switching->endNow(channel, QStringLiteral("på begäran från %1").arg(origin));
+    if (isRunning())
+        m_switching->endNow(channel, QStringLiteral("på begäran från %1").arg(origin));
 }
 
 void ProgramRun::connectNotify(const QMetaMethod &signal)

@@ -47,11 +47,9 @@ public:
     static constexpr int kChannels = RunChannels::kChannels;
 
     // recordPath: where the record of what is on is kept (see OnRecordWriter). The switching
-    // runs on a thread of its own unless told otherwise (see SwitchingThread).
+    // runs on a thread of its own (see SwitchingThread).
     ProgramRun(const Clock &clock, LoadDevices loadDevices, OpenSettings openSettings,
-               QString recordPath = onRecordPath(),
-               SwitchingThread::Mode mode = SwitchingThread::Mode::OwnThread,
-               QObject *parent = nullptr);
+               QString recordPath = onRecordPath(), QObject *parent = nullptr);
     ~ProgramRun() override;
 
     // Takes the instance lock, loads and lists the devices, takes over what an earlier run that
@@ -124,7 +122,6 @@ private:
     std::unique_ptr<SettingsStore> m_settings;
     RunLock m_lock;
     const QString m_recordPath;
-    const SwitchingThread::Mode m_mode;
     std::unique_ptr<SwitchingThread> m_switching;
     RunChannels m_channels;
     PlanLog m_planLog;

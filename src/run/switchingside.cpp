@@ -1,7 +1,9 @@
 #include "switchingside.h"
 
+#include "channelinfo.h"
 #include "devicesource.h"
 #include "leftontakeover.h"
+#include "switchinglog.h"
 
 SwitchingSide::SwitchingSide(const Clock &clock, SwitchingLibrary::Load load, QString recordPath,
                              Told told)
@@ -55,6 +57,16 @@ void SwitchingSide::apply(int index, const ChannelSetting &setting)
     channel.setDuration(setting.seconds);
     m_record->setSetting(index, setting);
     updateRecord();
+}
+
+void SwitchingSide::runNow(int index, const QString &why)
+{
+    Channel &channel = m_schedule->channel(index);
+    if (channel.state() != ChannelState::Idle)
+        return;
+    qCInfo(lcSwitching).noquote()
+        << QStringLiteral("%1: slås på nu, %2").arg(kChannelInfo.at(index).caption, why);
+    channel.switchOnNow();
 }
 
 void SwitchingSide::finish()

@@ -42,7 +42,8 @@ public:
     // Once loaded.
     void apply(int channel, const ChannelSetting &setting);
     void startTicks() { m_schedule->start(); }
-    void runNow(int channel) { m_schedule->channel(channel).switchOnNow(); }
+    // Told only where it starts a count: a channel counting already ignores it.
+    void runNow(int channel, const QString &why);
     void endNow(int channel, const QString &why) { m_schedule->channel(channel).switchOffNow(why); }
     // Stops the ticks, switches off what is on and clears the record.
     void finish();

@@ -5,8 +5,8 @@
 #include <QThread>
 
 SwitchingThread::SwitchingThread(const Clock &clock, LoadDevices loadDevices, QString recordPath,
-                                 Mode mode, QObject *parent)
-    : QObject(parent), m_mode(mode)
+                                 QObject *parent)
+    : QObject(parent)
 {
     qRegisterMetaType<ChannelStatus>();
     SwitchingSide::Told told;
@@ -24,26 +24,22 @@ SwitchingThread::SwitchingThread(const Clock &clock, LoadDevices loadDevices, QS
     told.library.mayBeOnChanged = [this](bool mayBeOn) { emit libraryMayBeOnChanged(mayBeOn); };
     m_side =
         new SwitchingSide(clock, std::move(loadDevices), std::move(recordPath), std::move(told));
-    if (m_mode == Mode::OwnThread) {
-        m_thread = std::make_unique<QThread>();
-        m_thread->setObjectName(QStringLiteral("switching"));
-        m_side->moveToThread(m_thread.get());
-        m_thread->start();
-    }
+    m_thread = std::make_unique<QThread>();
+    m_thread->setObjectName(QStringLiteral("switching"));
+    m_side->moveToThread(m_thread.get());
+    m_thread->start();
 }
 
 SwitchingThread::~SwitchingThread()
 {
     call([this] { delete m_side; });
-    if (m_thread) {
-        m_thread->quit();
-        m_thread->wait();
-    }
+    m_thread->quit();
+    m_thread->wait();
 }
 
 void SwitchingThread::call(const std::function<void()> &work)
 {
-    if (!m_thread || QThread::currentThread() == m_thread.get())
+    if (QThread::currentThread() == m_thread.get())
         work();
     else
         QMetaObject::invokeMethod(m_side, work, Qt::BlockingQueuedConnection);
@@ -51,10 +47,7 @@ void SwitchingThread::call(const std::function<void()> &work)
 
 void SwitchingThread::post(std::function<void()> work)
 {
-    if (!m_thread)
-        work();
-    else
-        QMetaObject::invokeMethod(m_side, std::move(work), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_side, std::move(work), Qt::QueuedConnection);
 }
 
 SwitchingThread::Listing SwitchingThread::load()
@@ -86,9 +79,9 @@ void SwitchingThread::startTicks()
     post([this] { m_side->startTicks(); });
 }
 
-void SwitchingThread::runNow(int channel)
+void SwitchingThread::runNow(int channel, const QString &why)
 {
-    post([this, channel] { m_side->runNow(channel); });
+    post([this, channel, why] { m_side->runNow(channel, why); });
 }
 
 void SwitchingThread::endNow(int channel, const QString &why)

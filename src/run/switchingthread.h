@@ -20,7 +20,7 @@ class SwitchingSide;
 // the record of what is on, on a thread of their own, so that nothing the window or the log does
 // holds a switching up. Every call into the device library comes from that one thread, from the
 // load to the unload. The run's thread hands it values and learns of each switching after it
-// happened. Tests may keep it all on the caller's thread, where every call takes effect at once.
+// happened.
 class SwitchingThread : public QObject
 {
     Q_OBJECT
@@ -28,15 +28,10 @@ class SwitchingThread : public QObject
 
 public:
     using LoadDevices = SwitchingLibrary::Load;
-    enum class Mode
-    {
-        OwnThread,
-        CallersThread,
-    };
 
     using Listing = LibraryListing;
 
-    SwitchingThread(const Clock &clock, LoadDevices loadDevices, QString recordPath, Mode mode,
+    SwitchingThread(const Clock &clock, LoadDevices loadDevices, QString recordPath,
                     QObject *parent = nullptr);
     // Unloads the device library on its thread and ends the thread.
     ~SwitchingThread() override;
@@ -52,7 +47,7 @@ public:
     // These return at once; they take effect in the order they are given.
     void apply(int channel, const ChannelSetting &setting);
     void startTicks();
-    void runNow(int channel);
+    void runNow(int channel, const QString &why);
     void endNow(int channel, const QString &why);
 
     // Whether ticked() is wanted on the run's thread: it wakes that thread every second.
@@ -75,7 +70,6 @@ private:
     void call(const std::function<void()> &work);
     void post(std::function<void()> work);
 
-    const Mode m_mode;
     std::unique_ptr<QThread> m_thread;
     SwitchingSide *m_side = nullptr; // lives on the switching thread; deleted there
     std::atomic<bool> m_beatWanted{false};
