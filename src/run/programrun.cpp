@@ -23,7 +23,11 @@ ProgramRun::ProgramRun(const Clock &clock, LoadDevices loadDevices, OpenSettings
     connect(&m_changes, &ChannelChanges::valuesChanged, this, &ProgramRun::valuesChanged);
 }
 
-ProgramRun::~ProgramRun() = default;
+ProgramRun::~ProgramRun()
+{
+    if (m_started)
+        m_lock.holdUntilExit();
+}
 
 std::optional<ProgramRun::StartFailure> ProgramRun::start()
 {
