@@ -68,6 +68,14 @@ void ProgramRun::startSwitching()
     connect(m_switching.get(), &SwitchingThread::problemsFound, this, &ProgramRun::problemsFound);
     connect(m_switching.get(), &SwitchingThread::libraryMayBeOnChanged, this,
             [this](bool mayBeOn) { m_libraryMayBeOn = mayBeOn; });
+    // What a call that hangs switches is not known: its device, and any other, may be on.
+    connect(m_switching.get(), &SwitchingThread::libraryCallOverdue, this,
+            [this](const QString &line) {
+                m_callOverdue = true;
+                emit problemsFound({line});
+            });
+    connect(m_switching.get(), &SwitchingThread::libraryCallAnswered, this,
+            [this] { m_callOverdue = false; });
 }
 
 void ProgramRun::reload()
@@ -89,7 +97,8 @@ std::optional<SaveFailure> ProgramRun::finish(bool save)
     if (!isRunning())
         return std::nullopt;
     m_finished = true;
-    m_switching->finish();
+    if (const std::optional<CallWatch::Overdue> held = m_switching->finish())
+        tellLeftHeld(*held);
     // What the switching thread told of its offs is known here before this returns, as it
     // would be had the channels switched on this thread.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
@@ -97,6 +106,30 @@ std::optional<SaveFailure> ProgramRun::finish(bool save)
         return std::nullopt;
     m_channels.writeTo(*m_settings);
     return m_settings->save();
+}
+
+void ProgramRun::tellLeftHeld(const CallWatch::Overdue &held) const
+{
+    QStringList mayBeOn;
+    const auto add = [&mayBeOn](const DeviceEntry &device) {
+        const QString text = CallWatch::deviceText(device);
+        if (!mayBeOn.contains(text))
+            mayBeOn.append(text);
+    };
+    if (held.call.device)
+        add(*held.call.device);
+    for (const ChannelStatus &status : m_status) {
+        if (status.deviceOn)
+            add(*status.deviceOn);
+    }
+    qCWarning(lcSwitching).noquote()
+        << QStringLiteral("slutar utan att vänta på enhetsbiblioteket, som inte har svarat på %1 "
+                          "på %2 s; %3")
+               .arg(held.call.text())
+               .arg(held.seconds)
+               .arg(mayBeOn.isEmpty() ? QStringLiteral("ingen enhet som Brisolva slog på var på")
+                                      : QStringLiteral("kan fortfarande vara på: ") +
+                                            mayBeOn.join(QStringLiteral(", ")));
 }
 
 bool ProgramRun::changeMinutes(int channel, const QString &text, const QString &origin)
@@ -135,8 +168,9 @@ void ProgramRun::connectNotify(const QMetaMethod &signal)
 
 bool ProgramRun::deviceMayBeOn() const
 {
-    return m_libraryMayBeOn || std::any_of(m_status.cbegin(), m_status.cend(),
-                                           [](const ChannelStatus &s) { return s.offRefused; });
+    return m_libraryMayBeOn || m_callOverdue ||
+           std::any_of(m_status.cbegin(), m_status.cend(),
+                       [](const ChannelStatus &s) { return s.offRefused; });
 }
 
 std::optional<QDateTime> ProgramRun::nextSwitching(int channel) const

@@ -88,7 +88,8 @@ public:
     // When a running count switches off; none while idle.
     std::optional<QDateTime> countEnds(int channel) const;
 
-    // A device may have been left on: the library refused a switch-off, or says so itself.
+    // A device may have been left on: the library refused a switch-off, says so itself, or has
+    // not returned from a call past its bound.
     bool deviceMayBeOn() const;
     // A channel as the switching thread last told it.
     const ChannelStatus &status(int index) const { return m_status.at(index); }
@@ -104,7 +105,8 @@ signals:
     void valuesChanged(int channel);
     // After each tick step of channel 1: the run is alive and ticking.
     void ticked();
-    // Problems the device library found later in the run (see DeviceSource::takeProblems).
+    // Problems the device library found later in the run (see DeviceSource::takeProblems), and a
+    // library call past its bound.
     void problemsFound(const QStringList &problems);
 
 protected:
@@ -115,6 +117,8 @@ private:
     friend class RunTestAccess; // tests tick by hand
 
     void startSwitching();
+    // Where the stop gave up on a library call: what may be on.
+    void tellLeftHeld(const CallWatch::Overdue &held) const;
 
     const Clock &m_clock;
     const LoadDevices m_loadDevices;
@@ -128,6 +132,7 @@ private:
     ChannelChanges m_changes;
     QStringList m_startProblems;
     bool m_libraryMayBeOn = false;
+    bool m_callOverdue = false;
     bool m_beatWanted = false;
     std::array<ChannelStatus, kChannels> m_status;
     bool m_started = false;

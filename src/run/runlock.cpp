@@ -4,13 +4,12 @@
 #include "settingsstore.h"
 #include "startupmessages.h"
 
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
 namespace {
-// Never destroyed, nor the locks in it: a lock handed on to the exit is let go by the system as
-// the process ends, after everything else, the device library's unload and its destructors
-// included. Its file stays behind, naming a PID that is gone, and the next start takes it over.
+// Never destroyed: the handler at exit may run after the statics of this file are gone.
 struct HeldUntilExit
 {
     std::mutex mutex;
@@ -22,6 +21,22 @@ HeldUntilExit &heldUntilExit()
     static auto *const held = new HeldUntilExit;
     return *held;
 }
+
+void releaseAtExit()
+{
+    HeldUntilExit &held = heldUntilExit();
+    const std::lock_guard lock(held.mutex);
+    held.locks.clear();
+}
+
+// Handlers at exit run in the reverse order of their registration, and the destructors of
+// static objects among them, those of a library loaded later included: registered before any
+// device library is loaded, this one runs after the library's own end.
+void releaseAfterTheLibrarysEnd()
+{
+    static const bool registered = std::atexit(releaseAtExit) == 0;
+    Q_UNUSED(registered);
+}
 } // namespace
 
 RunLock::RunLock() = default;
@@ -30,6 +45,7 @@ RunLock::~RunLock() = default;
 
 std::optional<StartFailure> RunLock::take(const SettingsStore &store)
 {
+    releaseAfterTheLibrarysEnd();
     m_path = store.instanceLockPath();
     {
         HeldUntilExit &held = heldUntilExit();

@@ -15,7 +15,7 @@ class SettingsStore;
 // while the run lives, so that two programs never switch the same devices. A start that fails
 // later lets it go at once, so that the next start can run. A run that ran hands it on to the
 // process's very end: the device library is unloaded only at exit, and may still switch as it
-// unloads (delivering the commands it owes), so the lock goes only when the process has ended.
+// unloads (delivering the commands it owes), so the lock goes only after the library's end.
 class RunLock
 {
     Q_DISABLE_COPY_MOVE(RunLock)
@@ -29,7 +29,7 @@ public:
     // handed on to the exit is taken back: the library it waits for is the one this run loads.
     std::optional<StartFailure> take(const SettingsStore &store);
     void release();
-    // Held until the process has ended, after the device library's unload.
+    // Held until the process exits, after the device library's end there.
     void holdUntilExit();
 
 private:

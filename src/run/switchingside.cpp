@@ -5,10 +5,10 @@
 #include "leftontakeover.h"
 #include "switchinglog.h"
 
-SwitchingSide::SwitchingSide(const Clock &clock, SwitchingLibrary::Load load, QString recordPath,
-                             Told told)
+SwitchingSide::SwitchingSide(const Clock &clock, SwitchingLibrary::Load load, CallWatch &watch,
+                             QString recordPath, Told told)
     : m_clock(clock), m_recordPath(std::move(recordPath)), m_told(std::move(told)),
-      m_library(std::move(load))
+      m_library(std::move(load), watch, clock)
 {
 }
 
@@ -27,6 +27,9 @@ LibraryListing SwitchingSide::load()
     if (listing.failure)
         return listing;
     m_schedule.emplace(m_library.source(), m_clock);
+    m_schedule->setGapCause([this](qint64 fromSecond, qint64 toSecond) {
+        return m_library.heldTicks(fromSecond, toSecond);
+    });
     const OnEntries left = LeftOnTakeover::read(m_recordPath);
     m_record.emplace(m_clock, m_recordPath, left);
     LeftOnTakeover(m_clock, m_library.source(), m_library.devices()).takeOver(left, *m_schedule);

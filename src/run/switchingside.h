@@ -33,7 +33,8 @@ public:
         ProblemsPoll::Told library;
     };
 
-    SwitchingSide(const Clock &clock, SwitchingLibrary::Load load, QString recordPath, Told told);
+    SwitchingSide(const Clock &clock, SwitchingLibrary::Load load, CallWatch &watch,
+                  QString recordPath, Told told);
     ~SwitchingSide() override;
 
     // Loads the library, lists its devices, and takes over what a killed run left on.

@@ -8,8 +8,9 @@
  * Behaviours of a library that blocks, for a program started by a test: BRISOLVA_FAKE_ON_BLOCK
  * and BRISOLVA_FAKE_OFF_BLOCK ("3:30000") have devTurnOn and devTurnOff for that id return only
  * after that many milliseconds, or never for -1, once the call is in the log;
- * BRISOLVA_FAKE_UNLOAD_MS has the library's unload (at dlclose or at the process's exit) take
- * that long, logged as "unload" when it begins.
+ * BRISOLVA_FAKE_UNLOAD_MS has the library's end at the process's exit take that long, logged as
+ * "unload" when it begins: registered at the first call, as the destructor of a C++ library's
+ * static object made then would be.
  */
 #include "TellUsbD101.h"
 
@@ -112,11 +113,48 @@ TELLUSB_EXPORT void fakeClearCalls(void)
     calls_length = 0;
 }
 
+static void sleep_ms(long ms)
+{
+    struct timespec wait = {ms / 1000, (ms % 1000) * 1000000L};
+    while (nanosleep(&wait, &wait) != 0) {
+    }
+}
+
+/* As the named behaviour says for this id: returns at once, later, or never. */
+static void block_as_told(const char *variable, int32_t id)
+{
+    const char *told = getenv(variable);
+    if (!told)
+        return;
+    char *rest = NULL;
+    const long told_id = strtol(told, &rest, 10);
+    if (told_id != id || *rest != ':')
+        return;
+    const long ms = strtol(rest + 1, NULL, 10);
+    if (ms >= 0) {
+        sleep_ms(ms);
+        return;
+    }
+    for (;;)
+        sleep_ms(3600L * 1000L);
+}
+
+static void unload(void)
+{
+    const char *told = getenv("BRISOLVA_FAKE_UNLOAD_MS");
+    if (!told)
+        return;
+    log_call("unload");
+    sleep_ms(strtol(told, NULL, 10));
+}
+
 static void configure_from_environment(void)
 {
     if (configured)
         return;
     configured = 1;
+    if (getenv("BRISOLVA_FAKE_UNLOAD_MS"))
+        atexit(unload);
     const char *list = getenv("BRISOLVA_FAKE_DEVICES");
     if (!list)
         return;
@@ -164,41 +202,6 @@ char *devGetName(int32_t id)
     log_call("name %d", (int)id);
     const int32_t i = index_of(id);
     return i >= 0 && names[i] ? strdup(names[i]) : NULL;
-}
-
-static void sleep_ms(long ms)
-{
-    struct timespec wait = {ms / 1000, (ms % 1000) * 1000000L};
-    while (nanosleep(&wait, &wait) != 0) {
-    }
-}
-
-/* As the named behaviour says for this id: returns at once, later, or never. */
-static void block_as_told(const char *variable, int32_t id)
-{
-    const char *told = getenv(variable);
-    if (!told)
-        return;
-    char *rest = NULL;
-    const long told_id = strtol(told, &rest, 10);
-    if (told_id != id || *rest != ':')
-        return;
-    const long ms = strtol(rest + 1, NULL, 10);
-    if (ms >= 0) {
-        sleep_ms(ms);
-        return;
-    }
-    for (;;)
-        sleep_ms(3600L * 1000L);
-}
-
-__attribute__((destructor)) static void unload(void)
-{
-    const char *told = getenv("BRISOLVA_FAKE_UNLOAD_MS");
-    if (!told)
-        return;
-    log_call("unload");
-    sleep_ms(strtol(told, NULL, 10));
 }
 
 int32_t devTurnOn(int32_t id)
