@@ -4,6 +4,8 @@
 #include "settingsstore.h"
 #include "startupmessages.h"
 
+#include <QFileInfo>
+
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -26,6 +28,11 @@ void releaseAtExit()
 {
     HeldUntilExit &held = heldUntilExit();
     const std::lock_guard lock(held.mutex);
+    for (auto &[path, instanceLock] : held.locks) {
+        // A folder removed meanwhile (a test's) has no file left to remove.
+        if (!QFileInfo::exists(path))
+            instanceLock.release();
+    }
     held.locks.clear();
 }
 

@@ -7,6 +7,7 @@
 #include "testmain.h"
 
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QSignalSpy>
 
 class TestProgramRun : public QObject, public RunFixture
@@ -439,6 +440,41 @@ private slots:
         tickAt(run, 15, 5, 5);
         tickAt(run, 15, 5, 6);
         QVERIFY(!run.deviceMayBeOn());
+    }
+
+    // A library call that blocks past the watch's bound, then returns.
+    void aCallThatBlocksIsToldAsAProblemWhileADeviceMayBeOn()
+    {
+        writeIni("[Settings1]\nDevice=Pump\nMinutes=05\nSeconds=1\n");
+        ProgramRun &run = started();
+        QSignalSpy found(&run, &ProgramRun::problemsFound);
+        QSemaphore blocked;
+        QSemaphore released;
+        m_devices->onCall = [&](const QString &call) {
+            if (call == "on 7") {
+                blocked.release();
+                released.acquire();
+            }
+        };
+        const LogCapture log;
+        run.runNow(0, "testet");
+        QVERIFY(blocked.tryAcquire(1, 10000));
+        QTRY_COMPARE_WITH_TIMEOUT(found.count(), 1, 10000);
+        const QString line =
+            "enhetsbiblioteket har inte svarat på devTurnOn för Pump (id 7) på 3 s";
+        QCOMPARE(found.at(0).at(0).toStringList(), QStringList{line});
+        QCOMPARE(log.matching("inte svarat"), QStringList{"warning: " + line});
+        QVERIFY(run.deviceMayBeOn());
+
+        released.release();
+        settle(run);
+        QCOMPARE(log.lines()
+                     .filter(QRegularExpression(
+                         "svarade på devTurnOn för Pump \\(id 7\\) efter [3-9] s$"))
+                     .size(),
+                 1);
+        QVERIFY(!run.deviceMayBeOn());
+        QCOMPARE(m_devices->calls, QStringList{"on 7"});
     }
 
     void theBeatComesFromTheTicksOfChannelOne()
