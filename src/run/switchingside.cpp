@@ -5,10 +5,10 @@
 #include "leftontakeover.h"
 #include "switchinglog.h"
 
-SwitchingSide::SwitchingSide(const Clock &clock, SwitchingLibrary::Load load, QString recordPath,
-                             Told told)
+SwitchingSide::SwitchingSide(const Clock &clock, SwitchingLibrary::Load load, CallWatch &watch,
+                             QString recordPath, Told told)
     : m_clock(clock), m_recordPath(std::move(recordPath)), m_told(std::move(told)),
-      m_library(std::move(load))
+      m_library(std::move(load), watch, clock)
 {
 }
 
@@ -27,6 +27,9 @@ LibraryListing SwitchingSide::load()
     if (listing.failure)
         return listing;
     m_schedule.emplace(m_library.source(), m_clock);
+    m_schedule->setGapCause([this](qint64 fromSecond, qint64 toSecond) {
+        return m_library.heldTicks(fromSecond, toSecond);
+    });
     const OnEntries left = LeftOnTakeover::read(m_recordPath);
     m_record.emplace(m_clock, m_recordPath, left,
                      [this] { return m_library.source().deviceMayBeOn(); });
@@ -61,9 +64,13 @@ void SwitchingSide::apply(int index, const ChannelSetting &setting)
     updateRecord();
 }
 
-void SwitchingSide::runNow(int index)
+void SwitchingSide::runNow(int index, const QString &why)
 {
     Channel &channel = m_schedule->channel(index);
+    if (channel.state() != ChannelState::Idle)
+        return;
+    qCInfo(lcSwitching).noquote()
+        << QStringLiteral("%1: slås på nu, %2").arg(kChannelInfo.at(index).caption, why);
     if (!m_record->aheadOfRunNow(index, *m_schedule)) {
         if (!m_toldRecordLate) {
             m_toldRecordLate = true;

@@ -7,6 +7,7 @@
 #include "testmain.h"
 
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QSignalSpy>
 
 class TestProgramRun : public QObject, public RunFixture
@@ -274,18 +275,54 @@ private slots:
         ProgramRun &run = started();
         const LogCapture log;
         run.runNow(0, "Home Assistant");
+        settle(run);
         QCOMPARE(m_devices->calls, QStringList{"on 7"});
         QCOMPARE(run.status(0).statusText(), "20");
         QCOMPARE(run.countEnds(0)->toString("HH:mm:ss"), "14:05:19");
         run.runNow(0, "Home Assistant"); // a running count goes on
+        settle(run);
         QCOMPARE(m_devices->calls, QStringList{"on 7"});
         run.endNow(0, "Home Assistant");
+        settle(run);
         QCOMPARE(m_devices->calls, QStringList({"on 7", "off 7"}));
         QCOMPARE(run.status(0).statusText(), "AV");
         QCOMPARE(run.countEnds(0), std::nullopt);
         QCOMPARE(log.matching("Home Assistant").size(), 2);
         QVERIFY2(log.matching("av efter 0 s; på begäran från Home Assistant").size() == 1,
                  qPrintable(log.lines().join('\n')));
+        // A run-now that finds a count running, or no run at all, tells nothing.
+        QCOMPARE(log.matching("slås på nu").size(), 1);
+    }
+
+    // Requests handed over together, before the switching thread has told what the first did:
+    // an ON and an OFF in one batch from Home Assistant, an OFF just after a scheduled switch-on.
+    void requestsGivenBeforeTheLastIsToldAreAllCarriedOut_data()
+    {
+        QTest::addColumn<bool>("scheduled");
+        QTest::newRow("on and off in one batch") << false;
+        QTest::newRow("off right after the switching") << true;
+    }
+
+    void requestsGivenBeforeTheLastIsToldAreAllCarriedOut()
+    {
+        QFETCH(bool, scheduled);
+        writeIni("[Settings1]\nDevice=Pump\nMinutes=05\nSeconds=20\n");
+        ProgramRun &run = started();
+        const LogCapture log;
+        if (scheduled) {
+            m_clock.setTime(14, 5, 0);
+            // The tick's status is still on its way to this thread when the OFF comes.
+            RunTestAccess::tickWithoutTelling(run, 0);
+            QCOMPARE(run.status(0).state, ChannelState::Idle);
+        } else {
+            run.runNow(0, "Home Assistant");
+            run.runNow(0, "Home Assistant"); // finds the count running: ignored
+        }
+        run.endNow(0, "Home Assistant");
+        settle(run);
+        QCOMPARE(m_devices->calls, QStringList({"on 7", "off 7"}));
+        QCOMPARE(run.status(0).statusText(), "AV");
+        QCOMPARE(log.matching("slås på nu").size(), scheduled ? 0 : 1);
     }
 
     void theRecordNamesWhatIsAboutToGoOnAndWhatIsOn()
@@ -436,6 +473,41 @@ private slots:
         tickAt(run, 15, 5, 5);
         tickAt(run, 15, 5, 6);
         QVERIFY(!run.deviceMayBeOn());
+    }
+
+    // A library call that blocks past the watch's bound, then returns.
+    void aCallThatBlocksIsToldAsAProblemWhileADeviceMayBeOn()
+    {
+        writeIni("[Settings1]\nDevice=Pump\nMinutes=05\nSeconds=1\n");
+        ProgramRun &run = started();
+        QSignalSpy found(&run, &ProgramRun::problemsFound);
+        QSemaphore blocked;
+        QSemaphore released;
+        m_devices->onCall = [&](const QString &call) {
+            if (call == "on 7") {
+                blocked.release();
+                released.acquire();
+            }
+        };
+        const LogCapture log;
+        run.runNow(0, "testet");
+        QVERIFY(blocked.tryAcquire(1, 10000));
+        QTRY_COMPARE_WITH_TIMEOUT(found.count(), 1, 10000);
+        const QString line =
+            "enhetsbiblioteket har inte svarat på devTurnOn för Pump (id 7) på 3 s";
+        QCOMPARE(found.at(0).at(0).toStringList(), QStringList{line});
+        QCOMPARE(log.matching("inte svarat"), QStringList{"warning: " + line});
+        QVERIFY(run.deviceMayBeOn());
+
+        released.release();
+        settle(run);
+        QCOMPARE(log.lines()
+                     .filter(QRegularExpression(
+                         "svarade på devTurnOn för Pump \\(id 7\\) efter [3-9] s$"))
+                     .size(),
+                 1);
+        QVERIFY(!run.deviceMayBeOn());
+        QCOMPARE(m_devices->calls, QStringList{"on 7"});
     }
 
     void theBeatComesFromTheTicksOfChannelOne()

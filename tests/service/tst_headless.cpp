@@ -155,6 +155,47 @@ private slots:
         QCOMPARE(first.settingsBytes(), kSettings);
     }
 
+    void theLockIsHeldUntilTheLibraryHasUnloaded_data()
+    {
+        QTest::addColumn<bool>("window");
+        QTest::newRow("headless") << false;
+        QTest::newRow("window") << true;
+    }
+
+    // A library that still delivers owed commands as it unloads (MQTT's exit_wait) still
+    // switches: a program started meanwhile on the same settings would be a second master.
+    void theLockIsHeldUntilTheLibraryHasUnloaded()
+    {
+        QFETCH(bool, window);
+        BuiltProgram first;
+        first.writeSettings(kSettings);
+        first.environment().insert("BRISOLVA_FAKE_UNLOAD_MS", "3000");
+        if (window)
+            first.environment().insert("QT_QPA_PLATFORM", "offscreen");
+        const QStringList arguments = window ? QStringList{} : QStringList{"--headless"};
+        first.start(arguments);
+        QTRY_VERIFY(first.calls().contains("count"));
+        first.signal(SIGTERM);
+        QTRY_VERIFY_WITH_TIMEOUT(first.calls().contains("unload"), 10000);
+        QCOMPARE(first.process().state(), QProcess::Running);
+
+        BuiltProgram second;
+        second.environment().insert("XDG_CONFIG_HOME", first.path("config"));
+        second.start();
+        QCOMPARE(second.waitForExit(), 2);
+        QVERIFY2(second.log().contains(QStringLiteral("PID %1").arg(first.pid())),
+                 qPrintable(second.log()));
+        QVERIFY(second.calls().isEmpty());
+
+        QCOMPARE(first.waitForExit(), 0);
+        BuiltProgram third;
+        third.environment().insert("XDG_CONFIG_HOME", first.path("config"));
+        third.start();
+        QTRY_VERIFY(third.calls().contains("count"));
+        third.signal(SIGTERM);
+        QCOMPARE(third.waitForExit(), 0);
+    }
+
     // Left by a program killed between making the lock file and writing its PID into it.
     void anEmptyLockIsTakenOver()
     {
