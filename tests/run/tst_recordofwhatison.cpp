@@ -201,7 +201,8 @@ private slots:
                 atTheOn = readLeftOver(recordPath()).entries;
         };
         run.runNow(0, "Home Assistant");
-        QTRY_COMPARE(m_devices->calls, QStringList{"on 7"});
+        settle(run);
+        QCOMPARE(m_devices->calls, QStringList{"on 7"});
         QCOMPARE(atTheOn.size(), 1);
         QCOMPARE(atTheOn.first().deviceId, 7);
         QCOMPARE(atTheOn.first().kind, OnEntryKind::Ahead);
@@ -222,6 +223,7 @@ private slots:
             run.runNow(0, "Home Assistant");
             run.endNow(0, "Home Assistant");
         }
+        settle(run);
         QCOMPARE(switchings(m_devices->calls), QStringList({"on 7", "off 7", "on 7", "off 7"}));
         QVERIFY2(log.matching("slås på ändå").size() == 1, qPrintable(log.lines().join('\n')));
     }
