@@ -107,12 +107,17 @@ bool RecordAhead::aheadOfRunNow(int channel, const Schedule &schedule)
         return true;
     m_runningNow = channel;
     update(schedule);
-    // The other channel's switching on never waits for the disk.
+    // The other channel's switching, on or off, never waits for the disk.
     const qint64 now = m_clock.msecsSinceEpoch();
     qint64 wait = kRunNowWait.count();
     for (int index = 0; index < kChannels; ++index) {
-        if (index != channel && m_next.at(index) && m_settings.at(index).device &&
-            schedule.channel(index).state() == ChannelState::Idle)
+        if (index == channel)
+            continue;
+        const Channel &other = schedule.channel(index);
+        if (const std::optional<qint64> offDue = other.offDueSecond())
+            wait = std::min(wait, *offDue * 1000 - now - 50);
+        else if (m_next.at(index) && m_settings.at(index).device &&
+                 other.state() == ChannelState::Idle)
             wait = std::min(wait, *m_next.at(index) * 1000 - now - 50);
     }
     return m_writer.flush(std::chrono::milliseconds(std::max<qint64>(wait, 0)));
