@@ -59,12 +59,40 @@ void ProgramRun::startSwitching()
             [this](int index, const ChannelStatus &status) {
                 m_status.at(index) = status;
                 emit channelChanged(index);
+                tellMayBeOn();
             });
     connect(m_switching.get(), &SwitchingThread::ticked, this, &ProgramRun::ticked);
     m_switching->setBeatWanted(m_beatWanted);
     connect(m_switching.get(), &SwitchingThread::problemsFound, this, &ProgramRun::problemsFound);
-    connect(m_switching.get(), &SwitchingThread::libraryMayBeOnChanged, this,
-            [this](bool mayBeOn) { m_libraryMayBeOn = mayBeOn; });
+    connect(m_switching.get(), &SwitchingThread::libraryMayBeOnChanged, this, [this](bool mayBeOn) {
+        m_libraryMayBeOn = mayBeOn;
+        tellMayBeOn();
+    });
+}
+
+// The log has the details; the window is told once per change, as problems are.
+void ProgramRun::tellMayBeOn()
+{
+    const bool refused = std::any_of(m_status.cbegin(), m_status.cend(),
+                                     [](const ChannelStatus &s) { return s.offRefused; });
+    QStringList lines;
+    if (refused && !m_toldOffRefused) {
+        lines << QStringLiteral(
+            "En enhet kan fortfarande vara på: enhetsbiblioteket svarade fel på "
+            "avstängningen (se loggen)");
+    }
+    if (m_libraryMayBeOn && !m_toldLibraryMayBeOn) {
+        lines << QStringLiteral("En enhet kan fortfarande vara på: avstängningen har inte nått "
+                                "fram eller inte bekräftats (se loggen)");
+    }
+    if (!refused && !m_libraryMayBeOn && (m_toldOffRefused || m_toldLibraryMayBeOn)) {
+        lines << QStringLiteral(
+            "Avstängningarna har nu nått fram: ingen enhet kan längre ha lämnats på");
+    }
+    m_toldOffRefused = refused;
+    m_toldLibraryMayBeOn = m_libraryMayBeOn;
+    if (!lines.isEmpty())
+        emit problemsFound(lines);
 }
 
 void ProgramRun::reload()

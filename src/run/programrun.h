@@ -106,7 +106,8 @@ signals:
     void valuesChanged(int channel);
     // After each tick step of channel 1: the run is alive and ticking.
     void ticked();
-    // Problems the device library found later in the run (see DeviceSource::takeProblems).
+    // Problems the device library found later in the run (see DeviceSource::takeProblems), and a
+    // line when a device may have been left on (see deviceMayBeOn) and when that is over.
     void problemsFound(const QStringList &problems);
 
 protected:
@@ -117,6 +118,7 @@ private:
     friend class RunTestAccess; // tests tick by hand
 
     void startSwitching();
+    void tellMayBeOn();
 
     const Clock &m_clock;
     const LoadDevices m_loadDevices;
@@ -131,6 +133,9 @@ private:
     ChannelChanges m_changes;
     QStringList m_startProblems;
     bool m_libraryMayBeOn = false;
+    // What the front end was last told of a device that may be on.
+    bool m_toldOffRefused = false;
+    bool m_toldLibraryMayBeOn = false;
     bool m_beatWanted = false;
     std::array<ChannelStatus, kChannels> m_status;
     bool m_started = false;

@@ -405,6 +405,47 @@ private slots:
         QVERIFY(!run.deviceMayBeOn());
     }
 
+    // What the log knows of a device that may be on reaches the window too, once per change.
+    void theFrontEndIsToldOnceWhenADeviceMayBeOnAndWhenNoLonger()
+    {
+        writeIni("[Settings1]\nDevice=Pump\nMinutes=05\nSeconds=1\n");
+        ProgramRun &run = started();
+        QSignalSpy found(&run, &ProgramRun::problemsFound);
+        const auto told = [&found] {
+            QStringList lines;
+            for (const QList<QVariant> &signal : found)
+                lines += signal.at(0).toStringList();
+            return lines;
+        };
+        const QString refused = "En enhet kan fortfarande vara på: enhetsbiblioteket svarade fel "
+                                "på avstängningen (se loggen)";
+        const QString unconfirmed = "En enhet kan fortfarande vara på: avstängningen har inte nått "
+                                    "fram eller inte bekräftats (se loggen)";
+        const QString clear = "Avstängningarna har nu nått fram: ingen enhet kan längre ha "
+                              "lämnats på";
+
+        m_devices->refusing = {7};
+        tickAt(run, 14, 5, 0);
+        tickAt(run, 14, 5, 1);
+        tickAt(run, 14, 5, 2);
+        tickAt(run, 14, 5, 3);
+        QCOMPARE(told(), QStringList{refused});
+        m_devices->refusing.clear();
+        tickAt(run, 15, 5, 0);
+        tickAt(run, 15, 5, 1);
+        tickAt(run, 15, 5, 2);
+        QCOMPARE(told(), QStringList({refused, clear}));
+
+        m_devices->mayBeOn = true;
+        for (int second = 3; second < 8; ++second)
+            tickAt(run, 15, 5, second);
+        QCOMPARE(told(), QStringList({refused, clear, unconfirmed}));
+        m_devices->mayBeOn = false;
+        tickAt(run, 15, 5, 8);
+        tickAt(run, 15, 5, 9);
+        QCOMPARE(told(), QStringList({refused, clear, unconfirmed, clear}));
+    }
+
     void theBeatComesFromTheTicksOfChannelOne()
     {
         ProgramRun &run = started();
