@@ -3,13 +3,29 @@
 #include "channelinfo.h"
 #include "clock.h"
 #include "devicesource.h"
+#include "printablename.h"
 #include "restoredvalues.h"
 #include "runreload.h"
 #include "startupmessages.h"
 #include "switchinglog.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMetaMethod>
+
+namespace {
+// Which settings file the channels come from: one in the wrong folder otherwise shows only as
+// channels that switch nothing. On Windows the store is the registry, which has no file.
+void tellSettingsFile(const QString &location)
+{
+    const bool missing = location.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive) &&
+                         !QFileInfo::exists(location);
+    qCInfo(lcSwitching).noquote()
+        << QStringLiteral("Inställningarna läses från ") + printableName(location) +
+               (missing ? QStringLiteral(", som inte finns än; standardvärdena gäller")
+                        : QString());
+}
+} // namespace
 
 ProgramRun::ProgramRun(const Clock &clock, LoadDevices loadDevices, OpenSettings openSettings,
                        QString recordPath, SwitchingThread::Mode mode, QObject *parent)
@@ -31,6 +47,7 @@ std::optional<ProgramRun::StartFailure> ProgramRun::start()
     m_settings = m_openSettings();
     if (std::optional<StartFailure> refusal = m_lock.take(*m_settings))
         return refusal;
+    tellSettingsFile(m_settings->location());
     startSwitching();
     const SwitchingThread::Listing listing = m_switching->load();
     if (listing.failure) {
@@ -51,6 +68,7 @@ std::optional<ProgramRun::StartFailure> ProgramRun::start()
     m_switching->startTicks();
     return std::nullopt;
 }
+
 
 void ProgramRun::startSwitching()
 {
