@@ -27,7 +27,8 @@ private slots:
         const LogCapture log;
         started();
         QCOMPARE(log.lines(),
-                 QStringList({"info: Tillslag 1: Pump (id 7), minut \"05\", 20 s; nästa tillslag "
+                 QStringList({"info: Inställningarna läses från " + iniPath(),
+                              "info: Tillslag 1: Pump (id 7), minut \"05\", 20 s; nästa tillslag "
                               "2026-12-18 14:05:00",
                               "info: Tillslag 2: Fläkt (id 3), minut \"30\", 0 s; nästa tillslag "
                               "2026-12-18 14:30:00"}));
