@@ -62,10 +62,11 @@ inline constexpr char kHomeAssistantSection[] = "homeassistant";
 struct DevicesFile
 {
     std::vector<ConfiguredDevice> devices; // in file order
-    // A file that was read and has no [device ...] section at all, only [broker] and
-    // [homeassistant], say: the library offers its demo devices, as without a file, so that a
-    // user can try Home Assistant at once.
-    bool noDeviceSections = false;
+    // A file that was read and has nothing but [broker] and [homeassistant]: the library offers
+    // its demo devices, as without a file, so that a user can try Home Assistant at once. Any
+    // other file offers only what it lists, so that a misspelt [device ...] or an emptied file
+    // never has a demo device switched in place of the real one.
+    bool offersDemoDevices = false;
     BrokerSettings broker;
     std::vector<std::string> errors; // in line order, ready to print
 

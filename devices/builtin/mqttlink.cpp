@@ -8,9 +8,11 @@ namespace {
 
 mqtt::LinkOptions linkOptions(const MqttLinkOptions &options,
                               const std::shared_ptr<mqtt::LineQueue> &lines,
-                              std::chrono::milliseconds exitWait)
+                              std::chrono::milliseconds exitWait,
+                              std::function<void(const std::string &)> problem)
 {
     mqtt::LinkOptions link;
+    link.problem = std::move(problem);
     link.timings = options.timings;
     link.exitWait = exitWait;
     link.clock = options.clock;
@@ -34,11 +36,10 @@ MqttLink::MqttLink(BrokerSettings broker, std::vector<MqttCommand> commands,
     };
     m_commands = std::make_shared<MqttCommands>(
         std::move(commands), options.timings, options.clock,
-        [lines](LineKind kind, const std::string &text) { lines->add(kind, text); },
-        std::move(problem));
+        [lines](LineKind kind, const std::string &text) { lines->add(kind, text); }, problem);
     const auto exitWait = broker.exitWait;
-    m_link = std::make_unique<mqtt::BrokerLink>(std::move(broker), m_commands,
-                                                linkOptions(options, lines, exitWait));
+    m_link = std::make_unique<mqtt::BrokerLink>(
+        std::move(broker), m_commands, linkOptions(options, lines, exitWait, std::move(problem)));
 }
 
 MqttLink::~MqttLink() = default;

@@ -47,7 +47,8 @@ struct MqttLinkOptions
     std::shared_ptr<LinkClock> clock; // null: the steady clock
     // Where each line for the user goes, one event a line; null: standard error (writeLine).
     std::function<void(LineKind kind, const std::string &text)> log;
-    // Also gets each line the user should see to in the window (a device never heard from).
+    // Also gets each line the user should see to in the window (a device never heard from, a
+    // broker out of reach: see mqtt::LinkOptions::problem).
     // Called from the network thread.
     std::function<void(const std::string &text)> problem;
     // For tests: called on the network thread, with no lock held, before each wait for the

@@ -3,6 +3,7 @@
  */
 #pragma once
 
+#include "printabletext.h"
 #include "problems.h"
 
 #include <cstddef>
@@ -25,7 +26,8 @@ struct Section
     int firstLine; // of its first setting, or of its header when it has none
     std::vector<Setting> settings;
 
-    std::string label() const { return "[" + name + "]"; }
+    // As it may stand in a line for the user.
+    std::string label() const { return "[" + printableText(name) + "]"; }
 };
 
 // Reads every section of the file in one pass, in the order of their first lines. A line inih

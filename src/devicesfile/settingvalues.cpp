@@ -1,5 +1,7 @@
 #include "settingvalues.h"
 
+#include "printabletext.h"
+
 #include <algorithm>
 
 namespace devicesfile {
@@ -32,7 +34,7 @@ const Setting *lookUp(const Keyed &values, std::string_view key)
 
 std::string quoted(std::string_view text)
 {
-    return "\"" + std::string(text) + "\"";
+    return "\"" + printableText(text) + "\"";
 }
 
 } // namespace devicesfile

@@ -23,6 +23,7 @@ Keyed keyed(const Section &section, std::span<const std::string_view> known, Pro
 
 const Setting *lookUp(const Keyed &values, std::string_view key);
 
+// In quotes, as it may stand in a line for the user (see printableText).
 std::string quoted(std::string_view text);
 
 // The whole text as a decimal number of type T, or nothing.

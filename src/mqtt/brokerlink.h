@@ -47,6 +47,9 @@ struct LinkTimings
     int keepAliveSeconds = 30;
     // The longest the network thread waits for traffic before it looks at its clock again.
     std::chrono::milliseconds longestLoopWait{1000};
+    // How long a lost connection may stay lost before it is a problem (see LinkOptions::problem):
+    // a broker's restart takes a few seconds.
+    std::chrono::milliseconds lossProblemAfter{30000};
 };
 
 struct LinkOptions
@@ -60,6 +63,11 @@ struct LinkOptions
     std::shared_ptr<LinkClock> clock; // null: the steady clock
     // Where the lines go, the user's too; null: a queue onto standard error.
     std::shared_ptr<LineQueue> lines;
+    // Also gets the link's lines a user should see to in the window: a connection that cannot be
+    // made before the first one was, or for longer than lossProblemAfter after one was lost, each
+    // told once until its reason changes, and the connection once it is back. Called on the
+    // network thread; must never wait.
+    std::function<void(const std::string &text)> problem;
     // For tests: called on the network thread, with no lock held, before each wait for the
     // broker's traffic; held there, the network thread does nothing for the connection.
     std::function<void()> beforeNetworkWait;

@@ -19,7 +19,7 @@ BrokerLink::Session::Session(BrokerSettings broker, std::shared_ptr<LinkUser> us
       m_lines(options.lines ? std::move(options.lines) : std::make_shared<LineQueue>()),
       m_clientId(m_broker.clientId.empty() ? defaultClientId() : m_broker.clientId),
       m_address(brokerAddress(m_broker)), m_beforeNetworkWait(std::move(options.beforeNetworkWait)),
-      m_user(std::move(user))
+      m_user(std::move(user)), m_problem(std::move(options.problem))
 {
 }
 
@@ -125,8 +125,10 @@ bool BrokerLink::Session::connectOnce()
     }
     release(client);
     if (!stopping()) {
-        report(
-            connectionEndText(m_end, end.result, end.error, m_address, m_timings.keepAliveSeconds));
+        const std::string text =
+            connectionEndText(m_end, end.result, end.error, m_address, m_timings.keepAliveSeconds);
+        report(text);
+        reportProblem(text);
     }
     return m_end.wasConnected;
 }
@@ -239,6 +241,35 @@ void BrokerLink::Session::report(const std::string &text)
     m_lastReport = text;
 }
 
+// The log tells every attempt; the window only a broker that stays out of reach, so that a
+// broker's restart is no alarm, while one never reached is told at once.
+void BrokerLink::Session::reportProblem(const std::string &text)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_end.wasConnected) {
+        m_lostAt = m_clock->now();
+        return;
+    }
+    if (!m_everConnected) {
+        tellProblem(m_label + ": " + text);
+    } else if (m_lostAt && m_clock->now() - *m_lostAt >= m_timings.lossProblemAfter) {
+        const auto seconds =
+            std::chrono::duration_cast<std::chrono::seconds>(m_timings.lossProblemAfter).count();
+        tellProblem(m_label + ": förbindelsen med " + m_address + " har varit bruten i mer än " +
+                    std::to_string(seconds) + " s; " + text);
+    }
+}
+
+// With m_mutex held.
+void BrokerLink::Session::tellProblem(const std::string &text)
+{
+    if (text == m_toldProblem)
+        return;
+    m_toldProblem = text;
+    if (m_problem)
+        m_problem(text);
+}
+
 void BrokerLink::Session::log(LineKind kind, const std::string &text)
 {
     m_lines->add(kind, m_label + ": " + text);
@@ -291,6 +322,13 @@ void BrokerLink::Session::onConnect(mosquitto *client, void *self, int result)
         session->m_end.wasConnected = true;
         session->m_lastReport.clear();
         session->log(LineKind::Info, "ansluten till " + session->m_address);
+        session->m_everConnected = true;
+        session->m_lostAt.reset();
+        if (!session->m_toldProblem.empty()) {
+            session->tellProblem(session->m_label + ": ansluten till " + session->m_address +
+                                 " igen");
+            session->m_toldProblem.clear();
+        }
         session->m_user->connected(client);
     });
 }

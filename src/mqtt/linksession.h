@@ -11,8 +11,10 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 struct mosquitto;
@@ -49,6 +51,8 @@ private:
     int loopWaitMs() const;
     mosquitto *newClient();
     void report(const std::string &text);
+    void reportProblem(const std::string &text);
+    void tellProblem(const std::string &text);
     void log(LineKind kind, const std::string &text);
     // Writes the lines queued so far and hands over what the user gathered; never with m_mutex
     // held, and only on the network thread.
@@ -90,6 +94,13 @@ private:
     // under m_mutex, also on the caller's thread.
     ConnectionEnd m_end;
     std::string m_lastReport; // the network thread's own
+
+    // The problems told (see LinkOptions::problem); under m_mutex, as a connection is made in a
+    // callback that may run on the caller's thread.
+    const std::function<void(const std::string &)> m_problem;
+    bool m_everConnected = false;
+    std::optional<LinkClock::time_point> m_lostAt; // the connection is lost since
+    std::string m_toldProblem;                     // none since the last connection: empty
 };
 
 } // namespace mqtt

@@ -2,13 +2,29 @@
 
 #include "clock.h"
 #include "devicesource.h"
+#include "printablename.h"
 #include "restoredvalues.h"
 #include "runreload.h"
 #include "startupmessages.h"
 #include "switchinglog.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMetaMethod>
+
+namespace {
+// Which settings file the channels come from: one in the wrong folder otherwise shows only as
+// channels that switch nothing. On Windows the store is the registry, which has no file.
+void tellSettingsFile(const QString &location)
+{
+    const bool missing = location.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive) &&
+                         !QFileInfo::exists(location);
+    qCInfo(lcSwitching).noquote()
+        << QStringLiteral("Inställningarna läses från ") + printableName(location) +
+               (missing ? QStringLiteral(", som inte finns än; standardvärdena gäller")
+                        : QString());
+}
+} // namespace
 
 ProgramRun::ProgramRun(const Clock &clock, LoadDevices loadDevices, OpenSettings openSettings,
                        QString recordPath, QObject *parent)
@@ -34,6 +50,7 @@ std::optional<ProgramRun::StartFailure> ProgramRun::start()
     m_settings = m_openSettings();
     if (std::optional<StartFailure> refusal = m_lock.take(*m_settings))
         return refusal;
+    tellSettingsFile(m_settings->location());
     startSwitching();
     const SwitchingThread::Listing listing = m_switching->load();
     if (listing.failure) {
@@ -55,6 +72,7 @@ std::optional<ProgramRun::StartFailure> ProgramRun::start()
     return std::nullopt;
 }
 
+
 void ProgramRun::startSwitching()
 {
     if (m_recordPath.isEmpty())
@@ -64,12 +82,15 @@ void ProgramRun::startSwitching()
             [this](int index, const ChannelStatus &status) {
                 m_status.at(index) = status;
                 emit channelChanged(index);
+                tellMayBeOn();
             });
     connect(m_switching.get(), &SwitchingThread::ticked, this, &ProgramRun::ticked);
     m_switching->setBeatWanted(m_beatWanted);
     connect(m_switching.get(), &SwitchingThread::problemsFound, this, &ProgramRun::problemsFound);
-    connect(m_switching.get(), &SwitchingThread::libraryMayBeOnChanged, this,
-            [this](bool mayBeOn) { m_libraryMayBeOn = mayBeOn; });
+    connect(m_switching.get(), &SwitchingThread::libraryMayBeOnChanged, this, [this](bool mayBeOn) {
+        m_libraryMayBeOn = mayBeOn;
+        tellMayBeOn();
+    });
     // What a call that hangs switches is not known: its device, and any other, may be on.
     connect(m_switching.get(), &SwitchingThread::libraryCallOverdue, this,
             [this](const QString &line) {
@@ -78,6 +99,31 @@ void ProgramRun::startSwitching()
             });
     connect(m_switching.get(), &SwitchingThread::libraryCallAnswered, this,
             [this] { m_callOverdue = false; });
+}
+
+// The log has the details; the window is told once per change, as problems are.
+void ProgramRun::tellMayBeOn()
+{
+    const bool refused = std::any_of(m_status.cbegin(), m_status.cend(),
+                                     [](const ChannelStatus &s) { return s.offRefused; });
+    QStringList lines;
+    if (refused && !m_toldOffRefused) {
+        lines << QStringLiteral(
+            "En enhet kan fortfarande vara på: enhetsbiblioteket svarade fel på "
+            "avstängningen (se loggen)");
+    }
+    if (m_libraryMayBeOn && !m_toldLibraryMayBeOn) {
+        lines << QStringLiteral("En enhet kan fortfarande vara på: avstängningen har inte nått "
+                                "fram eller inte bekräftats (se loggen)");
+    }
+    if (!refused && !m_libraryMayBeOn && (m_toldOffRefused || m_toldLibraryMayBeOn)) {
+        lines << QStringLiteral(
+            "Avstängningarna har nu nått fram: ingen enhet kan längre ha lämnats på");
+    }
+    m_toldOffRefused = refused;
+    m_toldLibraryMayBeOn = m_libraryMayBeOn;
+    if (!lines.isEmpty())
+        emit problemsFound(lines);
 }
 
 void ProgramRun::reload()

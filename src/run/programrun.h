@@ -107,7 +107,8 @@ signals:
     // After each tick step of channel 1: the run is alive and ticking.
     void ticked();
     // Problems the device library found later in the run (see DeviceSource::takeProblems), and a
-    // library call past its bound.
+    // library call past its bound, and a line when a device may have been left on (see
+    // deviceMayBeOn) and when that is over.
     void problemsFound(const QStringList &problems);
 
 protected:
@@ -120,6 +121,7 @@ private:
     void startSwitching();
     // Where the stop gave up on a library call: what may be on.
     void tellLeftHeld(const CallWatch::Overdue &held) const;
+    void tellMayBeOn();
 
     const Clock &m_clock;
     const LoadDevices m_loadDevices;
@@ -134,6 +136,9 @@ private:
     QStringList m_startProblems;
     bool m_libraryMayBeOn = false;
     bool m_callOverdue = false;
+    // What the front end was last told of a device that may be on.
+    bool m_toldOffRefused = false;
+    bool m_toldLibraryMayBeOn = false;
     bool m_beatWanted = false;
     std::array<ChannelStatus, kChannels> m_status;
     bool m_started = false;

@@ -108,9 +108,9 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
         const QString library = QDir(folder).filePath("libTellUsbD101.so");
         QVERIFY(QFile::copy(QStringLiteral(BUILTIN_DEVICE_LIBRARY), library));
-        QVERIFY(
-            !writeDevicesFile(m_dir->path(), mqttDevice() + "[device Lampa]\npreset = simulated\n")
-                 .isEmpty());
+        const QString path =
+            writeDevicesFile(m_dir->path(), mqttDevice() + "[device Lampa]\npreset = simulated\n");
+        QVERIFY(!path.isEmpty());
         Probe probe(m_dir->path(), {}, library);
 
         // What cannot be switched is not offered; the rest is.
@@ -124,7 +124,9 @@ private slots:
         const QString expected =
             "MQTT: insticksmodulen " + QDir(folder).filePath("libbrisolva_mqtt.so") +
             " kan inte laddas: cannot open shared object file: No such file or "
-            "directory; inga MQTT-enheter listas\n";
+            "directory; inga MQTT-enheter listas\n"
+            "Enheter: läste " +
+            path + "; 1 enhet listas\n";
         QCOMPARE(errors, expected);
     }
 

@@ -28,7 +28,8 @@ private slots:
         const LogCapture log;
         started();
         QCOMPARE(log.lines(),
-                 QStringList({"info: Tillslag 1: Pump (id 7), minut \"05\", 20 s; nästa tillslag "
+                 QStringList({"info: Inställningarna läses från " + iniPath(),
+                              "info: Tillslag 1: Pump (id 7), minut \"05\", 20 s; nästa tillslag "
                               "2026-12-18 14:05:00",
                               "info: Tillslag 2: Fläkt (id 3), minut \"30\", 0 s; nästa tillslag "
                               "2026-12-18 14:30:00"}));
@@ -508,6 +509,47 @@ private slots:
                  1);
         QVERIFY(!run.deviceMayBeOn());
         QCOMPARE(m_devices->calls, QStringList{"on 7"});
+    }
+
+    // What the log knows of a device that may be on reaches the window too, once per change.
+    void theFrontEndIsToldOnceWhenADeviceMayBeOnAndWhenNoLonger()
+    {
+        writeIni("[Settings1]\nDevice=Pump\nMinutes=05\nSeconds=1\n");
+        ProgramRun &run = started();
+        QSignalSpy found(&run, &ProgramRun::problemsFound);
+        const auto told = [&found] {
+            QStringList lines;
+            for (const QList<QVariant> &signal : found)
+                lines += signal.at(0).toStringList();
+            return lines;
+        };
+        const QString refused = "En enhet kan fortfarande vara på: enhetsbiblioteket svarade fel "
+                                "på avstängningen (se loggen)";
+        const QString unconfirmed = "En enhet kan fortfarande vara på: avstängningen har inte nått "
+                                    "fram eller inte bekräftats (se loggen)";
+        const QString clear = "Avstängningarna har nu nått fram: ingen enhet kan längre ha "
+                              "lämnats på";
+
+        m_devices->refusing = {7};
+        tickAt(run, 14, 5, 0);
+        tickAt(run, 14, 5, 1);
+        tickAt(run, 14, 5, 2);
+        tickAt(run, 14, 5, 3);
+        QCOMPARE(told(), QStringList{refused});
+        m_devices->refusing.clear();
+        tickAt(run, 15, 5, 0);
+        tickAt(run, 15, 5, 1);
+        tickAt(run, 15, 5, 2);
+        QCOMPARE(told(), QStringList({refused, clear}));
+
+        m_devices->mayBeOn = true;
+        for (int second = 3; second < 8; ++second)
+            tickAt(run, 15, 5, second);
+        QCOMPARE(told(), QStringList({refused, clear, unconfirmed}));
+        m_devices->mayBeOn = false;
+        tickAt(run, 15, 5, 8);
+        tickAt(run, 15, 5, 9);
+        QCOMPARE(told(), QStringList({refused, clear, unconfirmed, clear}));
     }
 
     void theBeatComesFromTheTicksOfChannelOne()

@@ -48,6 +48,30 @@ private slots:
         QCOMPARE(program.settingsBytes(), kSettings);
     }
 
+    // A settings file in the wrong folder otherwise shows only as channels that switch nothing.
+    void tellsAtStartWhichSettingsFileIsRead_data()
+    {
+        QTest::addColumn<bool>("written");
+        QTest::newRow("there") << true;
+        QTest::newRow("missing") << false;
+    }
+
+    void tellsAtStartWhichSettingsFileIsRead()
+    {
+        QFETCH(bool, written);
+        BuiltProgram program;
+        if (written)
+            program.writeSettings(kSettings);
+        program.start();
+
+        const QString line = "Inställningarna läses från " + program.iniPath() +
+                             (written ? QString() : ", som inte finns än; standardvärdena gäller");
+        QVERIFY2(!program.waitForLine(" " + QRegularExpression::escape(line) + "$").isEmpty(),
+                 qPrintable(program.log()));
+        program.signal(SIGTERM);
+        QCOMPARE(program.waitForExit(), 0);
+    }
+
     void aStopWhileCountingThatOutlastsTheCountSwitchesOffAtTheNextTick_data()
     {
         QTest::addColumn<bool>("window");

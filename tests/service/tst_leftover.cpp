@@ -47,6 +47,9 @@ private slots:
             killed.environment().insert("QT_QPA_PLATFORM", "offscreen");
         killed.start(arguments);
         QVERIFY(!killed.waitForLine("Tillslag 1: Pump \\(id 7\\) på$").isEmpty());
+        // The record is written on a thread of its own: killed before it names the switching
+        // itself, the entry still reads as written ahead, and the restart claims no run.
+        QTRY_VERIFY(recordNames(killed.path("state"), false));
         killed.signal(SIGKILL);
         QCOMPARE(killed.waitForExit(), -1);
         QCOMPARE(killed.calls().filter(QRegularExpression("^(on|off)")), QStringList{"on 7"});
