@@ -7,7 +7,7 @@
 #include "logcapture.h"
 #include "mosquittolink.h"
 #include "runfixture.h"
-#include "standin.h"
+#include "homeassistantstandin.h"
 #include "testbroker.h"
 #include "testmain.h"
 

@@ -4,7 +4,7 @@
 // once, a bad payload changes nothing; the broker restarted or gone for good; the program's end,
 // clean or killed; and without [homeassistant] nothing of it is loaded.
 #include "builtprogram.h"
-#include "standin.h"
+#include "homeassistantstandin.h"
 #include "testbroker.h"
 #include "testmain.h"
 

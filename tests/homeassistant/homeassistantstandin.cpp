@@ -1,4 +1,4 @@
-#include "standin.h"
+#include "homeassistantstandin.h"
 
 #include <QHash>
 #include <QJsonArray>
