@@ -2,10 +2,9 @@
 // the program's reload does: what the file now says is listed, an id listed before is still
 // switched as it was defined then, and MQTT devices go on the connection there is. Each case
 // runs the library in a probe of its own, against a real broker.
+#include "brokerfixture.h"
 #include "probe.h"
-#include "testbroker.h"
 #include "testmain.h"
-#include "testsubscriber.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -28,21 +27,12 @@ QStringList names(const QList<DeviceEntry> &devices)
 
 } // namespace
 
-class TestDevicesReload : public QObject
+class TestDevicesReload : public QObject, public BrokerFixture
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        m_port = TestBroker::freePort();
-        m_broker = std::make_unique<TestBroker>(m_dir.path());
-        QVERIFY(m_broker->start("listener " + QByteArray::number(m_port) +
-                                " 127.0.0.1\nallow_anonymous true\npersistence false\n"));
-        m_subscriber = std::make_unique<TestSubscriber>(m_port, "brisolva-reload-subscriber");
-        QTRY_VERIFY(m_subscriber->subscribed());
-    }
+    void initTestCase() { QVERIFY(startBroker(Memory::Forgets, "brisolva-reload-subscriber")); }
 
     void init()
     {
@@ -51,11 +41,7 @@ private slots:
         m_subscriber->clear();
     }
 
-    void cleanupTestCase()
-    {
-        m_subscriber.reset();
-        m_broker.reset();
-    }
+    void cleanupTestCase() { endBroker(); }
 
     void aDeviceAddedToTheFileIsListedAtTheNextListing()
     {
@@ -221,10 +207,7 @@ private slots:
     }
 
 private:
-    QByteArray broker() const
-    {
-        return "[broker]\nport = " + QByteArray::number(m_port) + "\nexit_wait = 2\n";
-    }
+    QByteArray broker() const { return brokerSection("exit_wait = 2\n"); }
 
     // The devices file, as an editor leaves it.
     bool write(const QByteArray &text)
@@ -232,10 +215,6 @@ private:
         return !writeDevicesFile(m_config->path(), text).isEmpty();
     }
 
-    QTemporaryDir m_dir;
-    quint16 m_port = 0;
-    std::unique_ptr<TestBroker> m_broker;
-    std::unique_ptr<TestSubscriber> m_subscriber;
     std::unique_ptr<QTemporaryDir> m_config;
 };
 
