@@ -14,8 +14,9 @@
 // A mosquitto broker of the test's own on 127.0.0.1, on a free port, with its configuration and
 // saved state in a folder of its own; the test's subscriber on it, which sees everything
 // published there; and the stand-in plugs a test puts on it. A test class inherits it and starts
-// it in init() or initTestCase(). The plugs and the subscriber end before the broker, which ends
-// with the fixture, or with the test process however that ends (TestBroker sees to that).
+// it in init() or initTestCase(), or a test function holds one of its own. The plugs and the
+// subscriber end before the broker, which ends with the fixture, or with the test process however
+// that ends (TestBroker sees to that).
 class BrokerFixture
 {
 public:
@@ -29,7 +30,6 @@ public:
     ~BrokerFixture() { endBroker(); }
     Q_DISABLE_COPY_MOVE(BrokerFixture)
 
-protected:
     // A fresh folder, port and broker, started; with a subscriberId, the subscriber too, once it
     // has subscribed. False, with the test failed, when any of it fails.
     bool startBroker(Memory memory = Memory::Forgets, const QString &subscriberId = {})
