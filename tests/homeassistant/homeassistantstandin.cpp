@@ -160,14 +160,6 @@ QByteArray HomeAssistantStandIn::payload(const QString &topic) const
     return message ? message->payload : QByteArray();
 }
 
-int HomeAssistantStandIn::count(const QString &topic) const
-{
-    int found = 0;
-    for (const Message &message : messages())
-        found += message.topic == topic;
-    return found;
-}
-
 QString HomeAssistantStandIn::discoveryTopic() const
 {
     const QList<Message> all = messages();

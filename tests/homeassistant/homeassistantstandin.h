@@ -39,7 +39,9 @@ public:
     // The latest message on a topic; none yet.
     std::optional<Message> latest(const QString &topic) const;
     QByteArray payload(const QString &topic) const;
-    int count(const QString &topic) const;
+    // Every payload on a topic, in order.
+    QList<QByteArray> payloads(const QString &topic) const { return m_client.payloads(topic); }
+    int count(const QString &topic) const { return int(payloads(topic).size()); }
     // Every state topic the discovery names.
     QStringList stateTopics() const;
     // A component's option, e.g. ("channel1_minute", "command_topic").
