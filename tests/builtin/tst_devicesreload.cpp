@@ -17,14 +17,6 @@ namespace {
 
 using Message = TestSubscriber::Message;
 
-QStringList names(const QList<DeviceEntry> &devices)
-{
-    QStringList names;
-    for (const DeviceEntry &device : devices)
-        names << device.name;
-    return names;
-}
-
 } // namespace
 
 class TestDevicesReload : public QObject, public BrokerFixture
@@ -47,7 +39,7 @@ private slots:
     {
         QVERIFY(write("[device Lampa]\npreset = simulated\n"));
         Probe probe(m_config->path());
-        QCOMPARE(names(probe.list()), QStringList{"Lampa"});
+        QCOMPARE(deviceNames(probe.list()), QStringList{"Lampa"});
 
         const QString path =
             writeDevicesFile(m_config->path(), "[device Lampa]\npreset = simulated\n"
@@ -101,14 +93,14 @@ private slots:
         QVERIFY(write(broker() + "[device Pump]\nid = 1\npreset = tasmota\ntopic = pump\n"
                                  "confirm_within = 0\n"));
         Probe probe(m_config->path());
-        QCOMPARE(names(probe.list()), QStringList{"Pump"});
+        QCOMPARE(deviceNames(probe.list()), QStringList{"Pump"});
         QCOMPARE(probe.turnOn(1).result, 1);
         const QList<Message> pumpOn{{"cmnd/pump/POWER", "ON"}};
         QTRY_COMPARE(m_subscriber->messages(), pumpOn);
 
         const bool brokerBroken = QTest::currentDataTag() == QByteArray("[broker] broken");
         QVERIFY(write((brokerBroken ? broker() + "port = 0\n" : broker()) + devices));
-        QCOMPARE(names(probe.list()), listed);
+        QCOMPARE(deviceNames(probe.list()), listed);
         QCOMPARE(probe.turnOff(1).result, 1);
 
         QTRY_COMPARE(m_subscriber->messages().size(), offs.size() + 1);
@@ -136,7 +128,7 @@ private slots:
         QVERIFY(write(broker() +
                       "[device Pump]\npreset = tasmota\ntopic = pump\nconfirm_within = 0\n"));
         Probe probe(m_config->path());
-        QCOMPARE(names(probe.list()), QStringList{"Pump"});
+        QCOMPARE(deviceNames(probe.list()), QStringList{"Pump"});
         QTRY_VERIFY(probe.errors().contains("MQTT: ansluten till"));
 
         QVERIFY(write(broker() +
@@ -144,7 +136,7 @@ private slots:
                       "[device Fläkt]\ncommand_topic = hem/flakt\npayload_on = 1\n"
                       "payload_off = 0\n"
                       "[device Kran]\npreset = tasmota\ntopic = kran\n"));
-        QCOMPARE(names(probe.list()), QStringList({"Pump", "Fläkt", "Kran"}));
+        QCOMPARE(deviceNames(probe.list()), QStringList({"Pump", "Fläkt", "Kran"}));
         QCOMPARE(probe.turnOn(2).result, 1);
         const QList<Message> fanOn{{"hem/flakt", "1"}};
         QTRY_COMPARE(m_subscriber->messages(), fanOn);
@@ -165,7 +157,7 @@ private slots:
         QVERIFY(write(broker() +
                       "[device Pump]\npreset = tasmota\ntopic = pump\nconfirm_within = 0\n"));
         Probe probe(m_config->path());
-        QCOMPARE(names(probe.list()), QStringList{"Pump"});
+        QCOMPARE(deviceNames(probe.list()), QStringList{"Pump"});
 
         const QByteArray otherBroker =
             "[broker]\nport = " + QByteArray::number(TestBroker::freePort()) + "\nexit_wait = 0\n";
@@ -173,11 +165,11 @@ private slots:
                                "payload_off = 0\n";
         QVERIFY(write(otherBroker +
                       "[device Pump]\npreset = tasmota\ntopic = pump\nconfirm_within = 0\n" + fan));
-        QCOMPARE(names(probe.list()), QStringList({"Pump", "Fläkt"}));
+        QCOMPARE(deviceNames(probe.list()), QStringList({"Pump", "Fläkt"}));
         QVERIFY(write(otherBroker +
                       "[device Pump]\npreset = tasmota\ntopic = pump\nconfirm_within = 0\n" + fan +
                       "[device Lampa]\npreset = simulated\n"));
-        QCOMPARE(names(probe.list()), QStringList({"Pump", "Fläkt", "Lampa"}));
+        QCOMPARE(deviceNames(probe.list()), QStringList({"Pump", "Fläkt", "Lampa"}));
         QCOMPARE(probe.turnOn(2).result, 1);
         const QList<Message> fanOn{{"hem/flakt", "1"}};
         QTRY_COMPARE(m_subscriber->messages(), fanOn);
@@ -194,12 +186,12 @@ private slots:
     {
         QVERIFY(write("[device Lampa]\npreset = simulated\n"));
         Probe probe(m_config->path());
-        QCOMPARE(names(probe.list()), QStringList{"Lampa"});
+        QCOMPARE(deviceNames(probe.list()), QStringList{"Lampa"});
 
         QVERIFY(write(broker() + "[device Lampa]\npreset = simulated\n"
                                  "[device Pump]\npreset = tasmota\ntopic = pump\n"
                                  "confirm_within = 0\n"));
-        QCOMPARE(names(probe.list()), QStringList({"Lampa", "Pump"}));
+        QCOMPARE(deviceNames(probe.list()), QStringList({"Lampa", "Pump"}));
         QCOMPARE(probe.turnOn(2).result, 1);
         const QList<Message> pumpOn{{"cmnd/pump/POWER", "ON"}};
         QTRY_COMPARE(m_subscriber->messages(), pumpOn);
