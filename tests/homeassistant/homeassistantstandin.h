@@ -1,12 +1,15 @@
 #pragma once
 
+#include "brokerfixture.h"
 #include "testsubscriber.h"
 
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
+#include <memory>
 #include <optional>
 
 // What Home Assistant's MQTT documentation requires of a device-based discovery payload: the
@@ -56,4 +59,26 @@ public:
 private:
     QString m_prefix;
     TestSubscriber m_client;
+};
+
+// A broker of the test's own with the scripted Home Assistant on it, for a test class to inherit.
+class HomeAssistantFixture : public BrokerFixture
+{
+public:
+    // The broker, and Home Assistant on it once it has subscribed; false, with the test failed,
+    // otherwise.
+    bool startHomeAssistant()
+    {
+        if (!startBroker())
+            return false;
+        m_standIn = std::make_unique<HomeAssistantStandIn>(m_port, "home-assistant");
+        return QTest::qWaitFor([this] { return m_standIn->ready(); }, 10000);
+    }
+    void endHomeAssistant()
+    {
+        m_standIn.reset();
+        endBroker();
+    }
+
+    std::unique_ptr<HomeAssistantStandIn> m_standIn;
 };

@@ -3,7 +3,6 @@
 // Home Assistant needs, its birth message, its commands good and bad, a broker restart, a
 // broker gone for good and the clean stop.
 #include "bridge.h"
-#include "brokerfixture.h"
 #include "homeassistantstandin.h"
 #include "inboundqueue.h"
 #include "logcapture.h"
@@ -32,7 +31,7 @@ QString base(const QString &instance = kInstance)
 }
 } // namespace
 
-class TestBroker_ : public QObject, public RunFixture, public BrokerFixture
+class TestBroker_ : public QObject, public RunFixture, public HomeAssistantFixture
 {
     Q_OBJECT
 
@@ -42,16 +41,10 @@ private slots:
         startFresh();
         m_devices->devices = {{7, "Pump"}, {3, "Fläkt"}};
         writeIni(kSettings);
-        QVERIFY(startBroker());
-        m_standIn = std::make_unique<HomeAssistantStandIn>(m_port, "home-assistant");
-        QTRY_VERIFY(m_standIn->ready());
+        QVERIFY(startHomeAssistant());
     }
 
-    void cleanup()
-    {
-        m_standIn.reset();
-        endBroker();
-    }
+    void cleanup() { endHomeAssistant(); }
 
     void publishesTheDeviceItsEntitiesAndTheirStatesRetained()
     {
@@ -480,8 +473,6 @@ private:
         }
         return count;
     }
-
-    std::unique_ptr<HomeAssistantStandIn> m_standIn;
 };
 
 BRISOLVA_TEST_GUILESS_MAIN(TestBroker_)

@@ -3,7 +3,6 @@
 // Home Assistant: a minute changed from outside switches at the new minute, "run now" switches at
 // once, a bad payload changes nothing; the broker restarted or gone for good; the program's end,
 // clean or killed; and without [homeassistant] nothing of it is loaded.
-#include "brokerfixture.h"
 #include "builtprogram.h"
 #include "homeassistantstandin.h"
 #include "mappedfiles.h"
@@ -20,25 +19,16 @@ const QByteArray kSettings = "[Settings1]\nDevice=Pump\nMinutes=30\nSeconds=2\n"
 constexpr int kWaitMs = 15000;
 } // namespace
 
-class TestProgram : public QObject, public BrokerFixture
+class TestProgram : public QObject, public HomeAssistantFixture
 {
     Q_OBJECT
 
 private slots:
     void initTestCase() { QVERIFY2(!fakeTimeLibrary().isEmpty(), "libfaketime is not installed"); }
 
-    void init()
-    {
-        QVERIFY(startBroker());
-        m_standIn = std::make_unique<HomeAssistantStandIn>(m_port, "home-assistant");
-        QTRY_VERIFY(m_standIn->ready());
-    }
+    void init() { QVERIFY(startHomeAssistant()); }
 
-    void cleanup()
-    {
-        m_standIn.reset();
-        endBroker();
-    }
+    void cleanup() { endHomeAssistant(); }
 
     void steeredFromHomeAssistant_data()
     {
@@ -267,8 +257,6 @@ private:
         program.writeSettings(settings);
         program.writeDevicesFile(brokerSection("[homeassistant]\n"));
     }
-
-    std::unique_ptr<HomeAssistantStandIn> m_standIn;
 };
 
 BRISOLVA_TEST_GUILESS_MAIN(TestProgram)
