@@ -18,14 +18,6 @@
 
 namespace {
 
-QStringList names(const QList<DeviceEntry> &devices)
-{
-    QStringList names;
-    for (const DeviceEntry &device : devices)
-        names << device.name;
-    return names;
-}
-
 QString joined(const std::vector<std::string> &lines)
 {
     QString text;
@@ -125,7 +117,7 @@ private slots:
         Probe probe(xdgConfigHome.contains("%1") ? xdgConfigHome.arg(folder) : xdgConfigHome,
                     folder + "/home");
 
-        QCOMPARE(names(probe.list()), QStringList{listed});
+        QCOMPARE(deviceNames(probe.list()), QStringList{listed});
     }
 
     void givesIdsInFileOrderSkippingThoseInUse()
@@ -336,7 +328,7 @@ private slots:
 
         const Listed result = readFile(path);
 
-        QCOMPARE(names(result.devices), listed);
+        QCOMPARE(deviceNames(result.devices), listed);
         const QString where =
             line > 0 ? QStringLiteral("%1:%2: ").arg(path).arg(line) : path + ": ";
         const QStringList told = linesWith(result.errors, where + words);
@@ -372,7 +364,7 @@ private slots:
         QVERIFY(!path.isEmpty());
         Probe probe(m_dir->path());
 
-        QCOMPARE(names(probe.list()), listed);
+        QCOMPARE(deviceNames(probe.list()), listed);
         probe.list(); // a second look tells nothing again
 
         const QString where =
@@ -445,11 +437,11 @@ private slots:
                      .isEmpty());
         Probe probe(m_dir->path(), {}, {}, {}, true);
 
-        QCOMPARE(names(probe.list()), QStringList{"Bra"});
+        QCOMPARE(deviceNames(probe.list()), QStringList{"Bra"});
         QVERIFY(!writeDevicesFile(m_dir->path(),
                                   kGoodDevice + "[device Pump]\npreset = gurka\n[device Fel]\n")
                      .isEmpty());
-        QCOMPARE(names(probe.list()), QStringList{"Bra"});
+        QCOMPARE(deviceNames(probe.list()), QStringList{"Bra"});
         QCOMPARE(probe.turnOn(1).result, 1);
     }
 
@@ -504,7 +496,7 @@ private slots:
         QVERIFY(!path.isEmpty());
         Probe probe(m_dir->path());
 
-        QCOMPARE(names(probe.list()), listed);
+        QCOMPARE(deviceNames(probe.list()), listed);
         QStringList errors = probe.finish().split('\n', Qt::SkipEmptyParts);
         // Which file was read is told at each reading, whatever it held.
         const QStringList reading = errors.filter(" Enheter: ");
@@ -629,7 +621,7 @@ private slots:
         const Listed result = readFile(path);
 
         const QStringList pump{"Pump"};
-        QCOMPARE(names(result.devices), refused ? QStringList() : pump);
+        QCOMPARE(deviceNames(result.devices), refused ? QStringList() : pump);
         const QString &errors = result.errors;
         const QString refusedFile = inDevicesFile ? path : passwordFile;
         const QString shellWord = refusedFile.contains(' ') ? "'" + refusedFile + "'" : refusedFile;

@@ -3,12 +3,11 @@
 // Home Assistant needs, its birth message, its commands good and bad, a broker restart, a
 // broker gone for good and the clean stop.
 #include "bridge.h"
+#include "homeassistantstandin.h"
 #include "inboundqueue.h"
 #include "logcapture.h"
 #include "mosquittolink.h"
 #include "runfixture.h"
-#include "standin.h"
-#include "testbroker.h"
 #include "testmain.h"
 
 #include <QDeadlineTimer>
@@ -32,7 +31,7 @@ QString base(const QString &instance = kInstance)
 }
 } // namespace
 
-class TestBroker_ : public QObject, public RunFixture
+class TestBroker_ : public QObject, public RunFixture, public HomeAssistantFixture
 {
     Q_OBJECT
 
@@ -42,19 +41,10 @@ private slots:
         startFresh();
         m_devices->devices = {{7, "Pump"}, {3, "Fläkt"}};
         writeIni(kSettings);
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_port = TestBroker::freePort();
-        m_broker = std::make_unique<TestBroker>(m_dir->path());
-        QVERIFY(m_broker->start(brokerSettings()));
-        m_standIn = std::make_unique<HomeAssistantStandIn>(m_port, "home-assistant");
-        QTRY_VERIFY(m_standIn->ready());
+        QVERIFY(startHomeAssistant());
     }
 
-    void cleanup()
-    {
-        m_standIn.reset();
-        m_broker.reset();
-    }
+    void cleanup() { endHomeAssistant(); }
 
     void publishesTheDeviceItsEntitiesAndTheirStatesRetained()
     {
@@ -451,12 +441,6 @@ private slots:
     }
 
 private:
-    QByteArray brokerSettings() const
-    {
-        return "listener " + QByteArray::number(m_port) +
-               " 127.0.0.1\nallow_anonymous true\npersistence false\n";
-    }
-
     std::unique_ptr<Bridge> makeBridge(ProgramRun &run, const QString &instance = kInstance,
                                        std::function<bool()> deviceMayBeOn = {},
                                        const QString &prefix = "homeassistant",
@@ -481,15 +465,7 @@ private:
         });
     }
 
-    QList<QByteArray> payloads(const QString &topic) const
-    {
-        QList<QByteArray> found;
-        for (const TestSubscriber::Message &message : m_standIn->messages()) {
-            if (message.topic == topic)
-                found << message.payload;
-        }
-        return found;
-    }
+    QList<QByteArray> payloads(const QString &topic) const { return m_standIn->payloads(topic); }
 
     static qsizetype tooFast(const LogCapture &log)
     {
@@ -501,11 +477,6 @@ private:
         }
         return count;
     }
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    quint16 m_port = 0;
-    std::unique_ptr<TestBroker> m_broker;
-    std::unique_ptr<HomeAssistantStandIn> m_standIn;
 };
 
 BRISOLVA_TEST_GUILESS_MAIN(TestBroker_)

@@ -3,7 +3,7 @@
 // command payload the entities may get, good and bad.
 #include "commands.h"
 #include "entities.h"
-#include "standin.h"
+#include "homeassistantstandin.h"
 #include "testmain.h"
 
 #include <QJsonArray>

@@ -1,13 +1,11 @@
 // The MQTT link's back-off between failed connections, on a clock the test moves by hand.
+#include "brokerfixture.h"
 #include "fakelinkclock.h"
 #include "linklog.h"
 #include "linkparts.h"
 #include "mqttlink.h"
-#include "testbroker.h"
 #include "testmain.h"
-#include "testsubscriber.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -21,8 +19,10 @@ class TestMqttBackOff : public QObject
 private slots:
     void doublesFromOneUpToSixtySecondsAndStartsOverAfterAConnection()
     {
-        const QTemporaryDir dir;
-        const quint16 port = TestBroker::freePort();
+        // Its port is taken before the broker listens on it.
+        BrokerFixture mqtt;
+        mqtt.prepareBroker();
+        const quint16 port = mqtt.m_port;
         const auto clock = std::make_shared<FakeLinkClock>();
         const LinkLog log;
         builtin::MqttLinkOptions options;
@@ -51,16 +51,12 @@ private slots:
         QVERIFY2(log.contains("MQTT: kan inte ansluta till 127.0.0.1:" + QString::number(port)),
                  qPrintable(log.text()));
 
-        TestBroker broker(dir.path());
-        QVERIFY(broker.start("listener " + QByteArray::number(port) +
-                             " 127.0.0.1\nallow_anonymous true\npersistence false\n"));
-        const TestSubscriber subscriber(port, "brisolva-backoff-subscriber");
-        QTRY_VERIFY(subscriber.subscribed());
+        QVERIFY(mqtt.startPreparedBroker("brisolva-backoff-subscriber"));
         clock->advance(60s);
         const QList<TestSubscriber::Message> pumpOn{{"cmnd/pump/POWER", "ON"}};
-        QTRY_COMPARE(subscriber.messages(), pumpOn);
+        QTRY_COMPARE(mqtt.m_subscriber->messages(), pumpOn);
 
-        broker.stop();
+        mqtt.m_broker->stop();
         QTRY_COMPARE(clock->waits().size(), attempt + 2);
         QCOMPARE(waited(attempt + 1), qint64(1000));
     }

@@ -1,14 +1,13 @@
 // What the MQTT link says went wrong with a connection: Swedish for every error libmosquitto can
 // report, and a keep-alive timeout of a frozen broker told as what it is.
+#include "brokerfixture.h"
 #include "linklog.h"
 #include "linkparts.h"
 #include "mqtterrors.h"
 #include "mqttlink.h"
-#include "testbroker.h"
 #include "testmain.h"
 
 #include <QSet>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <mosquitto.h>
@@ -51,11 +50,10 @@ private slots:
 
     void aFrozenBrokerIsToldAsAKeepAliveTimeout()
     {
-        const QTemporaryDir dir;
-        const quint16 port = TestBroker::freePort();
-        TestBroker broker(dir.path());
-        QVERIFY(broker.start("listener " + QByteArray::number(port) +
-                             " 127.0.0.1\nallow_anonymous true\npersistence false\n"));
+        BrokerFixture mqtt;
+        QVERIFY(mqtt.startBroker());
+        const quint16 port = mqtt.m_port;
+        TestBroker &broker = *mqtt.m_broker;
         const LinkLog log;
         builtin::MqttLinkOptions options;
         // The shortest libmosquitto allows: a ping after 5 s, the connection given up 5 s later.

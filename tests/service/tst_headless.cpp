@@ -85,9 +85,7 @@ private slots:
         BuiltProgram program;
         program.writeSettings(kSettings);
         program.startClockAt("2026-12-18 14:04:59");
-        if (window)
-            program.environment().insert("QT_QPA_PLATFORM", "offscreen");
-        program.start(window ? QStringList{} : QStringList{"--headless"});
+        program.startFront(window);
         QVERIFY(!program.waitForLine("Tillslag 1: Pump \\(id 7\\) på$").isEmpty());
 
         program.signal(SIGSTOP);

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "brokerfixture.h"
 #include "testsubscriber.h"
 
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
+#include <memory>
 #include <optional>
 
 // What Home Assistant's MQTT documentation requires of a device-based discovery payload: the
@@ -39,7 +42,9 @@ public:
     // The latest message on a topic; none yet.
     std::optional<Message> latest(const QString &topic) const;
     QByteArray payload(const QString &topic) const;
-    int count(const QString &topic) const;
+    // Every payload on a topic, in order.
+    QList<QByteArray> payloads(const QString &topic) const { return m_client.payloads(topic); }
+    int count(const QString &topic) const { return int(payloads(topic).size()); }
     // Every state topic the discovery names.
     QStringList stateTopics() const;
     // A component's option, e.g. ("channel1_minute", "command_topic").
@@ -54,4 +59,26 @@ public:
 private:
     QString m_prefix;
     TestSubscriber m_client;
+};
+
+// A broker of the test's own with the scripted Home Assistant on it, for a test class to inherit.
+class HomeAssistantFixture : public BrokerFixture
+{
+public:
+    // The broker, and Home Assistant on it once it has subscribed; false, with the test failed,
+    // otherwise.
+    bool startHomeAssistant()
+    {
+        if (!startBroker())
+            return false;
+        m_standIn = std::make_unique<HomeAssistantStandIn>(m_port, "home-assistant");
+        return QTest::qWaitFor([this] { return m_standIn->ready(); }, 10000);
+    }
+    void endHomeAssistant()
+    {
+        m_standIn.reset();
+        endBroker();
+    }
+
+    std::unique_ptr<HomeAssistantStandIn> m_standIn;
 };

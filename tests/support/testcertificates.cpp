@@ -8,6 +8,8 @@
 
 namespace {
 
+const QStringList kKey{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+
 bool run(const QStringList &arguments)
 {
     QProcess process;
@@ -23,6 +25,15 @@ bool run(const QStringList &arguments)
 
 } // namespace
 
+bool makeTestAuthority(const QString &directory, const QString &name, const QString &commonName)
+{
+    const QDir dir(directory);
+    return run(QStringList{"req", "-x509"} + kKey +
+               QStringList{"-keyout", dir.filePath(name + ".key"), "-out",
+                           dir.filePath(name + ".crt"), "-days", "2", "-subj",
+                           "/CN=" + commonName});
+}
+
 bool makeTestCertificates(const QString &directory)
 {
     const QDir dir(directory);
@@ -32,10 +43,8 @@ bool makeTestCertificates(const QString &directory)
         extensions.write("subjectAltName = IP:127.0.0.1, DNS:localhost\n") < 0)
         return false;
     extensions.close();
-    const QStringList key{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
-    return run(QStringList{"req", "-x509"} + key +
-               QStringList{"-keyout", file("ca.key"), "-out", file("ca.crt"), "-days", "2", "-subj",
-                           "/CN=Brisolva test CA"}) &&
+    const QStringList &key = kKey;
+    return makeTestAuthority(directory, "ca", "Brisolva test CA") &&
            run(QStringList{"req"} + key +
                QStringList{"-keyout", file("server.key"), "-out", file("server.csr"), "-subj",
                            "/CN=127.0.0.1"}) &&

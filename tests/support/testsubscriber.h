@@ -31,6 +31,12 @@ public:
 
     bool subscribed() const;
     QList<Message> messages() const;
+    // The payloads seen on topic, in order.
+    QList<QByteArray> payloads(const QString &topic) const;
+    bool received(const QString &topic, const QByteArray &payload) const
+    {
+        return payloads(topic).contains(payload);
+    }
     void clear();
     // QoS 1 unless told, as another client on the broker would.
     void publish(const QString &topic, const QByteArray &payload, bool retain = false, int qos = 1);

@@ -52,6 +52,17 @@ QList<TestSubscriber::Message> TestSubscriber::messages() const
     return m_messages;
 }
 
+QList<QByteArray> TestSubscriber::payloads(const QString &topic) const
+{
+    QList<QByteArray> found;
+    std::lock_guard lock(m_mutex);
+    for (const Message &message : m_messages) {
+        if (message.topic == topic)
+            found << message.payload;
+    }
+    return found;
+}
+
 void TestSubscriber::clear()
 {
     std::lock_guard lock(m_mutex);

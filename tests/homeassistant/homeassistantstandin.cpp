@@ -1,4 +1,4 @@
-#include "standin.h"
+#include "homeassistantstandin.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -158,14 +158,6 @@ QByteArray HomeAssistantStandIn::payload(const QString &topic) const
 {
     const std::optional<Message> message = latest(topic);
     return message ? message->payload : QByteArray();
-}
-
-int HomeAssistantStandIn::count(const QString &topic) const
-{
-    int found = 0;
-    for (const Message &message : messages())
-        found += message.topic == topic;
-    return found;
 }
 
 QString HomeAssistantStandIn::discoveryTopic() const
