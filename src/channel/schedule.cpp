@@ -1,6 +1,7 @@
 #include "schedule.h"
 
 #include "channelinfo.h"
+#include "channeltexts.h"
 #include "clock.h"
 #include "switchinglog.h"
 
@@ -9,7 +10,7 @@ Schedule::Schedule(Switcher &switcher, const Clock &clock, QObject *parent)
 {
     for (int index = 0; index < kChannels; ++index) {
         m_channels[index] =
-            std::make_unique<Channel>(switcher, clock, QString(kChannelInfo.at(index).caption));
+            std::make_unique<Channel>(switcher, clock, ChannelTexts::caption(index));
         m_tickers[index] = std::make_unique<SecondTicker>(clock);
         Channel *const channel = m_channels[index].get();
         SecondTicker *const ticker = m_tickers[index].get();
@@ -53,8 +54,5 @@ void Schedule::logGap(qint64 fromSecond, qint64 toSecond)
         return m_clock.localAt(second * 1000).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     };
     qCWarning(lcSwitching).noquote()
-        << QStringLiteral("%1 s utan tick, från %2 till %3 (datorn sov, programmet var stoppat "
-                          "eller klockan ställdes fram)")
-               .arg(toSecond - fromSecond)
-               .arg(at(fromSecond), at(toSecond));
+        << ChannelTexts::secondsWithoutTick(toSecond - fromSecond, at(fromSecond), at(toSecond));
 }

@@ -1,8 +1,8 @@
 #include "channelview.h"
 
 #include "channelinfo.h"
+#include "channeltexts.h"
 #include "deviceselection.h"
-#include "durationlabel.h"
 #include "minutefield.h"
 #include "programrun.h"
 #include "typedlengthvalidator.h"
@@ -91,7 +91,7 @@ void ChannelView::showStatus()
 
 void ChannelView::updateDurationLabel()
 {
-    m_controls.durationLabel->setText(durationLabelText(m_controls.duration->value()));
+    m_controls.durationLabel->setText(ChannelTexts::durationLabel(m_controls.duration->value()));
     // Grows to the right: the label keeps its left and top edges.
     m_controls.durationLabel->adjustSize();
 }
