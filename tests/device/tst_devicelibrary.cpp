@@ -1,5 +1,6 @@
 #include "deviceerror.h"
 #include "devicelibrary.h"
+#include "devicetexts.h"
 #include "fakedevices.h"
 #include "loadfailure.h"
 
@@ -97,15 +98,12 @@ private slots:
     {
         QTest::addColumn<qint32>("count");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("32768") << 32768 << "biblioteket anger 32768 enheter; högst 32767 kan visas";
-        QTest::newRow("highest") << std::numeric_limits<qint32>::max()
-                                 << "biblioteket anger 2147483647 enheter; högst 32767 kan visas";
-        QTest::newRow("-32768") << -32768
-                                << "biblioteket anger -32768 enheter, ett för stort antal som har "
-                                   "slagit runt till negativt; högst 32767 kan visas";
-        QTest::newRow("lowest") << std::numeric_limits<qint32>::min()
-                                << "biblioteket anger -2147483648 enheter, ett för stort antal som "
-                                   "har slagit runt till negativt; högst 32767 kan visas";
+        const qint32 highest = std::numeric_limits<qint32>::max();
+        const qint32 lowest = std::numeric_limits<qint32>::min();
+        QTest::newRow("32768") << 32768 << DeviceTexts::tooManyDevices(32768, 32767);
+        QTest::newRow("highest") << highest << DeviceTexts::tooManyDevices(highest, 32767);
+        QTest::newRow("-32768") << -32768 << DeviceTexts::wrappedDeviceCount(-32768, 32767);
+        QTest::newRow("lowest") << lowest << DeviceTexts::wrappedDeviceCount(lowest, 32767);
     }
 
     void refusesACountOutsideTheLimitBeforeAskingForIds()
@@ -171,15 +169,10 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("too short") << "short"
-                                   << "filen är för kort för att vara ett bibliotek";
-        QTest::newRow("random bytes")
-            << "random"
-            << "filen är inget bibliotek för Linux (den saknar ELF-huvud)";
-        QTest::newRow("a folder") << "folder"
-                                  << "det är en mapp, inte ett bibliotek";
-        QTest::newRow("a program") << "program"
-                                   << "filen är ett program, inte ett bibliotek";
+        QTest::newRow("too short") << "short" << DeviceTexts::fileTooShort();
+        QTest::newRow("random bytes") << "random" << DeviceTexts::notAnElfFile();
+        QTest::newRow("a folder") << "folder" << DeviceTexts::isAFolder();
+        QTest::newRow("a program") << "program" << DeviceTexts::isAProgram();
     }
 
     void aFileThatWillNotLoadIsToldWhyInSwedish()
@@ -220,28 +213,26 @@ private slots:
         const QString frame = "Cannot load library /opt/b/libTellUsbD101.so: (%1)";
         QTest::newRow("32-bit library")
             << frame.arg("/opt/b/libTellUsbD101.so: wrong ELF class: ELFCLASS32")
-            << QString("biblioteket är byggt för 32 bitar, programmet för %1")
-                   .arg(sizeof(void *) * 8);
+            << DeviceTexts::wrongBits(32, int(sizeof(void *)) * 8);
         QTest::newRow("a dependency missing")
             << frame.arg("libusb-0.1.so.4: cannot open shared object file: No such file or "
                          "directory")
-            << "biblioteket behöver libusb-0.1.so.4, som inte hittas";
+            << DeviceTexts::dependencyMissing("libusb-0.1.so.4");
         QTest::newRow("a dependency unreadable")
             << frame.arg("libusb-0.1.so.4: cannot open shared object file: Permission denied")
-            << "behörighet saknas att läsa libusb-0.1.so.4";
+            << DeviceTexts::dependencyNotReadable("libusb-0.1.so.4");
         QTest::newRow("a symbol missing")
             << frame.arg("/opt/b/libTellUsbD101.so: undefined symbol: usb_init")
-            << "biblioteket använder usb_init, som inget av de laddade biblioteken har";
+            << DeviceTexts::undefinedSymbol("usb_init");
         QTest::newRow("a newer C library wanted")
             << frame.arg("/lib/x86_64-linux-gnu/libc.so.6: version `GLIBC_2.38' not found "
                          "(required by /opt/b/libTellUsbD101.so)")
-            << "biblioteket kräver GLIBC_2.38, som systemets bibliotek inte har";
+            << DeviceTexts::versionMissing("GLIBC_2.38");
         QTest::newRow("a noexec file system")
             << frame.arg("/opt/b/libTellUsbD101.so: failed to map segment from shared object")
-            << "filen kunde inte läsas in i minnet (ligger den på ett filsystem monterat med "
-               "noexec?)";
+            << DeviceTexts::cannotMap();
         QTest::newRow("unknown") << frame.arg("/opt/b/libTellUsbD101.so: something new")
-                                 << "systemet kan inte ladda det: something new";
+                                 << DeviceTexts::otherLoadFailure("something new");
     }
 
     void theLoadersOtherTextsAreToldInSwedish()
@@ -260,7 +251,7 @@ private slots:
             QCOMPARE(error.function(), "devTurnOff");
             QCOMPARE(error.file(), FakeDevices::incompleteLibraryPath());
             // The program's own words, not the loader's English (or "Unknown error").
-            QCOMPARE(error.reason(), "funktionen saknas i biblioteket");
+            QCOMPARE(error.reason(), DeviceTexts::functionMissing());
             QVERIFY(error.message().contains("devTurnOff"));
             QVERIFY(error.message().contains(FakeDevices::incompleteLibraryPath()));
         }
