@@ -1,3 +1,4 @@
+#include "commontexts.h"
 #include "deviceerror.h"
 #include "devicelibrary.h"
 #include "devicetexts.h"
@@ -6,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QTemporaryDir>
 #include <QTest>
@@ -13,6 +15,7 @@
 #include <limits>
 #include <optional>
 
+#include <grp.h>
 #include <sys/stat.h>
 
 class TestDeviceLibrary : public QObject
@@ -310,22 +313,26 @@ private slots:
         QTest::addColumn<int>("folderMode");
         // Reached through a link in a private folder of its own, to the file in the folder above.
         QTest::addColumn<bool>("throughLink");
-        QTest::addColumn<QString>("refusal"); // empty: loaded; %1 the file, %2 its folder
+        QTest::addColumn<QString>(
+            "refusal"); // empty: loaded; %1 the file, %2 its folder, %3 the file's group
+        using namespace common::texts;
+        const QString byAll =
+            QString::fromStdString(writableBy(file("%1"), allUsers(), "go-w", "%1"));
+        const QString folderByAll =
+            QString::fromStdString(writableBy(folder("%2"), allUsers(), "go-w", "%2"));
+        const QString byTheGroup =
+            QString::fromStdString(writableBy(file("%1"), userGroup("%3"), "g-w", "%1"));
 
         QTest::newRow("private") << 0755 << 0755 << false << "";
-        QTest::newRow("file writable by all")
-            << 0777 << 0755 << false << "filen %1 kan skrivas av alla användare (chmod go-w %1)";
-        QTest::newRow("file writable by the group")
-            << 0775 << 0755 << false << "filen %1 kan skrivas av gruppen";
-        QTest::newRow("folder writable by all")
-            << 0755 << 0777 << false << "mappen %2 kan skrivas av alla användare";
+        QTest::newRow("file writable by all") << 0777 << 0755 << false << byAll;
+        QTest::newRow("file writable by the group") << 0775 << 0755 << false << byTheGroup;
+        QTest::newRow("folder writable by all") << 0755 << 0777 << false << folderByAll;
         QTest::newRow("sticky folder writable by all") << 0755 << 01777 << false << "";
         QTest::newRow("link to a private file") << 0755 << 0755 << true << "";
         // Before, only the way as given was looked at, and the link's was private.
-        QTest::newRow("link to a file writable by all")
-            << 0666 << 0755 << true << "filen %1 kan skrivas av alla användare (chmod go-w %1)";
+        QTest::newRow("link to a file writable by all") << 0666 << 0755 << true << byAll;
         QTest::newRow("link to a file in a folder writable by all")
-            << 0755 << 0777 << true << "mappen %2 kan skrivas av alla användare";
+            << 0755 << 0777 << true << folderByAll;
     }
 
     void refusesALibraryOthersCanWrite()
@@ -360,7 +367,11 @@ private slots:
         if (refusal.isEmpty()) {
             QVERIFY2(message.isEmpty(), qPrintable(message));
         } else {
-            const QString expected = QString(refusal).replace("%1", path).replace("%2", folder);
+            const group *fileGroup = getgrgid(QFileInfo(path).groupId());
+            const QString groupName = fileGroup ? QString::fromLocal8Bit(fileGroup->gr_name)
+                                                : QString::number(QFileInfo(path).groupId());
+            const QString expected =
+                QString(refusal).replace("%1", path).replace("%2", folder).replace("%3", groupName);
             QVERIFY2(message.contains(expected), qPrintable(message + "\nexpected: " + expected));
         }
     }
