@@ -1,6 +1,7 @@
 #include "startupmessages.h"
 
 #include "deviceerror.h"
+#include "servicetexts.h"
 
 #include <cstdio>
 
@@ -8,7 +9,7 @@ QString startupErrorText(const std::exception &error)
 {
     if (const auto *device = dynamic_cast<const DeviceError *>(&error))
         return device->message();
-    return QStringLiteral("Oväntat fel: %1").arg(QString::fromLocal8Bit(error.what()));
+    return ServiceTexts::unexpectedError(QString::fromLocal8Bit(error.what()));
 }
 
 void printStartupMessage(const QString &text)
