@@ -63,7 +63,7 @@ Snapshot Bridge::snapshot()
 {
     Snapshot shown;
     shown.mode = m_settings.mode;
-    shown.deviceMayBeOn = m_settings.deviceMayBeOn && m_settings.deviceMayBeOn();
+    shown.deviceMayBeOn = deviceMayBeOn();
     const qint64 now = m_run.clock().msecsSinceEpoch();
     for (int index = 0; index < kChannels; ++index) {
         const ChannelValues &values = m_run.values(index);
@@ -82,6 +82,25 @@ Snapshot Bridge::snapshot()
         channel.next = next;
     }
     return shown;
+}
+
+// The library says a device may be on from the moment its off is sent until the device
+// confirms it, which at every switching off is a moment. Only an off that is not confirmed
+// within the device's own window, or one the library refused, is a problem to show.
+bool Bridge::deviceMayBeOn()
+{
+    for (int index = 0; index < kChannels; ++index) {
+        if (m_run.status(index).offRefused)
+            return true;
+    }
+    if (!m_settings.deviceMayBeOn || !m_settings.deviceMayBeOn()) {
+        m_mayBeOnSince.reset();
+        return false;
+    }
+    const qint64 now = m_run.clock().monotonicMs();
+    if (!m_mayBeOnSince)
+        m_mayBeOnSince = now;
+    return now - *m_mayBeOnSince >= (m_settings.confirmWithin + kAskingSlack).count();
 }
 
 void Bridge::refresh()

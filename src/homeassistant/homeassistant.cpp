@@ -62,6 +62,7 @@ std::unique_ptr<HomeAssistant> startHomeAssistant(ProgramRun &run, RunMode mode,
     bridgeSettings.baseTopic = QString::fromStdString(settings.baseTopic);
     bridgeSettings.mode = mode;
     bridgeSettings.deviceMayBeOn = std::move(deviceMayBeOn);
+    bridgeSettings.confirmWithin = settings.longestConfirmWithin;
     homeassistant::Transport &connection = *transport;
     auto bridge = std::make_unique<homeassistant::Bridge>(
         run, std::move(bridgeSettings), [&connection](homeassistant::LinkOptions options) {

@@ -77,8 +77,10 @@ struct FileSettings
 {
     // Whether publishing can go on: the section and [broker] are without errors.
     bool usable = false;
-    std::string discoveryPrefix;       // "homeassistant" unless set
-    std::string baseTopic;             // empty: not set
+    std::string discoveryPrefix; // "homeassistant" unless set
+    std::string baseTopic;       // empty: not set
+    // The longest confirm_within of the devices, their default when none is longer.
+    std::chrono::seconds longestConfirmWithin{5};
     std::vector<std::string> problems; // "FILE:LINE: text", ready to print
 };
 

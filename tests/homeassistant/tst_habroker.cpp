@@ -25,6 +25,7 @@ const QString kInstance = QStringLiteral("a1b2c3d4e5f60718");
 const QByteArray kSettings = "[Settings1]\nDevice=Pump\nMinutes=05\nSeconds=2\n"
                              "[Settings2]\nDevice=Fläkt\nMinutes=30\nSeconds=60\n";
 constexpr int kBrokerWaitMs = 15000;
+constexpr std::chrono::milliseconds kConfirmWithin = 5s;
 
 QString base(const QString &instance = kInstance)
 {
@@ -304,6 +305,8 @@ private slots:
         QTRY_COMPARE(m_standIn->payload(base() + "/channel1/next"), "None");
     }
 
+    // A device that may still be on past its confirm window is a problem; one that confirms
+    // its off within it never is, however often the library says so for a moment.
     void theProblemEntityFollowsWhatItIsTold()
     {
         bool mayBeOn = false;
@@ -312,10 +315,48 @@ private slots:
         QTRY_COMPARE(m_standIn->payload(base() + "/problem"), "OFF");
         mayBeOn = true;
         tickAt(run, 14, 4, 59);
+        QCoreApplication::processEvents();
+        m_clock.advance(kConfirmWithin.count() + Bridge::kAskingSlack.count());
+        tickAt(run, 14, 4, 59);
         QTRY_COMPARE(m_standIn->payload(base() + "/problem"), "ON");
         mayBeOn = false;
         tickAt(run, 14, 5, 0);
         QTRY_COMPARE(m_standIn->payload(base() + "/problem"), "OFF");
+    }
+
+    void anOffConfirmedInTimeIsNoProblem()
+    {
+        bool mayBeOn = false;
+        ProgramRun &run = started();
+        const auto bridge = makeBridge(run, kInstance, [&mayBeOn] { return mayBeOn; });
+        QTRY_COMPARE(m_standIn->payload(base() + "/problem"), "OFF");
+        for (int second = 0; second <= 6; ++second) {
+            // The off unconfirmed for most of the window, as seen at each tick.
+            mayBeOn = second < 5;
+            m_clock.advance(kConfirmWithin.count() / 5);
+            tickAt(run, 14, 5, second);
+            QCoreApplication::processEvents();
+        }
+        // Something later, so that all before it has reached the stand-in.
+        run.setMinuteText(1, "31");
+        tickAt(run, 14, 5, 7);
+        QTRY_COMPARE(m_standIn->payload(base() + "/channel2/minute"), "31");
+        QCOMPARE(payloads(base() + "/problem"), QList<QByteArray>{"OFF"});
+    }
+
+    void anOffTheLibraryRefusedIsAProblemAtOnce()
+    {
+        ProgramRun &run = started();
+        const auto bridge = makeBridge(run, kInstance, [] { return false; });
+        QTRY_COMPARE(m_standIn->payload(base() + "/problem"), "OFF");
+        m_devices->onCall = [this](const QString &call) {
+            if (call.startsWith("off"))
+                m_devices->refusing.insert(7);
+        };
+        for (int second = 0; second <= 3; ++second)
+            tickAt(run, 14, 5, second);
+        QVERIFY(run.status(0).offRefused);
+        QTRY_COMPARE(m_standIn->payload(base() + "/problem"), "ON");
     }
 
     void aRestartedBrokerGetsAvailabilityAndStatesAgain()
@@ -463,6 +504,7 @@ private:
         settings.discoveryPrefix = prefix;
         settings.baseTopic = baseTopic;
         settings.deviceMayBeOn = std::move(deviceMayBeOn);
+        settings.confirmWithin = kConfirmWithin;
         settings.birthDelayLowest = 10ms;
         settings.birthDelayHighest = 50ms;
         settings.timings.firstRetry = 100ms;
