@@ -105,6 +105,8 @@ bool Bridge::deviceMayBeOn()
 
 void Bridge::refresh()
 {
+    if (const std::optional<QString> counted = m_refusals.due(m_run.clock().monotonicMs()))
+        tell({*counted});
     Snapshot shown = snapshot();
     if (shown == m_shown)
         return;
@@ -128,18 +130,22 @@ void Bridge::receive(Received message)
 void Bridge::handleQueued()
 {
     const InboundQueue::Batch batch = m_queue.take();
+    const qint64 now = m_run.clock().monotonicMs();
     for (const Received &message : batch.messages) {
         const Reading reading = readMessage(m_topics, message);
         if (!reading.refusal.isEmpty())
-            qCWarning(lcSwitching).noquote() << reading.refusal;
+            tell(m_refusals.refused(reading.refusal, now));
         if (reading.command)
             carryOut(*reading.command);
     }
-    if (batch.dropped > 0) {
-        qCWarning(lcSwitching).noquote()
-            << QStringLiteral("Home Assistant: %1 meddelanden kom för tätt och togs inte emot")
-                   .arg(batch.dropped);
-    }
+    if (batch.dropped > 0)
+        tell(m_refusals.dropped(batch.dropped, now));
+}
+
+void Bridge::tell(const QStringList &lines)
+{
+    for (const QString &line : lines)
+        qCWarning(lcSwitching).noquote() << line;
 }
 
 void Bridge::carryOut(const Command &command)

@@ -4,6 +4,7 @@
 #include "entities.h"
 #include "inboundqueue.h"
 #include "link.h"
+#include "refusallines.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -67,6 +68,7 @@ private:
     void receive(Received message);
     void handleQueued();
     void carryOut(const Command &command);
+    static void tell(const QStringList &lines);
 
     ProgramRun &m_run;
     const BridgeSettings m_settings;
@@ -80,6 +82,7 @@ private:
     std::array<std::optional<QString>, kChannels> m_nextFor;
     // Since when, on the monotonic clock, a device may have been on without a break.
     std::optional<qint64> m_mayBeOnSince;
+    RefusalLines m_refusals;
 
     // Filled on the network thread.
     InboundQueue m_queue{kQueued};

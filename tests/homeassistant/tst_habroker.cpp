@@ -257,8 +257,8 @@ private slots:
         QCOMPARE(run.status(0).state, ChannelState::Idle);
     }
 
-    // Each message is either refused with its line or counted among those that came too fast;
-    // the run's thread is never handed more than one batch at a time.
+    // Each message is either refused or counted among those that came too fast. The log holds
+    // one line for the first, and one a minute with the count of the rest.
     void aFloodOfCommandsIsAccountedForAndBounded()
     {
         const LogCapture log;
@@ -268,9 +268,32 @@ private slots:
         constexpr int kFlood = 300;
         for (int i = 0; i < kFlood; ++i)
             m_standIn->send(base() + "/set/flood", "1");
-        QTRY_COMPARE_WITH_TIMEOUT(log.matching("okänt ämne").size() + tooFast(log), kFlood,
-                                  kBrokerWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_standIn->count(base() + "/set/flood"), kFlood, kBrokerWaitMs);
+        QTest::qWait(200);
+        QCOMPARE(log.matching("togs inte emot").size(), 1);
+        QCOMPARE(log.matching("okänt ämne").size(), 1);
+
+        // Each look a minute later: what came since is told as one count.
+        const auto accounted = [&] {
+            m_clock.advance(RefusalLines::kSummaryMs);
+            tickAt(run, 14, 4, 59);
+            QCoreApplication::processEvents();
+            return 1 + counted(log) + tooFastAlone(log);
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(accounted(), kFlood, kBrokerWaitMs);
+        const QStringList counts = log.matching("till togs inte emot under 1 min");
+        QVERIFY(!counts.isEmpty());
+        QVERIFY2(counts.constFirst().contains("; det senaste: Home Assistant: kommandot på \"" +
+                                              base() + "/set/flood\" togs inte emot: okänt ämne"),
+                 qPrintable(counts.constFirst()));
+        QCOMPARE(log.matching("togs inte emot").size(), 1 + counts.size());
         QCOMPARE(m_devices->calls, QStringList());
+
+        // A minute with none lets the next be told at once again.
+        m_clock.advance(RefusalLines::kSummaryMs);
+        tickAt(run, 14, 4, 59);
+        m_standIn->send(base() + "/set/flood", "2");
+        QTRY_COMPARE(log.matching("okänt ämne").size(), 2);
     }
 
     void theQueueKeepsABatchAndCountsTheRest()
@@ -529,10 +552,21 @@ private:
         return found;
     }
 
-    static qsizetype tooFast(const LogCapture &log)
+    // Those told in a count, after the first, whether read and refused or too fast to read.
+    static int counted(const LogCapture &log)
     {
-        qsizetype count = 0;
-        static const QRegularExpression line("(\\d+) meddelanden kom för tätt");
+        return sum(log, QRegularExpression("(\\d+) meddelanden? till togs inte emot under 1 min"));
+    }
+
+    // Those too fast to read, told at once as the first of a minute.
+    static int tooFastAlone(const LogCapture &log)
+    {
+        return sum(log, QRegularExpression("(\\d+) meddelanden kom för tätt och togs inte emot"));
+    }
+
+    static int sum(const LogCapture &log, const QRegularExpression &line)
+    {
+        int count = 0;
         for (const QString &text : log.lines()) {
             if (const QRegularExpressionMatch match = line.match(text); match.hasMatch())
                 count += match.captured(1).toInt();
