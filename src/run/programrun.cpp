@@ -1,6 +1,5 @@
 #include "programrun.h"
 
-#include "channelinfo.h"
 #include "clock.h"
 #include "devicesource.h"
 #include "restoredvalues.h"
@@ -12,9 +11,9 @@
 #include <QMetaMethod>
 
 ProgramRun::ProgramRun(const Clock &clock, LoadDevices loadDevices, OpenSettings openSettings,
-                       QString recordPath, SwitchingThread::Mode mode, QObject *parent)
+                       QString recordPath, QObject *parent)
     : QObject(parent), m_clock(clock), m_loadDevices(std::move(loadDevices)),
-      m_openSettings(std::move(openSettings)), m_recordPath(std::move(recordPath)), m_mode(mode),
+      m_openSettings(std::move(openSettings)), m_recordPath(std::move(recordPath)),
       m_channels(clock,
                  [this](int channel, const ChannelSetting &setting) {
                      m_switching->apply(channel, setting);
@@ -24,7 +23,11 @@ ProgramRun::ProgramRun(const Clock &clock, LoadDevices loadDevices, OpenSettings
     connect(&m_changes, &ChannelChanges::valuesChanged, this, &ProgramRun::valuesChanged);
 }
 
-ProgramRun::~ProgramRun() = default;
+ProgramRun::~ProgramRun()
+{
+    if (m_started)
+        m_lock.holdUntilExit();
+}
 
 std::optional<ProgramRun::StartFailure> ProgramRun::start()
 {
@@ -54,7 +57,9 @@ std::optional<ProgramRun::StartFailure> ProgramRun::start()
 
 void ProgramRun::startSwitching()
 {
-    m_switching = std::make_unique<SwitchingThread>(m_clock, m_loadDevices, m_recordPath, m_mode);
+    if (m_recordPath.isEmpty())
+        m_recordPath = onRecordPath(m_settings->location());
+    m_switching = std::make_unique<SwitchingThread>(m_clock, m_loadDevices, m_recordPath);
     connect(m_switching.get(), &SwitchingThread::statusChanged, this,
             [this](int index, const ChannelStatus &status) {
                 m_status.at(index) = status;
@@ -65,6 +70,14 @@ void ProgramRun::startSwitching()
     connect(m_switching.get(), &SwitchingThread::problemsFound, this, &ProgramRun::problemsFound);
     connect(m_switching.get(), &SwitchingThread::libraryMayBeOnChanged, this,
             [this](bool mayBeOn) { m_libraryMayBeOn = mayBeOn; });
+    // What a call that hangs switches is not known: its device, and any other, may be on.
+    connect(m_switching.get(), &SwitchingThread::libraryCallOverdue, this,
+            [this](const QString &line) {
+                m_callOverdue = true;
+                emit problemsFound({line});
+            });
+    connect(m_switching.get(), &SwitchingThread::libraryCallAnswered, this,
+            [this] { m_callOverdue = false; });
 }
 
 void ProgramRun::reload()
@@ -86,7 +99,8 @@ std::optional<SaveFailure> ProgramRun::finish(bool save)
     if (!isRunning())
         return std::nullopt;
     m_finished = true;
-    m_switching->finish();
+    if (const std::optional<CallWatch::Overdue> held = m_switching->finish())
+        tellLeftHeld(*held);
     // What the switching thread told of its offs is known here before this returns, as it
     // would be had the channels switched on this thread.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
@@ -94,6 +108,30 @@ std::optional<SaveFailure> ProgramRun::finish(bool save)
         return std::nullopt;
     m_channels.writeTo(*m_settings);
     return m_settings->save();
+}
+
+void ProgramRun::tellLeftHeld(const CallWatch::Overdue &held) const
+{
+    QStringList mayBeOn;
+    const auto add = [&mayBeOn](const DeviceEntry &device) {
+        const QString text = CallWatch::deviceText(device);
+        if (!mayBeOn.contains(text))
+            mayBeOn.append(text);
+    };
+    if (held.call.device)
+        add(*held.call.device);
+    for (const ChannelStatus &status : m_status) {
+        if (status.deviceOn)
+            add(*status.deviceOn);
+    }
+    qCWarning(lcSwitching).noquote()
+        << QStringLiteral("slutar utan att vänta på enhetsbiblioteket, som inte har svarat på %1 "
+                          "på %2 s; %3")
+               .arg(held.call.text())
+               .arg(held.seconds)
+               .arg(mayBeOn.isEmpty() ? QStringLiteral("ingen enhet som Brisolva slog på var på")
+                                      : QStringLiteral("kan fortfarande vara på: ") +
+                                            mayBeOn.join(QStringLiteral(", ")));
 }
 
 bool ProgramRun::changeMinutes(int channel, const QString &text, const QString &origin)
@@ -106,20 +144,19 @@ bool ProgramRun::changeDuration(int channel, int seconds, const QString &origin)
     return isRunning() && m_changes.changeDuration(channel, seconds, origin);
 }
 
+// Both go to the switching thread whatever this thread last heard of the channel: that word may
+// be on its way still (an ON and an OFF in one batch, an OFF just after a switching), and the
+// channel itself ignores a request in the wrong state.
 void ProgramRun::runNow(int channel, const QString &origin)
 {
-    if (!isRunning() || m_status.at(channel).state != ChannelState::Idle)
-        return;
-    qCInfo(lcSwitching).noquote() << QStringLiteral("%1: slås på nu, på begäran från %2")
-                                         .arg(kChannelInfo.at(channel).caption, origin);
-    m_switching->runNow(channel);
+    if (isRunning())
+        m_switching->runNow(channel, QStringLiteral("på begäran från %1").arg(origin));
 }
 
 void ProgramRun::endNow(int channel, const QString &origin)
 {
-    if (!isRunning() || m_status.at(channel).state == ChannelState::Idle)
-        return;
-    m_switching->endNow(channel, QStringLiteral("på begäran från %1").arg(origin));
+    if (isRunning())
+        m_switching->endNow(channel, QStringLiteral("på begäran från %1").arg(origin));
 }
 
 void ProgramRun::connectNotify(const QMetaMethod &signal)
@@ -133,8 +170,9 @@ void ProgramRun::connectNotify(const QMetaMethod &signal)
 
 bool ProgramRun::deviceMayBeOn() const
 {
-    return m_libraryMayBeOn || std::any_of(m_status.cbegin(), m_status.cend(),
-                                           [](const ChannelStatus &s) { return s.offRefused; });
+    return m_libraryMayBeOn || m_callOverdue ||
+           std::any_of(m_status.cbegin(), m_status.cend(),
+                       [](const ChannelStatus &s) { return s.offRefused; });
 }
 
 std::optional<QDateTime> ProgramRun::nextSwitching(int channel) const

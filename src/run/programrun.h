@@ -46,12 +46,11 @@ public:
 
     static constexpr int kChannels = RunChannels::kChannels;
 
-    // recordPath: where the record of what is on is kept (see OnRecordWriter). The switching
-    // runs on a thread of its own unless told otherwise (see SwitchingThread).
+    // recordPath: where the record of what is on is kept (see OnRecordWriter); empty: the
+    // settings file's own (see onRecordPath). The switching runs on a thread of its own (see
+    // SwitchingThread).
     ProgramRun(const Clock &clock, LoadDevices loadDevices, OpenSettings openSettings,
-               QString recordPath = onRecordPath(),
-               SwitchingThread::Mode mode = SwitchingThread::Mode::OwnThread,
-               QObject *parent = nullptr);
+               QString recordPath = {}, QObject *parent = nullptr);
     ~ProgramRun() override;
 
     // Takes the instance lock, loads and lists the devices, takes over what an earlier run that
@@ -90,7 +89,8 @@ public:
     // When a running count switches off; none while idle.
     std::optional<QDateTime> countEnds(int channel) const;
 
-    // A device may have been left on: the library refused a switch-off, or says so itself.
+    // A device may have been left on: the library refused a switch-off, says so itself, or has
+    // not returned from a call past its bound.
     bool deviceMayBeOn() const;
     // A channel as the switching thread last told it.
     const ChannelStatus &status(int index) const { return m_status.at(index); }
@@ -106,7 +106,8 @@ signals:
     void valuesChanged(int channel);
     // After each tick step of channel 1: the run is alive and ticking.
     void ticked();
-    // Problems the device library found later in the run (see DeviceSource::takeProblems).
+    // Problems the device library found later in the run (see DeviceSource::takeProblems), and a
+    // library call past its bound.
     void problemsFound(const QStringList &problems);
 
 protected:
@@ -117,20 +118,22 @@ private:
     friend class RunTestAccess; // tests tick by hand
 
     void startSwitching();
+    // Where the stop gave up on a library call: what may be on.
+    void tellLeftHeld(const CallWatch::Overdue &held) const;
 
     const Clock &m_clock;
     const LoadDevices m_loadDevices;
     const OpenSettings m_openSettings;
     std::unique_ptr<SettingsStore> m_settings;
     RunLock m_lock;
-    const QString m_recordPath;
-    const SwitchingThread::Mode m_mode;
+    QString m_recordPath;
     std::unique_ptr<SwitchingThread> m_switching;
     RunChannels m_channels;
     PlanLog m_planLog;
     ChannelChanges m_changes;
     QStringList m_startProblems;
     bool m_libraryMayBeOn = false;
+    bool m_callOverdue = false;
     bool m_beatWanted = false;
     std::array<ChannelStatus, kChannels> m_status;
     bool m_started = false;

@@ -1,12 +1,14 @@
 #include "switchingside.h"
 
+#include "channelinfo.h"
 #include "devicesource.h"
 #include "leftontakeover.h"
+#include "switchinglog.h"
 
-SwitchingSide::SwitchingSide(const Clock &clock, SwitchingLibrary::Load load, QString recordPath,
-                             Told told)
+SwitchingSide::SwitchingSide(const Clock &clock, SwitchingLibrary::Load load, CallWatch &watch,
+                             QString recordPath, Told told)
     : m_clock(clock), m_recordPath(std::move(recordPath)), m_told(std::move(told)),
-      m_library(std::move(load))
+      m_library(std::move(load), watch, clock)
 {
 }
 
@@ -25,9 +27,14 @@ LibraryListing SwitchingSide::load()
     if (listing.failure)
         return listing;
     m_schedule.emplace(m_library.source(), m_clock);
+    m_schedule->setGapCause([this](qint64 fromSecond, qint64 toSecond) {
+        return m_library.heldTicks(fromSecond, toSecond);
+    });
     const OnEntries left = LeftOnTakeover::read(m_recordPath);
-    m_record.emplace(m_clock, m_recordPath, left);
-    LeftOnTakeover(m_clock, m_library.source(), m_library.devices()).takeOver(left, *m_schedule);
+    m_record.emplace(m_clock, m_recordPath, left,
+                     [this] { return m_library.source().deviceMayBeOn(); });
+    m_record->offSent(LeftOnTakeover(m_clock, m_library.source(), m_library.devices())
+                          .takeOver(left, *m_schedule));
     m_poll.emplace(m_library.source(), m_told.library);
     for (int index = 0; index < Schedule::kChannels; ++index) {
         connect(&m_schedule->channel(index), &Channel::statusChanged, this,
@@ -57,14 +64,37 @@ void SwitchingSide::apply(int index, const ChannelSetting &setting)
     updateRecord();
 }
 
+void SwitchingSide::runNow(int index, const QString &why)
+{
+    Channel &channel = m_schedule->channel(index);
+    if (channel.state() != ChannelState::Idle)
+        return;
+    qCInfo(lcSwitching).noquote()
+        << QStringLiteral("%1: slås på nu, %2").arg(kChannelInfo.at(index).caption, why);
+    if (!m_record->aheadOfRunNow(index, *m_schedule)) {
+        if (!m_toldRecordLate) {
+            m_toldRecordLate = true;
+            qCWarning(lcSwitching).noquote()
+                << kChannelInfo.at(index).caption +
+                       QStringLiteral(": tillståndsfilen hann inte skrivas före tillslaget; "
+                                      "slås på ändå");
+        }
+    } else {
+        m_toldRecordLate = false;
+    }
+    channel.switchOnNow();
+    m_record->ranNow(*m_schedule);
+}
+
 void SwitchingSide::finish()
 {
     m_record->end();
     m_schedule->stop();
     m_schedule->switchOffAll();
-    updateRecord();
-    // Nothing is on now; a record left naming a device would have the next start switch it off
-    // again, which is safe, so the wait is short.
+    // An off the library has not yet seen through is left in the record for the next start.
+    m_record->settle(*m_schedule, std::chrono::seconds(1));
+    // A record left naming a device would have the next start switch it off again, which is
+    // safe, so the wait is short.
     m_record->flush(std::chrono::seconds(1));
 }
 

@@ -33,7 +33,8 @@ public:
         ProblemsPoll::Told library;
     };
 
-    SwitchingSide(const Clock &clock, SwitchingLibrary::Load load, QString recordPath, Told told);
+    SwitchingSide(const Clock &clock, SwitchingLibrary::Load load, CallWatch &watch,
+                  QString recordPath, Told told);
     ~SwitchingSide() override;
 
     // Loads the library, lists its devices, and takes over what a killed run left on.
@@ -42,7 +43,9 @@ public:
     // Once loaded.
     void apply(int channel, const ChannelSetting &setting);
     void startTicks() { m_schedule->start(); }
-    void runNow(int channel) { m_schedule->channel(channel).switchOnNow(); }
+    // The record names the device, on the disk, before it goes on. Told only where it starts a
+    // count: a channel counting already ignores it.
+    void runNow(int channel, const QString &why);
     void endNow(int channel, const QString &why) { m_schedule->channel(channel).switchOffNow(why); }
     // Stops the ticks, switches off what is on and clears the record.
     void finish();
@@ -60,4 +63,5 @@ private:
     std::optional<Schedule> m_schedule;
     std::optional<RecordAhead> m_record;
     std::optional<ProblemsPoll> m_poll;
+    bool m_toldRecordLate = false;
 };

@@ -1,12 +1,17 @@
 #include "switchingthread.h"
 
+#include "logwriter.h"
+#include "switchinglog.h"
 #include "switchingside.h"
 
+#include <QSemaphore>
 #include <QThread>
 
+#include <cstdlib>
+
 SwitchingThread::SwitchingThread(const Clock &clock, LoadDevices loadDevices, QString recordPath,
-                                 Mode mode, QObject *parent)
-    : QObject(parent), m_mode(mode)
+                                 QObject *parent)
+    : QObject(parent)
 {
     qRegisterMetaType<ChannelStatus>();
     SwitchingSide::Told told;
@@ -22,28 +27,64 @@ SwitchingThread::SwitchingThread(const Clock &clock, LoadDevices loadDevices, QS
         emit problemsFound(problems);
     };
     told.library.mayBeOnChanged = [this](bool mayBeOn) { emit libraryMayBeOnChanged(mayBeOn); };
-    m_side =
-        new SwitchingSide(clock, std::move(loadDevices), std::move(recordPath), std::move(told));
-    if (m_mode == Mode::OwnThread) {
-        m_thread = std::make_unique<QThread>();
-        m_thread->setObjectName(QStringLiteral("switching"));
-        m_side->moveToThread(m_thread.get());
-        m_thread->start();
-    }
+    CallWatch::Told watchTold;
+    watchTold.overdue = [this](const CallWatch::Call &call, qint64 seconds) {
+        const QString line = QStringLiteral("enhetsbiblioteket har inte svarat på %1 på %2 s")
+                                 .arg(call.text())
+                                 .arg(seconds);
+        qCWarning(lcSwitching).noquote() << line;
+        emit libraryCallOverdue(line);
+    };
+    watchTold.answered = [this](const CallWatch::Call &call, qint64 seconds) {
+        qCInfo(lcSwitching).noquote()
+            << QStringLiteral("enhetsbiblioteket svarade på %1 efter %2 s")
+                   .arg(call.text())
+                   .arg(seconds);
+        emit libraryCallAnswered();
+    };
+    m_watch = std::make_unique<CallWatch>(std::move(watchTold));
+    m_side = new SwitchingSide(clock, std::move(loadDevices), *m_watch, std::move(recordPath),
+                               std::move(told));
+    m_thread = std::make_unique<QThread>();
+    m_thread->setObjectName(QStringLiteral("switching"));
+    m_side->moveToThread(m_thread.get());
+    m_thread->start();
 }
 
 SwitchingThread::~SwitchingThread()
 {
-    call([this] { delete m_side; });
-    if (m_thread) {
-        m_thread->quit();
-        m_thread->wait();
+    if (m_heldBy || !callWithin([this] { delete m_side; })) {
+        common::standardErrorLog().finish();
+        std::_Exit(0);
     }
+    m_thread->quit();
+    m_thread->wait();
+}
+
+bool SwitchingThread::callWithin(std::function<void()> work)
+{
+    if (m_heldBy)
+        return false;
+    // Shared with the work, which may outlive this wait on a thread that is given up on.
+    const auto done = std::make_shared<QSemaphore>();
+    QMetaObject::invokeMethod(
+        m_side,
+        [work = std::move(work), done] {
+            work();
+            done->release();
+        },
+        Qt::QueuedConnection);
+    // Looked at a few times a second while waiting, at the stop and at a reload only.
+    while (!done->tryAcquire(1, 50)) {
+        if ((m_heldBy = m_watch->overdue()))
+            return false;
+    }
+    return true;
 }
 
 void SwitchingThread::call(const std::function<void()> &work)
 {
-    if (!m_thread || QThread::currentThread() == m_thread.get())
+    if (QThread::currentThread() == m_thread.get())
         work();
     else
         QMetaObject::invokeMethod(m_side, work, Qt::BlockingQueuedConnection);
@@ -51,10 +92,7 @@ void SwitchingThread::call(const std::function<void()> &work)
 
 void SwitchingThread::post(std::function<void()> work)
 {
-    if (!m_thread)
-        work();
-    else
-        QMetaObject::invokeMethod(m_side, std::move(work), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_side, std::move(work), Qt::QueuedConnection);
 }
 
 SwitchingThread::Listing SwitchingThread::load()
@@ -66,14 +104,21 @@ SwitchingThread::Listing SwitchingThread::load()
 
 SwitchingThread::Listing SwitchingThread::list()
 {
-    Listing listing;
-    call([&] { listing = m_side->list(); });
-    return listing;
+    auto listing = std::make_shared<Listing>();
+    if (!callWithin([this, listing] { *listing = m_side->list(); })) {
+        return {{},
+                QStringLiteral("enhetsbiblioteket har inte svarat på %1 på %2 s")
+                    .arg(m_heldBy->call.text())
+                    .arg(m_heldBy->seconds),
+                {}};
+    }
+    return *listing;
 }
 
-void SwitchingThread::finish()
+std::optional<CallWatch::Overdue> SwitchingThread::finish()
 {
-    call([this] { m_side->finish(); });
+    callWithin([this] { m_side->finish(); });
+    return m_heldBy;
 }
 
 void SwitchingThread::apply(int channel, const ChannelSetting &setting)
@@ -86,9 +131,9 @@ void SwitchingThread::startTicks()
     post([this] { m_side->startTicks(); });
 }
 
-void SwitchingThread::runNow(int channel)
+void SwitchingThread::runNow(int channel, const QString &why)
 {
-    post([this, channel] { m_side->runNow(channel); });
+    post([this, channel, why] { m_side->runNow(channel, why); });
 }
 
 void SwitchingThread::endNow(int channel, const QString &why)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "callwatch.h"
 #include "channelsetting.h"
 #include "channelstatus.h"
 #include "switchinglibrary.h"
@@ -20,7 +21,8 @@ class SwitchingSide;
 // the record of what is on, on a thread of their own, so that nothing the window or the log does
 // holds a switching up. Every call into the device library comes from that one thread, from the
 // load to the unload. The run's thread hands it values and learns of each switching after it
-// happened. Tests may keep it all on the caller's thread, where every call takes effect at once.
+// happened. A library call that does not return holds that thread: what waits for it here waits
+// no longer than the call watch's bound, and a thread left so is never waited for again.
 class SwitchingThread : public QObject
 {
     Q_OBJECT
@@ -28,31 +30,30 @@ class SwitchingThread : public QObject
 
 public:
     using LoadDevices = SwitchingLibrary::Load;
-    enum class Mode
-    {
-        OwnThread,
-        CallersThread,
-    };
 
     using Listing = LibraryListing;
 
-    SwitchingThread(const Clock &clock, LoadDevices loadDevices, QString recordPath, Mode mode,
+    SwitchingThread(const Clock &clock, LoadDevices loadDevices, QString recordPath,
                     QObject *parent = nullptr);
-    // Unloads the device library on its thread and ends the thread.
+    // Unloads the device library on its thread and ends the thread. Where a library call never
+    // returned, the library cannot be unloaded, nor its own end at exit be trusted to come: the
+    // process ends here, once the log is out, as at a kill.
     ~SwitchingThread() override;
 
     // These wait for the switching thread.
     // Loads the library, lists its devices, and takes over what a killed run left on.
     Listing load();
-    // Lists the devices again.
+    // Lists the devices again; the failure when a library call holds the thread.
     Listing list();
-    // Stops the ticks, switches off what is on and clears the record.
-    void finish();
+    // Stops the ticks, switches off what is on and clears the record; waits no longer than a
+    // library call takes within its bound. The call that held it, if one did: then what it
+    // would have switched off may still be on.
+    std::optional<CallWatch::Overdue> finish();
 
     // These return at once; they take effect in the order they are given.
     void apply(int channel, const ChannelSetting &setting);
     void startTicks();
-    void runNow(int channel);
+    void runNow(int channel, const QString &why);
     void endNow(int channel, const QString &why);
 
     // Whether ticked() is wanted on the run's thread: it wakes that thread every second.
@@ -68,14 +69,20 @@ signals:
     void problemsFound(const QStringList &problems);
     // The device library's own word on whether a device may have been left on changed.
     void libraryMayBeOnChanged(bool mayBeOn);
+    // A library call ran past its bound (the line told), or returned at last.
+    void libraryCallOverdue(const QString &line);
+    void libraryCallAnswered();
 
 private:
     friend class RunTestAccess; // tests tick by hand
 
     void call(const std::function<void()> &work);
+    // False when given up on: a library call holds the thread past its bound.
+    bool callWithin(std::function<void()> work);
     void post(std::function<void()> work);
 
-    const Mode m_mode;
+    std::unique_ptr<CallWatch> m_watch;
+    std::optional<CallWatch::Overdue> m_heldBy; // the call that a wait gave up on
     std::unique_ptr<QThread> m_thread;
     SwitchingSide *m_side = nullptr; // lives on the switching thread; deleted there
     std::atomic<bool> m_beatWanted{false};

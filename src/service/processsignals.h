@@ -3,8 +3,8 @@
 #include <QObject>
 
 // Carries the signals a running program gets into its event loop: SIGTERM and SIGINT (shutdown,
-// Ctrl-C) ask it to stop, SIGHUP to read its settings again (the window closes on it, as on a
-// logout). SIGPIPE is ignored: a log reader that went away is no reason to stop. Does nothing on
+// Ctrl-C) ask it to stop, SIGHUP to read its settings and devices again, window and headless
+// alike. SIGPIPE is ignored: a log reader that went away is no reason to stop. Does nothing on
 // Windows. One per process.
 class ProcessSignals : public QObject
 {

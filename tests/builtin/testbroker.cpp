@@ -63,7 +63,8 @@ bool TestBroker::start(const QByteArray &settings)
     file.close();
 
     m_log.clear();
-    endWithThisProcess(m_process);
+    // freeze() must hold whatever happens to the test's own process group.
+    endWithThisProcess(m_process, true);
     m_process.start("/usr/sbin/mosquitto", {"-c", configuration});
     const QDeadlineTimer deadline(kStartTimeoutMs);
     while (!log().contains(" running") && m_process.state() != QProcess::NotRunning &&

@@ -58,10 +58,10 @@ void TestSubscriber::clear()
     m_messages.clear();
 }
 
-void TestSubscriber::publish(const QString &topic, const QByteArray &payload, bool retain)
+void TestSubscriber::publish(const QString &topic, const QByteArray &payload, bool retain, int qos)
 {
     if (mosquitto_publish(m_client, nullptr, topic.toUtf8().constData(), int(payload.size()),
-                          payload.constData(), 1, retain) != MOSQ_ERR_SUCCESS) {
+                          payload.constData(), qos, retain) != MOSQ_ERR_SUCCESS) {
         QTest::qFail("the test subscriber cannot publish", __FILE__, __LINE__);
     }
 }

@@ -32,8 +32,8 @@ public:
     bool subscribed() const;
     QList<Message> messages() const;
     void clear();
-    // QoS 1, as another client on the broker would.
-    void publish(const QString &topic, const QByteArray &payload, bool retain = false);
+    // QoS 1 unless told, as another client on the broker would.
+    void publish(const QString &topic, const QByteArray &payload, bool retain = false, int qos = 1);
 
 private:
     static void onConnect(mosquitto *client, void *self, int result);

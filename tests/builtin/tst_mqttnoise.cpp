@@ -173,6 +173,30 @@ private slots:
         QCOMPARE(m_log.lines().filter("Pump: ").size(), 1);
     }
 
+    void aReportOfTheLargestSizeIsReadAndOneByteMoreIsNot_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("4096 bytes") << 4096 << "Pump: slogs på utan att Brisolva bad om det";
+        QTest::newRow("4097 bytes") << 4097
+                                    << "Pump: läser inte ett meddelande på 4097 byte på "
+                                       "stat/pump/RESULT; en rapport får vara högst 4096 byte "
+                                       "(sägs en gång)";
+    }
+
+    void aReportOfTheLargestSizeIsReadAndOneByteMoreIsNot()
+    {
+        QFETCH(int, size);
+        QFETCH(QString, told);
+        QVERIFY(start({checkedTasmota("Pump", "pump")}));
+        m_publisher->publish("stat/pump/POWER", "OFF");
+        QByteArray report = R"({"POWER":"ON"})";
+        report += QByteArray(size - report.size(), ' ');
+        m_publisher->publish("stat/pump/RESULT", report);
+        QVERIFY(sync());
+        QCOMPARE(m_log.lines().filter("Pump: "), QStringList{told});
+    }
+
     // A typo in a topic shows long before the device's first switching.
     void aCheckedDeviceNeverHeardFromIsToldOnceWithItsTopics()
     {

@@ -150,6 +150,7 @@ private slots:
     void deliversOnlyTheLatestCommandsWhenTheBrokerIsBack()
     {
         QFETCH(bool, downAtStart);
+        QVERIFY(subscriberSettled());
         m_broker->stop();
         std::unique_ptr<Probe> ownProbe;
         Probe *probe = m_probe.get();
@@ -192,11 +193,32 @@ private:
 
     QString configHome() const { return m_dir.filePath("config"); }
 
+    // The broker keeps what it sent the subscriber until the subscriber's acknowledgement is
+    // handled, and a broker that keeps state sends it again after a restart: messages of an
+    // earlier test would count as this one's. The acknowledgements go out on the subscriber's
+    // connection, in no fixed order with what the library sends on its own. The broker handles
+    // one connection's packets in order: once a message the subscriber sent after them is back,
+    // they are handled. Twice, as the first may have left before the acknowledgement of a message
+    // just taken in; QoS 0, so that no one keeps the marker itself.
+    bool subscriberSettled()
+    {
+        const QString topic = "brisolva-test/settled";
+        for (int round = 0; round < 2; ++round) {
+            const Message marker{topic, QByteArray::number(++m_settled), 0, false};
+            m_subscriber->publish(marker.topic, marker.payload, false, 0);
+            if (!QTest::qWaitFor([&] { return m_subscriber->messages().contains(marker); }, 10000))
+                return false;
+        }
+        m_subscriber->clear();
+        return true;
+    }
+
     QTemporaryDir m_dir;
     quint16 m_port = 0;
     std::unique_ptr<TestBroker> m_broker;
     std::unique_ptr<TestSubscriber> m_subscriber;
     std::unique_ptr<Probe> m_probe;
+    int m_settled = 0;
 };
 
 BRISOLVA_TEST_GUILESS_MAIN(TestMqttSwitching)

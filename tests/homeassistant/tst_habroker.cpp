@@ -183,16 +183,17 @@ private slots:
             m_standIn->option(QStringLiteral("channel%1").arg(channel + 1), "state_topic");
 
         m_standIn->send(m_standIn->option(component, "command_topic"), payload);
-        QTRY_COMPARE(m_devices->calls, QStringList{"on " + device});
-        QVERIFY(run.status(channel).state != ChannelState::Idle);
+        // The switching thread tells the status after the call: the calls are read after it.
+        QTRY_VERIFY(run.status(channel).state != ChannelState::Idle);
+        QCOMPARE(m_devices->calls, QStringList{"on " + device});
         QTRY_COMPARE(m_standIn->payload(state), "ON");
         QVERIFY(m_standIn->payload(state.section('/', 0, -2) + "/ends") != "None");
 
         m_standIn->send(
             m_standIn->option(QStringLiteral("channel%1").arg(channel + 1), "command_topic"),
             "OFF");
-        QTRY_COMPARE(m_devices->calls, QStringList({"on " + device, "off " + device}));
-        QCOMPARE(run.status(channel).state, ChannelState::Idle);
+        QTRY_COMPARE(run.status(channel).state, ChannelState::Idle);
+        QCOMPARE(m_devices->calls, QStringList({"on " + device, "off " + device}));
         QTRY_COMPARE(m_standIn->payload(state), "OFF");
     }
 
@@ -234,6 +235,7 @@ private slots:
         QCOMPARE(run.values(0).minutes, "05");
         QCOMPARE(run.values(0).seconds, 2);
         QCOMPARE(run.values(1).minutes, "30");
+        settle(run);
         QCOMPARE(run.status(0).state, ChannelState::Idle);
         QCOMPARE(run.status(1).state, ChannelState::Idle);
         QCOMPARE(m_devices->calls, QStringList());
@@ -253,6 +255,7 @@ private slots:
         ProgramRun &run = started();
         const auto bridge = makeBridge(run);
         QTRY_COMPARE(log.matching("retain").size(), 1);
+        settle(run);
         QCOMPARE(m_devices->calls, QStringList());
         QCOMPARE(run.status(0).state, ChannelState::Idle);
     }
@@ -287,6 +290,7 @@ private slots:
                                               base() + "/set/flood\" togs inte emot: okänt ämne"),
                  qPrintable(counts.constFirst()));
         QCOMPARE(log.matching("togs inte emot").size(), 1 + counts.size());
+        settle(run);
         QCOMPARE(m_devices->calls, QStringList());
 
         // A minute with none lets the next be told at once again.

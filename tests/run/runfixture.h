@@ -14,8 +14,9 @@
 
 #include <memory>
 
-// A run in process: fake devices, a settings file of the test's own and a clock that stands
-// still. Its tickers are stopped once it has started, so that the tests tick by hand.
+// A run in process, switching on a thread of its own as in the program: fake devices, a settings
+// file of the test's own and a clock that stands still. Its tickers are stopped once it has
+// started, so that the tests tick by hand; settle() waits for what was handed to the switching.
 class RunFixture
 {
 protected:
@@ -38,8 +39,7 @@ protected:
                                       QStringLiteral("devTurnOff"), *m_loadFailure);
                 return std::make_unique<FakeDeviceSource>(m_devices);
             },
-            [this] { return std::make_unique<SettingsStore>(iniPath()); }, recordPath(),
-            SwitchingThread::Mode::CallersThread);
+            [this] { return std::make_unique<SettingsStore>(iniPath()); }, recordPath());
         run->setChangeLineDelay(0);
         return run;
     }
@@ -55,6 +55,8 @@ protected:
         RunTestAccess::stopTicks(run);
         return run;
     }
+
+    static void settle(ProgramRun &run) { RunTestAccess::settle(run); }
 
     void tickAt(ProgramRun &run, int hour, int minute, int second)
     {

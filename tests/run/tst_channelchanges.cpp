@@ -174,7 +174,7 @@ private slots:
         QCOMPARE(iniBytes(), before);
         QVERIFY(changes.changeMinutes(0, "07", "Home Assistant"));
         QVERIFY(changes.changeDuration(1, 9, "Home Assistant"));
-        QCOMPARE(iniBytes(), QByteArray("[Settings1]\nDevice=Pump\nMinutes=07\nSeconds=20\n\n"
+        QCOMPARE(iniBytes(), QByteArray("[Settings1]\nDevice=Pump\nMinutes=07\nSeconds=20\n"
                                         "[Settings2]\nDevice=Fläkt\nMinutes=30\nSeconds=9\n"));
         // What is in force is what was set last, from wherever.
         QCOMPARE(m_channels->values(0).entry, -1);

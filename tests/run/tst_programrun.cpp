@@ -7,6 +7,7 @@
 #include "testmain.h"
 
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QSignalSpy>
 
 class TestProgramRun : public QObject, public RunFixture
@@ -239,24 +240,89 @@ private slots:
         QCOMPARE(iniBytes(), saved);
     }
 
+    // A file written by hand keeps its comments, its order, its quotes and its other sections:
+    // a change from outside rewrites its own value, and the save at the end what changed since.
+    void aChangeFromOutsideLeavesTheRestOfTheFileAsItWas()
+    {
+        const QByteArray handWritten = "; the kitchen\n"
+                                       "[Settings2]\n"
+                                       "Seconds = \"40\"   ; quoted by hand\n"
+                                       "Device=Fläkt\n"
+                                       "[Notes]\n"
+                                       "text = \"a, b; c\"\n"
+                                       "[Settings1]\n"
+                                       "Minutes = 05 ; every hour\n"
+                                       "Device = \"Pump\"\n";
+        writeIni(handWritten);
+        ProgramRun &run = started();
+        QVERIFY(run.changeMinutes(0, "07", "Home Assistant"));
+        QByteArray expected = handWritten;
+        expected.replace("Minutes = 05 ;", "Minutes = 07 ;");
+        QCOMPARE(iniBytes(), expected);
+        QVERIFY(run.changeDuration(1, 33, "Home Assistant"));
+        expected.replace("Seconds = \"40\"   ;", "Seconds = 33   ;");
+        QCOMPARE(iniBytes(), expected);
+        // The window's save at its close writes the six values: the two the file lacked are
+        // added to their sections, the others are there already and stay as they are written.
+        QCOMPARE(run.finish(true), std::nullopt);
+        expected.replace("Device=Fläkt\n", "Device=Fläkt\nMinutes=01\n");
+        QCOMPARE(iniBytes(), expected + "Seconds=20\n");
+    }
+
     void runNowAndEndNow()
     {
         writeIni("[Settings1]\nDevice=Pump\nMinutes=30\nSeconds=20\n");
         ProgramRun &run = started();
         const LogCapture log;
         run.runNow(0, "Home Assistant");
+        settle(run);
         QCOMPARE(m_devices->calls, QStringList{"on 7"});
         QCOMPARE(run.status(0).statusText(), "20");
         QCOMPARE(run.countEnds(0)->toString("HH:mm:ss"), "14:05:19");
         run.runNow(0, "Home Assistant"); // a running count goes on
+        settle(run);
         QCOMPARE(m_devices->calls, QStringList{"on 7"});
         run.endNow(0, "Home Assistant");
+        settle(run);
         QCOMPARE(m_devices->calls, QStringList({"on 7", "off 7"}));
         QCOMPARE(run.status(0).statusText(), "AV");
         QCOMPARE(run.countEnds(0), std::nullopt);
         QCOMPARE(log.matching("Home Assistant").size(), 2);
         QVERIFY2(log.matching("av efter 0 s; på begäran från Home Assistant").size() == 1,
                  qPrintable(log.lines().join('\n')));
+        // A run-now that finds a count running, or no run at all, tells nothing.
+        QCOMPARE(log.matching("slås på nu").size(), 1);
+    }
+
+    // Requests handed over together, before the switching thread has told what the first did:
+    // an ON and an OFF in one batch from Home Assistant, an OFF just after a scheduled switch-on.
+    void requestsGivenBeforeTheLastIsToldAreAllCarriedOut_data()
+    {
+        QTest::addColumn<bool>("scheduled");
+        QTest::newRow("on and off in one batch") << false;
+        QTest::newRow("off right after the switching") << true;
+    }
+
+    void requestsGivenBeforeTheLastIsToldAreAllCarriedOut()
+    {
+        QFETCH(bool, scheduled);
+        writeIni("[Settings1]\nDevice=Pump\nMinutes=05\nSeconds=20\n");
+        ProgramRun &run = started();
+        const LogCapture log;
+        if (scheduled) {
+            m_clock.setTime(14, 5, 0);
+            // The tick's status is still on its way to this thread when the OFF comes.
+            RunTestAccess::tickWithoutTelling(run, 0);
+            QCOMPARE(run.status(0).state, ChannelState::Idle);
+        } else {
+            run.runNow(0, "Home Assistant");
+            run.runNow(0, "Home Assistant"); // finds the count running: ignored
+        }
+        run.endNow(0, "Home Assistant");
+        settle(run);
+        QCOMPARE(m_devices->calls, QStringList({"on 7", "off 7"}));
+        QCOMPARE(run.status(0).statusText(), "AV");
+        QCOMPARE(log.matching("slås på nu").size(), scheduled ? 0 : 1);
     }
 
     void theRecordNamesWhatIsAboutToGoOnAndWhatIsOn()
@@ -269,7 +335,7 @@ private slots:
         };
         ProgramRun &run = started();
         // Channel 2's switching is far off; channel 1's is two seconds away.
-        const OnEntries ahead{{0, 7, "Pump", at(5, 0), at(5, 3)}};
+        const OnEntries ahead{{0, 7, "Pump", at(5, 0), at(5, 3), OnEntryKind::Ahead}};
         QTRY_COMPARE(readLeftOver(recordPath()).entries, ahead);
 
         m_clock.setTime(14, 5, 0, 4);
@@ -313,9 +379,13 @@ private slots:
                "id 99); avstängningen skulle ha kommit 2026-12-18 14:02:21, för 157 s sedan; "
                "slås av nu"
             << QStringList{"off 99"};
-        QTest::newRow("written ahead of a switching that never came")
-            << OnEntries{{0, 7, "Pump", at(5, 0), at(5, 21)}} << QStringList() << QString()
-            << QStringList();
+        // As an older version wrote ahead of a switching, or a run by a clock ahead of this one.
+        QTest::newRow("on since a time still to come")
+            << OnEntries{{0, 7, "Pump", at(5, 0), at(5, 21)}} << QStringList{"off 7"}
+            << "warning: Tillslag 1: Pump (id 7) kan ha lämnats på av en körning som slutade vid "
+               "okänd tid; den slogs på 2026-12-18 14:05:00, 2 s efter klockan nu, som kan ha "
+               "ställts tillbaka; slås av nu"
+            << QStringList{"off 7"};
     }
 
     void aStartTakesOverWhatAKilledRunLeftOn()
@@ -403,6 +473,41 @@ private slots:
         tickAt(run, 15, 5, 5);
         tickAt(run, 15, 5, 6);
         QVERIFY(!run.deviceMayBeOn());
+    }
+
+    // A library call that blocks past the watch's bound, then returns.
+    void aCallThatBlocksIsToldAsAProblemWhileADeviceMayBeOn()
+    {
+        writeIni("[Settings1]\nDevice=Pump\nMinutes=05\nSeconds=1\n");
+        ProgramRun &run = started();
+        QSignalSpy found(&run, &ProgramRun::problemsFound);
+        QSemaphore blocked;
+        QSemaphore released;
+        m_devices->onCall = [&](const QString &call) {
+            if (call == "on 7") {
+                blocked.release();
+                released.acquire();
+            }
+        };
+        const LogCapture log;
+        run.runNow(0, "testet");
+        QVERIFY(blocked.tryAcquire(1, 10000));
+        QTRY_COMPARE_WITH_TIMEOUT(found.count(), 1, 10000);
+        const QString line =
+            "enhetsbiblioteket har inte svarat på devTurnOn för Pump (id 7) på 3 s";
+        QCOMPARE(found.at(0).at(0).toStringList(), QStringList{line});
+        QCOMPARE(log.matching("inte svarat"), QStringList{"warning: " + line});
+        QVERIFY(run.deviceMayBeOn());
+
+        released.release();
+        settle(run);
+        QCOMPARE(log.lines()
+                     .filter(QRegularExpression(
+                         "svarade på devTurnOn för Pump \\(id 7\\) efter [3-9] s$"))
+                     .size(),
+                 1);
+        QVERIFY(!run.deviceMayBeOn());
+        QCOMPARE(m_devices->calls, QStringList{"on 7"});
     }
 
     void theBeatComesFromTheTicksOfChannelOne()

@@ -48,7 +48,7 @@ protected:
             m_clock,
             [] { return std::make_unique<DeviceLibrary>(QStringList{FakeDevices::libraryPath()}); },
             [file] { return std::make_unique<SettingsStore>(file); },
-            QDir(m_dir->path()).filePath("state/on.json"), SwitchingThread::Mode::CallersThread);
+            QDir(m_dir->path()).filePath("state/on.json"));
         if (const std::optional<ProgramRun::StartFailure> failure = m_run->start())
             qFatal("the run does not start: %s", qPrintable(failure->message));
         RunTestAccess::stopTicks(*m_run);
