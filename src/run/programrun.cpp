@@ -104,6 +104,8 @@ std::optional<SaveFailure> ProgramRun::finish(bool save)
     // What the switching thread told of its offs is known here before this returns, as it
     // would be had the channels switched on this thread.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    // A change from outside that is still waiting for its save is not lost.
+    m_changes.savePending();
     if (!save)
         return std::nullopt;
     m_channels.writeTo(*m_settings);

@@ -158,6 +158,21 @@ private slots:
         QTRY_COMPARE(m_standIn->payload(base() + "/channel2/duration"), "0");
     }
 
+    // Saves wait while changes come fast, but the stop saves what waits.
+    void aChangeWaitingForItsSaveIsSavedAtTheStop()
+    {
+        ProgramRun &run = started();
+        const auto bridge = makeBridge(run);
+        QTRY_VERIFY(m_standIn->discovery());
+        m_standIn->send(m_standIn->option("channel1_duration", "command_topic"), "30");
+        QTRY_VERIFY(iniBytes().contains("Seconds=30"));
+        m_standIn->send(m_standIn->option("channel1_duration", "command_topic"), "31");
+        QTRY_COMPARE(run.values(0).seconds, 31);
+        QVERIFY(!iniBytes().contains("Seconds=31"));
+        QCOMPARE(run.finish(false), std::nullopt);
+        QVERIFY(iniBytes().contains("Seconds=31"));
+    }
+
     void theSwitchAndTheButtonRunNowAndTheSwitchEnds_data()
     {
         QTest::addColumn<int>("channel");
