@@ -6,8 +6,10 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 
 class SettingsStore;
+struct ChannelPlan;
 
 struct RestoredValues
 {
@@ -18,6 +20,13 @@ struct RestoredValues
 
 // Both channels' values as the store holds them, taken as the window takes them: the entry of
 // the stored device among deviceNames, the minute text, and the duration held to its slider's
-// range.
+// range. A file that could not be read gives the defaults, whatever QSettings made of it.
 std::array<RestoredValues, 2> restoredValues(const SettingsStore &store,
                                              const QStringList &deviceNames);
+
+// A channel's values in force, taken again as entries of deviceNames: what a reload keeps
+// when the file cannot be read.
+RestoredValues keptValues(int channel, const ChannelPlan &plan, const QStringList &deviceNames);
+
+// The line for a start on a file that could not be read; none when it was read.
+std::optional<QString> unreadableAtStart(const SettingsStore &store);
