@@ -91,6 +91,8 @@ public:
     virtual const FileSettings &settings() const = 0;
     // Starts connecting on a network thread of its own; only when settings() are usable.
     virtual std::unique_ptr<Link> connect(LinkOptions options) = 0;
+    // Whether other, read from the file again, would connect as this one does.
+    virtual bool sameBroker(const Transport &other) const = 0;
 };
 
 // The plugin's one entry point, found by kTransportFactory. May throw std::exception.

@@ -97,6 +97,7 @@ void ProgramRun::reload()
     // Saves go to the store the values now come from.
     m_settings = std::move(settings);
     m_changes.setStore(*m_settings);
+    emit reloaded();
 }
 
 std::optional<SaveFailure> ProgramRun::finish(bool save)

@@ -109,6 +109,8 @@ signals:
     // Problems the device library found later in the run (see DeviceSource::takeProblems), and a
     // library call past its bound.
     void problemsFound(const QStringList &problems);
+    // After a reload, once the run has taken what it read again.
+    void reloaded();
 
 protected:
     // ticked() wakes this thread every second only once something listens to it.
