@@ -58,6 +58,8 @@ Bridge::Bridge(ProgramRun &run, BridgeSettings settings, const MakeLink &makeLin
 
 Bridge::~Bridge()
 {
+    if (const std::optional<QString> counted = m_refusals.owed())
+        tell({*counted});
     m_link.reset();
 }
 

@@ -39,6 +39,11 @@ QStringList RefusalLines::dropped(std::size_t count, qint64 nowMs)
     return lines;
 }
 
+std::optional<QString> RefusalLines::owed()
+{
+    return m_countUntil ? due(*m_countUntil) : std::nullopt;
+}
+
 std::optional<QString> RefusalLines::due(qint64 nowMs)
 {
     if (!m_countUntil || nowMs < *m_countUntil)

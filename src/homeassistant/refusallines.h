@@ -25,6 +25,8 @@ public:
     QStringList dropped(std::size_t count, qint64 nowMs);
     // The count's line once its minute is over.
     std::optional<QString> due(qint64 nowMs);
+    // The count's line now, its minute over or not: at the stop.
+    std::optional<QString> owed();
 
 private:
     // Whether this one is counted rather than told.

@@ -59,8 +59,11 @@ std::optional<QString> whyUnreadable(const QString &file, QSettings::Status stat
     const QByteArray bytes = opened.readAll();
     if (bytes.trimmed().isEmpty())
         return QStringLiteral("den är tom");
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") || bytes.contains('\0'))
-        return QStringLiteral("den är inte UTF-8-text (kanske sparad som UTF-16)");
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return QStringLiteral("den är sparad som UTF-16; den ska vara UTF-8");
+    if (bytes.contains('\0'))
+        return QStringLiteral(
+            "den är inte UTF-8-text: den har nolltecken (UTF-16 eller inte text)");
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8(bytes);
     if (utf8.hasError())

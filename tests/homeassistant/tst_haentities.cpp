@@ -426,6 +426,11 @@ private slots:
         QCOMPARE(lines.due(3 * minute), std::nullopt);
         QCOMPARE(lines.dropped(5, 3 * minute + 1),
                  QStringList{"Home Assistant: 5 meddelanden kom för tätt och togs inte emot"});
+        // At the stop, a count is told before its minute is over.
+        QCOMPARE(lines.refused("e", 3 * minute + 2), QStringList());
+        QCOMPARE(lines.owed(),
+                 "Home Assistant: 1 meddelande till togs inte emot under 1 min; det senaste: e");
+        QCOMPARE(lines.owed(), std::nullopt);
     }
 
     void aLongPayloadIsRefusedByItsLengthAlone()

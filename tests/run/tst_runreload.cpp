@@ -45,6 +45,9 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("reason");
         QTest::newRow("random bytes") << randomBytes() << "inte UTF-8-text";
+        QTest::newRow("UTF-16 without its mark") << utf16(kGood).mid(2) << "nolltecken";
+        QTest::newRow("not UTF-8")
+            << QByteArray("[Settings1]\nDevice=Fl\xE4kt\n") << "inte UTF-8-text";
         QTest::newRow("UTF-16") << utf16(kGood) << "UTF-16";
         // Most likely an edit saved half-way.
         QTest::newRow("empty") << QByteArray() << "den är tom";
