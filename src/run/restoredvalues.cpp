@@ -3,7 +3,6 @@
 #include "channelinfo.h"
 #include "channelsettings.h"
 #include "restoredchannel.h"
-#include "settingskeys.h"
 #include "settingsstore.h"
 #include "statuslines.h"
 
@@ -22,15 +21,9 @@ RestoredValues restored(const StoredChannel &stored, int channel, const QStringL
 std::array<RestoredValues, 2> restoredValues(const SettingsStore &store,
                                              const QStringList &deviceNames)
 {
-    const bool unreadable = store.unreadable(false).has_value();
     std::array<RestoredValues, 2> values;
-    for (int index = 0; index < int(values.size()); ++index) {
-        const StoredChannel stored =
-            unreadable ? StoredChannel{kDeviceKey.defaultText, kMinutesKey.defaultText,
-                                       kSecondsKey.defaultText}
-                       : readChannel(store, index);
-        values.at(index) = restored(stored, index, deviceNames);
-    }
+    for (int index = 0; index < int(values.size()); ++index)
+        values.at(index) = restored(readChannel(store, index), index, deviceNames);
     return values;
 }
 
@@ -45,6 +38,7 @@ std::optional<QString> unreadableAtStart(const SettingsStore &store)
     const std::optional<QString> reason = store.unreadable(false);
     if (!reason)
         return std::nullopt;
-    return QStringLiteral("Inställningarna i %1 kunde inte läsas: %2; standardvärdena gäller")
+    return QStringLiteral("Inställningarna i %1 kunde inte läsas: %2; det som gick att läsa ur "
+                          "den gäller, annars standardvärdena")
         .arg(QDir::toNativeSeparators(store.location()), *reason);
 }

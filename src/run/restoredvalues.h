@@ -20,7 +20,7 @@ struct RestoredValues
 
 // Both channels' values as the store holds them, taken as the window takes them: the entry of
 // the stored device among deviceNames, the minute text, and the duration held to its slider's
-// range. A file that could not be read gives the defaults, whatever QSettings made of it.
+// range.
 std::array<RestoredValues, 2> restoredValues(const SettingsStore &store,
                                              const QStringList &deviceNames);
 
@@ -28,5 +28,7 @@ std::array<RestoredValues, 2> restoredValues(const SettingsStore &store,
 // when the file cannot be read.
 RestoredValues keptValues(int channel, const ChannelPlan &plan, const QStringList &deviceNames);
 
-// The line for a start on a file that could not be read; none when it was read.
+// The line for a start on a file that could not be read; none when it was read. What stands
+// before the fault is restored, as QSettings read it (a file cut off by a crash keeps most of its
+// values), and the rest are the defaults.
 std::optional<QString> unreadableAtStart(const SettingsStore &store);

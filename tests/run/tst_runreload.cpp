@@ -129,7 +129,8 @@ private slots:
         QCOMPARE(log.matching("lästes om från").size(), 1);
     }
 
-    // At start there is nothing else to keep: the defaults are in force, and the lines say so.
+    // At start there is nothing else to keep: what could be read and the defaults are in force,
+    // and the lines say so.
     void aStartOnAnUnreadableFileSaysSo()
     {
         writeIni(randomBytes());
@@ -139,7 +140,8 @@ private slots:
         QCOMPARE(told.size(), 1);
         QVERIFY2(told.constFirst().startsWith("warning: Inställningarna i " + iniPath()),
                  qPrintable(told.constFirst()));
-        QVERIFY2(told.constFirst().endsWith("; standardvärdena gäller"),
+        QVERIFY2(told.constFirst().endsWith("; det som gick att läsa ur den gäller, annars "
+                                            "standardvärdena"),
                  qPrintable(told.constFirst()));
         QVERIFY(run.startProblems().contains(
             told.constFirst().mid(QStringLiteral("warning: ").size())));
