@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSettings>
+#include <QStringDecoder>
 
 UnreadableFileRewrite::UnreadableFileRewrite(const QString &file, const QByteArray &unreadable)
     : m_file(file), m_unreadable(unreadable)
@@ -47,4 +48,28 @@ std::optional<QString> UnreadableFileRewrite::replaceFile()
         replacement.write(cleanFile.readAll()) >= 0 && replacement.commit())
         return std::nullopt;
     return whyNotWritable(m_file);
+}
+
+std::optional<QString> whyUnreadable(const QString &file, QSettings::Status status, bool mustExist)
+{
+    QFile opened(file);
+    if (!opened.exists())
+        return mustExist ? std::optional(QStringLiteral("den finns inte")) : std::nullopt;
+    if (!opened.open(QIODevice::ReadOnly))
+        return QStringLiteral("den går inte att öppna för läsning");
+    const QByteArray bytes = opened.readAll();
+    if (bytes.trimmed().isEmpty())
+        return QStringLiteral("den är tom");
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return QStringLiteral("den är sparad som UTF-16; den ska vara UTF-8");
+    if (bytes.contains('\0'))
+        return QStringLiteral(
+            "den är inte UTF-8-text: den har nolltecken (UTF-16 eller inte text)");
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(bytes);
+    if (utf8.hasError())
+        return QStringLiteral("den är inte UTF-8-text");
+    if (status == QSettings::FormatError)
+        return QStringLiteral("den går inte att tolka som en INI-fil");
+    return std::nullopt;
 }
