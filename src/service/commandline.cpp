@@ -81,9 +81,10 @@ QtOptions takeQtOptions(const QStringList &arguments)
     return options;
 }
 
-ParsedCommandLine refused(const QString &reason)
+ParsedCommandLine refused(const QString &program, const QString &reason)
 {
-    print(stderr, QStringLiteral("brisolva: %1\n%2\n").arg(reason, ServiceTexts::refusedHint()));
+    print(stderr,
+          QStringLiteral("%1: %2\n%3\n").arg(program, reason, ServiceTexts::refusedHint(program)));
     ParsedCommandLine parsed;
     parsed.exitStatus = kUsageStatus;
     parsed.refusal = reason;
@@ -135,7 +136,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, Program program
     else
         qt.rest = arguments;
     if (!qt.missingValue.isEmpty())
-        return refused(ServiceTexts::missingValue(qt.missingValue));
+        return refused(programName(arguments), ServiceTexts::missingValue(qt.missingValue));
 
     // Qt's own help and version options are described in English; these say the same in Swedish.
     QCommandLineParser parser;
@@ -155,17 +156,19 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, Program program
     // Qt's parser refuses these in English ("Unexpected value after ...").
     if (const QString valued = valueGivenToAFlag(qt.rest, {help, version, headless});
         !valued.isEmpty())
-        return refused(ServiceTexts::valueNotTaken(valued));
+        return refused(programName(arguments), ServiceTexts::valueNotTaken(valued));
     if (!parser.parse(qt.rest)) {
         const QStringList unknown = parser.unknownOptionNames();
-        return refused(unknown.isEmpty() ? parser.errorText()
+        return refused(programName(arguments),
+                       unknown.isEmpty() ? parser.errorText()
                                          : ServiceTexts::unknownOption(
                                                unknownArgument(qt.rest, unknown.constFirst())));
     }
     if (!parser.positionalArguments().isEmpty())
-        return refused(ServiceTexts::unknownArgument(parser.positionalArguments().constFirst()));
+        return refused(programName(arguments),
+                       ServiceTexts::unknownArgument(parser.positionalArguments().constFirst()));
     if (parser.isSet(headless) && !qt.taken.isEmpty())
-        return refused(ServiceTexts::windowOnly(qt.taken.constFirst()));
+        return refused(programName(arguments), ServiceTexts::windowOnly(qt.taken.constFirst()));
 
     ParsedCommandLine parsed;
     if (parser.isSet(help)) {

@@ -2,9 +2,9 @@
 
 // Arguments go in through one arg() call: a text that holds "%1" is then shown as it is.
 
-QString ServiceTexts::refusedHint()
+QString ServiceTexts::refusedHint(const QString &program)
 {
-    return tr("Se brisolva --help.");
+    return tr("Se %1 --help.").arg(program);
 }
 
 QString ServiceTexts::missingValue(const QString &option)

@@ -11,7 +11,7 @@ class ServiceTexts
 
 public:
     // The command line: a refusal is its reason, followed by refusedHint().
-    static QString refusedHint();
+    static QString refusedHint(const QString &program = QStringLiteral("brisolva"));
     static QString missingValue(const QString &option);
     static QString valueNotTaken(const QString &option);
     static QString unknownOption(const QString &option);

@@ -1,6 +1,7 @@
 // The built program run as a service: no window and no display, the stored values, the log,
 // stop signals, a reload, one instance per settings file.
 #include "builtprogram.h"
+#include "servicetexts.h"
 #include "testmain.h"
 
 #include <csignal>
@@ -309,6 +310,22 @@ private slots:
         QVERIFY2(out.contains(expected), qPrintable(out));
         if (option == "--help")
             QVERIFY(out.contains("--headless") && out.contains("SIGHUP"));
+        QVERIFY(program.calls().isEmpty());
+    }
+
+    // A refusal names the program that was run, and points to its own help.
+    void aRefusalNamesTheProgramThatWasRun()
+    {
+        BuiltProgram program;
+        QProcess process;
+        process.setProcessEnvironment(program.environment());
+        endWithThisProcess(process);
+        process.start(program.path("bin/brisolva-headless"), {"-abc"});
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitCode(), 64);
+        QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
+                 "brisolva-headless: " + ServiceTexts::unknownOption("-abc") + '\n' +
+                     ServiceTexts::refusedHint("brisolva-headless") + '\n');
         QVERIFY(program.calls().isEmpty());
     }
 };

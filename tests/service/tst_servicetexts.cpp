@@ -16,6 +16,8 @@ private slots:
         QTest::addColumn<QString>("expected");
 
         QTest::newRow("hint") << ServiceTexts::refusedHint() << "Se brisolva --help.";
+        QTest::newRow("hint, headless")
+            << ServiceTexts::refusedHint("brisolva-headless") << "Se brisolva-headless --help.";
         QTest::newRow("missing value")
             << ServiceTexts::missingValue("-style") << "alternativet -style saknar värde";
         QTest::newRow("no value taken")
