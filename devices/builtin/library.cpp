@@ -14,6 +14,7 @@
 #include "TellUsbD101.h"
 
 #include "configpaths.h"
+#include "devicename.h"
 #include "devicesfile.h"
 #include "logwriter.h"
 #include "mqttplugin.h"
@@ -310,14 +311,14 @@ int32_t devGetDeviceId(int32_t index)
     return guarded([index] { return library().idAt(index); }, 0);
 }
 
-char *devGetName(int32_t id)
+NameText devGetName(int32_t id)
 {
     return guarded(
-        [id]() -> char * {
+        [id]() -> NameText {
             const Device *device = library().find(id);
-            return device ? strdup(device->name.c_str()) : nullptr;
+            return device ? handOverName(device->name) : nullptr;
         },
-        static_cast<char *>(nullptr));
+        static_cast<NameText>(nullptr));
 }
 
 int32_t devTurnOn(int32_t id)

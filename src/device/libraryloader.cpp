@@ -7,22 +7,14 @@
 #include <QFile>
 #include <QFileInfo>
 
-#ifndef Q_OS_WIN
 #include "trustedcode.h"
-#endif
 
 namespace {
 
-// Code that other users can replace is refused, as ssh refuses a key they can write. On
-// Windows, where every candidate is a full path, write access is the ACLs' business.
-QString untrustedReason([[maybe_unused]] const QString &path)
+// Code that other users can replace is refused, as ssh refuses a key they can write.
+QString untrustedReason(const QString &path)
 {
-#ifdef Q_OS_WIN
-    return {};
-#else
-    return QString::fromStdString(
-        common::untrustedCodeReason(QFile::encodeName(path).toStdString()));
-#endif
+    return QString::fromStdString(common::untrustedCodeReason(path.toStdString()));
 }
 
 } // namespace
@@ -51,6 +43,8 @@ void LoadedLibrary::load(const QStringList &candidates)
                                              "systemets sökning skulle ta biblioteket från "
                                              "arbetsmappen; det används inte"));
         }
+        if (fullPath)
+            allowDependenciesBeside(candidate);
         m_library.setFileName(candidate);
         if (m_library.load())
             break;
