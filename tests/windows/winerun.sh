@@ -1,0 +1,56 @@
+#!/bin/sh
+# Runs one Windows test program under Wine, in a prefix of its own: a copy of the run's prefix
+# (BRISOLVA_WINE_TEMPLATE) whose system files are hard links, so that it takes a fraction of a
+# second. Its Wine server is stopped and the copy removed at the end, whatever the outcome.
+set -eu
+template=${BRISOLVA_WINE_TEMPLATE:?}
+own=$(mktemp -d "$template.run.XXXXXX")
+export WINEPREFIX="$own/prefix" WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
+export HOME="$own/home" XDG_CONFIG_HOME="$own/config" XDG_DATA_HOME="$own/data"
+export XDG_CACHE_HOME="$own/cache" XDG_RUNTIME_DIR="$own/runtime"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$WINEPREFIX"
+chmod 700 "$XDG_RUNTIME_DIR"
+cp -a "$template/prefix/"*.reg "$template/prefix/.update-timestamp" "$template/prefix/dosdevices" \
+    "$WINEPREFIX/"
+# Only the system's files are shared: the user's folders are written by the tests.
+mkdir -p "$WINEPREFIX/drive_c"
+for entry in "$template/prefix/drive_c/"*; do
+    case ${entry##*/} in
+    users) cp -a "$entry" "$WINEPREFIX/drive_c/" ;;
+    *) cp -al "$entry" "$WINEPREFIX/drive_c/" ;;
+    esac
+done
+finish() {
+    wineserver -k 2>/dev/null || true
+    rm -rf "$own"
+}
+trap finish EXIT
+trap 'exit 143' TERM INT
+status=0
+if [ -n "${BRISOLVA_WINE_QTEST:-}" ]; then
+    # A Qt Test program: its log through a file, which reaches the caller whole under Wine;
+    # the test functions named in BRISOLVA_WINE_LEAVE_OUT (those about Linux alone) are left
+    # out, and said so.
+    program=$1
+    shift
+    set -- "$program" -o "Z:$own/log.txt,txt" "$@"
+    if [ -n "${BRISOLVA_WINE_LEAVE_OUT:-}" ]; then
+        given=$#
+        for function in $(wine "$program" -functions | tr -d '\r' | sed 's/()$//'); do
+            case " $BRISOLVA_WINE_LEAVE_OUT " in
+            *" $function "*) echo "Left out on Windows (about Linux alone): $function" ;;
+            *) set -- "$@" "$function" ;;
+            esac
+        done
+        # With every function left out, Qt Test would run them all.
+        if [ $# -eq "$given" ]; then
+            echo "every test function is left out" >&2
+            exit 1
+        fi
+    fi
+    wine "$@" || status=$?
+    cat "$own/log.txt" 2>/dev/null || true
+else
+    wine "$@" || status=$?
+fi
+exit $status
