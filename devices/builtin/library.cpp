@@ -18,6 +18,7 @@
 #include "devicesfile.h"
 #include "logwriter.h"
 #include "mqttplugin.h"
+#include "residence.h"
 #include "simulated.h"
 
 #include <algorithm>
@@ -270,6 +271,8 @@ private:
 
 Library &library()
 {
+    static const bool pinned = (stayLoaded(), true);
+    (void)pinned;
     static Library instance;
     g_made = &instance;
     return instance;

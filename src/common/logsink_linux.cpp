@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 namespace common {
@@ -96,6 +98,17 @@ bool LogSink::writeBefore(std::string_view data,
             return true;
     }
     return true;
+}
+
+void writeUnstampedLine(std::string_view utf8Line)
+{
+    std::fwrite(utf8Line.data(), 1, utf8Line.size(), stderr);
+    std::fflush(stderr);
+}
+
+void whenProcessEnds(void (*finish)())
+{
+    std::atexit(finish);
 }
 
 // With every signal blocked, so that the program's signals go to its other threads, and a

@@ -204,7 +204,7 @@ LogWriter &standardErrorLog()
     // Never destroyed: a line may come from a static destructor that runs after the end.
     static LogWriter *const log = [] {
         auto *writer = new LogWriter(2);
-        std::atexit([] { standardErrorLog().finish(); });
+        whenProcessEnds([] { standardErrorLog().finish(); });
         return writer;
     }();
     return *log;

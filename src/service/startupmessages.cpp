@@ -1,8 +1,7 @@
 #include "startupmessages.h"
 
 #include "deviceerror.h"
-
-#include <cstdio>
+#include "logsink.h"
 
 QString startupErrorText(const std::exception &error)
 {
@@ -13,5 +12,6 @@ QString startupErrorText(const std::exception &error)
 
 void printStartupMessage(const QString &text)
 {
-    std::fprintf(stderr, "brisolva: %s\n", text.toLocal8Bit().constData());
+    const QByteArray line = "brisolva: " + text.toUtf8() + '\n';
+    common::writeUnstampedLine(std::string_view(line.constData(), std::size_t(line.size())));
 }

@@ -111,7 +111,7 @@ static void configure_from_environment(void)
     if (configured)
         return;
     configured = 1;
-    const char *list = getenv("BRISOLVA_FAKE_DEVICES");
+    const char *list = fake_environment("BRISOLVA_FAKE_DEVICES");
     if (!list)
         return;
     int32_t new_ids[256];

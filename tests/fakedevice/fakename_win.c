@@ -20,3 +20,17 @@ fake_name fake_hand_over(const char *utf8)
     free(ansi);
     return name;
 }
+
+/* getenv() would give the ANSI code page's bytes. Kept for the life of the library. */
+const char *fake_environment(const char *name)
+{
+    wchar_t wide_name[64];
+    MultiByteToWideChar(CP_UTF8, 0, name, -1, wide_name, 64);
+    const wchar_t *value = _wgetenv(wide_name);
+    if (!value)
+        return NULL;
+    const int length = WideCharToMultiByte(CP_UTF8, 0, value, -1, NULL, 0, NULL, NULL);
+    char *utf8 = malloc((size_t)length);
+    WideCharToMultiByte(CP_UTF8, 0, value, -1, utf8, length, NULL, NULL);
+    return utf8;
+}

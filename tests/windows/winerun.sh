@@ -1,25 +1,16 @@
 #!/bin/sh
-# Runs one Windows test program under Wine, in a prefix of its own: a copy of the run's prefix
-# (BRISOLVA_WINE_TEMPLATE) whose system files are hard links, so that it takes a fraction of a
-# second. Its Wine server is stopped and the copy removed at the end, whatever the outcome.
+# Runs one Windows test program under Wine, in a prefix of its own copied from the run's
+# (BRISOLVA_WINE_TEMPLATE, see wineprefix.sh). Its Wine server is stopped and the copy removed
+# at the end, whatever the outcome.
 set -eu
 template=${BRISOLVA_WINE_TEMPLATE:?}
 own=$(mktemp -d "$template.run.XXXXXX")
 export WINEPREFIX="$own/prefix" WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
 export HOME="$own/home" XDG_CONFIG_HOME="$own/config" XDG_DATA_HOME="$own/data"
 export XDG_CACHE_HOME="$own/cache" XDG_RUNTIME_DIR="$own/runtime"
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$WINEPREFIX"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
-cp -a "$template/prefix/"*.reg "$template/prefix/.update-timestamp" "$template/prefix/dosdevices" \
-    "$WINEPREFIX/"
-# Only the system's files are shared: the user's folders are written by the tests.
-mkdir -p "$WINEPREFIX/drive_c"
-for entry in "$template/prefix/drive_c/"*; do
-    case ${entry##*/} in
-    users) cp -a "$entry" "$WINEPREFIX/drive_c/" ;;
-    *) cp -al "$entry" "$WINEPREFIX/drive_c/" ;;
-    esac
-done
+sh "$(dirname "$0")/wineprefix.sh" copy "$template" "$WINEPREFIX"
 finish() {
     wineserver -k 2>/dev/null || true
     rm -rf "$own"
