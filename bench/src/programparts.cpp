@@ -6,6 +6,7 @@
 #include "devicelibrary.h"
 #include "form1.h"
 #include "programrun.h"
+#include "runtestaccess.h"
 #include "secondticker.h"
 #include "settingsstore.h"
 #include "timerslack.h"
@@ -94,7 +95,7 @@ void InProcessWindow::onTick(std::function<void(int channel)> handler)
     // tell when this thread learnt of the tick, not when it was handled. Connected after the
     // channel's own, so it runs after the channel's tick step.
     for (int channel : {0, 1}) {
-        SecondTicker &ticker = m_parts->run.ticker(channel);
+        SecondTicker &ticker = RunTestAccess::ticker(m_parts->run, channel);
         QObject::connect(
             &ticker, &SecondTicker::tick, &ticker, [handler, channel] { handler(channel); },
             Qt::DirectConnection);

@@ -2,6 +2,7 @@
 
 #include "mqtttext.h"
 #include "presets.h"
+#include "printabletext.h"
 #include "settingvalues.h"
 
 #include <algorithm>
@@ -11,6 +12,9 @@
 #include <utility>
 
 namespace builtin {
+
+using namespace devicesfile;
+
 namespace {
 
 constexpr std::string_view kDeviceSection = "device";
@@ -71,6 +75,9 @@ private:
             fail(m_section.firstLine,
                  "enhetsnamnet i " + label() + " är för långt; högst " +
                      std::to_string(kLongestSection - 1 - kDevicePrefix.size()) + " byte");
+        } else if (hasControlCharacter(name)) {
+            fail(m_section.firstLine, "enhetsnamnet i " + label() +
+                                          " har ett styrtecken, som inte kan visas i en lista");
         } else if (!validUtf8(name)) {
             fail(m_section.firstLine, "enhetsnamnet i " + label() + " är inte giltig UTF-8");
         }
@@ -271,9 +278,18 @@ private:
 
     void failTopic(const Setting &topic, const std::string &use)
     {
-        fail(topic.line, topic.key + " " + quoted(topic.value) + " i " + label() +
-                             " går inte att " + use +
-                             ": tom, inte giltig UTF-8 eller med + eller #");
+        const std::string &value = topic.value;
+        std::string why;
+        if (value.empty())
+            why = "det är tomt";
+        else if (hasControlCharacter(value))
+            why = "det har ett styrtecken";
+        else if (value.find_first_of("+#") != std::string::npos)
+            why = "det har + eller #";
+        else
+            why = "det är inte giltig UTF-8 eller längre än 65535 byte";
+        fail(topic.line, topic.key + " " + quoted(value) + " i " + label() + " går inte att " +
+                             use + ": " + why);
     }
 
     const Section &m_section;

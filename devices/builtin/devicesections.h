@@ -20,16 +20,16 @@ bool isDeviceSection(std::string_view name);
 // A device as its section describes it, before the ids are handed out.
 struct DeviceDraft
 {
-    const Section *section = nullptr;
-    const Setting *idSetting = nullptr;
+    const devicesfile::Section *section = nullptr;
+    const devicesfile::Setting *idSetting = nullptr;
     std::optional<std::int32_t> explicitId;
     bool broken = false; // told, and not to be listed
     ConfiguredDevice device;
 };
 
-DeviceDraft readDevice(const Section &section, Problems &problems);
+DeviceDraft readDevice(const devicesfile::Section &section, devicesfile::Problems &problems);
 
 // Gives every draft its id; an id given twice breaks the later section.
-void assignIds(std::vector<DeviceDraft> &drafts, Problems &problems);
+void assignIds(std::vector<DeviceDraft> &drafts, devicesfile::Problems &problems);
 
 } // namespace builtin

@@ -6,6 +6,8 @@
  */
 #pragma once
 
+#include "brokersection.h"
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -13,6 +15,9 @@
 #include <vector>
 
 namespace builtin {
+
+// The broker the devices are reached on, as [broker] gives it.
+using devicesfile::BrokerSettings;
 
 // What one device is sent on the broker.
 struct MqttCommand
@@ -51,30 +56,17 @@ struct ConfiguredDevice
     friend bool operator==(const ConfiguredDevice &, const ConfiguredDevice &) = default;
 };
 
-struct BrokerSettings
-{
-    std::string host;
-    int port = 0;
-    std::string username; // empty: no login
-    std::string password; // never printed
-    std::string cafile;   // empty: no TLS
-    std::string clientId; // empty: the library makes up one per running program
-    // How long commands still owed are tried at exit.
-    std::chrono::milliseconds exitWait{5000};
-
-    friend bool operator==(const BrokerSettings &, const BrokerSettings &) = default;
-};
-
 // The program's own section of the devices file (it reads it itself): the library passes over it.
 inline constexpr char kHomeAssistantSection[] = "homeassistant";
 
 struct DevicesFile
 {
     std::vector<ConfiguredDevice> devices; // in file order
-    // A file that was read and has no [device ...] section at all, only [broker] and
-    // [homeassistant], say: the library offers its demo devices, as without a file, so that a
-    // user can try Home Assistant at once.
-    bool noDeviceSections = false;
+    // A file that was read and has nothing but [broker] and [homeassistant]: the library offers
+    // its demo devices, as without a file, so that a user can try Home Assistant at once. Any
+    // other file offers only what it lists, so that a misspelt [device ...] or an emptied file
+    // never has a demo device switched in place of the real one.
+    bool offersDemoDevices = false;
     BrokerSettings broker;
     std::vector<std::string> errors; // in line order, ready to print
 

@@ -37,7 +37,7 @@ namespace builtin {
 class DeviceWatch
 {
 public:
-    using time_point = LinkClock::time_point;
+    using time_point = mqtt::LinkClock::time_point;
 
     struct Timings
     {

@@ -1,7 +1,8 @@
 /*
  * The built-in device library: the devices of the devices file, switched over MQTT or
- * simulated, or the simulated demo devices when there is no devices file or it has no
- * [device ...] section (only [broker] and [homeassistant], to try Home Assistant with).
+ * simulated, or the simulated demo devices when there is no devices file or it has nothing but
+ * [broker] and [homeassistant] (to try Home Assistant with). Each reading tells which file it
+ * read, or where it looked.
  *
  * The file is read when a listing begins: at the first call, and again at each later
  * devGetNumberOfDevices (the program's reload). When it reads otherwise than before, the new
@@ -18,6 +19,7 @@
 #include "devicesfile.h"
 #include "logwriter.h"
 #include "mqttplugin.h"
+#include "printabletext.h"
 #include "residence.h"
 #include "simulated.h"
 
@@ -51,7 +53,7 @@ using Reading = std::optional<DevicesFile>;
 
 Reading readFile()
 {
-    const std::string path = devicesFilePath();
+    const std::string path = devicesfile::devicesFilePath();
     return path.empty() ? std::nullopt : readDevicesFile(path);
 }
 
@@ -160,9 +162,10 @@ private:
             for (const std::string &error : reading->errors)
                 tell(error);
         }
-        if (!reading || reading->noDeviceSections) {
-            for (DemoDevice &demo : demoDevices())
-                devices.push_back({demo.id, std::move(demo.name), std::nullopt});
+        const bool demo = !reading || reading->offersDemoDevices;
+        if (demo) {
+            for (DemoDevice &device : demoDevices())
+                devices.push_back({device.id, std::move(device.name), std::nullopt});
         } else {
             for (const ConfiguredDevice &configured : reading->devices) {
                 if (!configured.mqtt) {
@@ -194,7 +197,31 @@ private:
         for (auto &[command, slot] : addedSlots)
             m_slots.emplace(command, slot);
         m_slotOn.resize(m_slots.size(), false);
+        tellReading(reading, demo, devices.size());
         replaceTable(std::move(devices));
+    }
+
+    // Which file the devices come from, or where it was looked for: a file in the wrong folder
+    // or of the wrong name otherwise shows only as the demo devices in the lists.
+    static void tellReading(const Reading &reading, bool demo, std::size_t listed)
+    {
+        const std::string path = devicesfile::printableText(devicesfile::devicesFilePath());
+        std::string line = "Enheter: ";
+        if (!reading && path.empty())
+            line += "ingen enhetsfil, eftersom varken XDG_CONFIG_HOME eller HOME anger en mapp";
+        else if (!reading)
+            line += "ingen enhetsfil på " + path;
+        else if (demo)
+            line += "läste " + path + ", som inte har något [device NAMN]";
+        else if (listed == 0)
+            line += "läste " + path + "; inga enheter listas";
+        else
+            line += "läste " + path + "; " + std::to_string(listed) +
+                    (listed == 1 ? " enhet listas" : " enheter listas");
+        if (demo)
+            line += "; demoenheterna listas";
+        common::standardErrorLog().write(
+            demo || listed > 0 ? common::Priority::Info : common::Priority::Warning, line);
     }
 
     // The new devices on the connection there is, or on a new one; false when the plugin

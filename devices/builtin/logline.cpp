@@ -4,11 +4,6 @@
 
 namespace builtin {
 
-common::Priority priorityOf(LineKind kind)
-{
-    return kind == LineKind::Warning ? common::Priority::Warning : common::Priority::Info;
-}
-
 std::string secondsText(std::chrono::milliseconds duration)
 {
     const auto ms = duration.count();
@@ -22,11 +17,6 @@ std::string secondsText(std::chrono::milliseconds duration)
         text += digits;
     }
     return text + " s";
-}
-
-void writeLine(LineKind kind, std::string_view text, common::LogWriter &to)
-{
-    to.write(priorityOf(kind), text);
 }
 
 } // namespace builtin

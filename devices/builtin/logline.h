@@ -1,32 +1,21 @@
 /*
- * The library's lines on standard error, in the program's own format (common/logline.h), so that
- * one log tells the whole story. Written through this library's log writer: a reader that stops
- * reading never holds up a switching, nor the MQTT link's lock.
+ * The library's lines, as the MQTT link tells them (mqtt/linkline.h), and the durations they
+ * name.
  */
 #pragma once
 
-#include "logwriter.h"
+#include "linkline.h"
 
 #include <chrono>
 #include <string>
-#include <string_view>
 
 namespace builtin {
 
-enum class LineKind
-{
-    Info,    // something went as it should
-    Warning, // something the user may have to see to
-};
-
-common::Priority priorityOf(LineKind kind);
+using mqtt::LineKind;
+using mqtt::priorityOf;
+using mqtt::writeLine;
 
 // "5 s", "0,3 s": a duration as a line tells it.
 std::string secondsText(std::chrono::milliseconds duration);
-
-// One line, stamped now, on standard error unless told otherwise; it is queued and the call
-// returns at once. A write that fails (a reader gone, a full disk) is no reason to stop anything.
-void writeLine(LineKind kind, std::string_view text,
-               common::LogWriter &to = common::standardErrorLog());
 
 } // namespace builtin

@@ -10,6 +10,9 @@
 #include <utility>
 
 namespace builtin {
+
+using mqtt::connectionErrorText;
+
 namespace {
 
 constexpr int kQos = 1;
@@ -212,6 +215,11 @@ void MqttCommands::received(std::string_view topic, std::string_view payload)
         apply(route.device, isAvailability(route.report.format) ? watch.availability(*said, now)
                                                                 : watch.reported(*said, now));
     }
+}
+
+void MqttCommands::received(const mqtt::Message &message)
+{
+    received(message.topic, message.payload);
 }
 
 void MqttCommands::serviceDue()

@@ -7,14 +7,15 @@
  * megabytes on a device's topic, and parsing them as JSON would take hundreds. A checked device
  * not heard from at all soon after the first connection is told once: its topic may be wrong.
  *
- * Not locked itself: its owner calls it under one lock, from the caller's thread and from the
- * network thread's callbacks alike.
+ * The user of the library's broker link. Not locked itself: the link calls it under its one
+ * lock, from the caller's thread and from the network thread's callbacks alike.
  */
 #pragma once
 
 #include "devicesfile.h"
 #include "devicewatch.h"
 #include "linkclock.h"
+#include "linkuser.h"
 #include "logline.h"
 #include "mqttlink.h"
 #include "statetopics.h"
@@ -41,7 +42,7 @@ inline constexpr std::size_t kLargestReport = 4096;
 // the exit names). Kept without a lock, so that the switching thread can ask at any time.
 bool anyDeviceMayBeOn();
 
-class MqttCommands
+class MqttCommands final : public mqtt::LinkUser
 {
 public:
     using Log = std::function<void(LineKind kind, const std::string &text)>;
@@ -50,7 +51,7 @@ public:
     // problem, where given, also gets each line about a device the user should see to.
     MqttCommands(std::vector<MqttCommand> commands, const MqttTimings &timings,
                  std::shared_ptr<LinkClock> clock, Log log, Problem problem = {});
-    ~MqttCommands();
+    ~MqttCommands() override;
     MqttCommands(const MqttCommands &) = delete;
     MqttCommands &operator=(const MqttCommands &) = delete;
 
@@ -62,27 +63,25 @@ public:
 
     void request(std::size_t device, bool on);
     // Subscribes to the devices' reports and publishes every command owed on client.
-    void connected(mosquitto *client);
-    // Around a call into libmosquitto that may run callbacks: a callback runs under a lock of
-    // libmosquitto's own, under which a publish would take its other locks in another order than
-    // a publish on the caller's thread does. What is to be published in there waits, and goes
-    // out at once when the call has returned.
-    void holdPublishing();
-    void publishHeld();
+    void connected(mosquitto *client) override;
+    // What is to be published while held waits, and goes out at once when the hold ends.
+    void holdPublishing() override;
+    void publishHeld() override;
     // No more publishing: what was sent and not acknowledged is owed again.
-    void disconnected();
-    // The broker has the packet with id mid.
-    void acknowledged(int mid);
+    void disconnected() override;
+    void acknowledged(int mid) override;
     void received(std::string_view topic, std::string_view payload);
+    void received(const mqtt::Message &message) override;
     // Sends again what is due and tells what was not confirmed in time.
-    void serviceDue();
-    std::optional<LinkClock::time_point> nextDue() const;
+    void serviceDue() override;
+    std::optional<LinkClock::time_point> nextDue() const override;
 
     // Nothing owed: at exit an off counts as owed until its device confirmed it, where the
     // device is checked.
-    bool settled() const;
+    bool settled() const override;
     // At exit: names each device that may still be on.
     void tellStillOn(std::chrono::milliseconds exitWait);
+    void exitWaitEnded(std::chrono::milliseconds exitWait) override { tellStillOn(exitWait); }
 
 private:
     struct Owed

@@ -1,51 +1,64 @@
 #include "mqttlink.h"
 
-#include "mqttsession.h"
-
-#include <mosquitto.h>
-#include <openssl/crypto.h>
+#include "linequeue.h"
+#include "mqttcommands.h"
 
 namespace builtin {
+namespace {
+
+mqtt::LinkOptions linkOptions(const MqttLinkOptions &options,
+                              const std::shared_ptr<mqtt::LineQueue> &lines,
+                              std::chrono::milliseconds exitWait,
+                              std::function<void(const std::string &)> problem)
+{
+    mqtt::LinkOptions link;
+    link.problem = std::move(problem);
+    link.timings = options.timings;
+    link.exitWait = exitWait;
+    link.clock = options.clock;
+    link.lines = lines;
+    link.beforeNetworkWait = options.beforeNetworkWait;
+    return link;
+}
+
+} // namespace
 
 MqttLink::MqttLink(BrokerSettings broker, std::vector<MqttCommand> commands,
                    MqttLinkOptions options)
-    : m_session(
-          std::make_shared<Session>(std::move(broker), std::move(commands), std::move(options)))
 {
-    // OpenSSL sets itself up at its first use and registers its exit cleanup then. That would be
-    // on the network thread at the first TLS connection, after the static that owns this link
-    // had its destructor registered, so the cleanup would run first, while the network thread
-    // still uses OpenSSL. Set up here, on the caller's thread, it registers no cleanup at all.
-    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
-    mosquitto_lib_init();
-    m_thread = std::thread([session = m_session] { session->run(); });
+    if (!options.clock)
+        options.clock = mqtt::steadyLinkClock();
+    const auto lines = std::make_shared<mqtt::LineQueue>(std::move(options.log));
+    auto problem = [lines, problem = std::move(options.problem)](const std::string &text) {
+        // A link left behind at exit tells nothing more: no one is there to read it.
+        if (problem && !lines->silenced())
+            problem(text);
+    };
+    m_commands = std::make_shared<MqttCommands>(
+        std::move(commands), options.timings, options.clock,
+        [lines](LineKind kind, const std::string &text) { lines->add(kind, text); }, problem);
+    const auto exitWait = broker.exitWait;
+    m_link = std::make_unique<mqtt::BrokerLink>(
+        std::move(broker), m_commands, linkOptions(options, lines, exitWait, std::move(problem)));
 }
 
-MqttLink::~MqttLink()
-{
-    if (m_session->finish()) {
-        m_thread.join();
-        mosquitto_lib_cleanup();
-    } else {
-        // The thread keeps the session alive and ends on its own once whatever holds it
-        // returns; the library is never unloaded, so its code stays there for it.
-        m_thread.detach();
-    }
-}
+MqttLink::~MqttLink() = default;
 
 void MqttLink::request(std::size_t device, bool on)
 {
-    m_session->request(device, on);
+    m_link->change([&] { m_commands->request(device, on); });
 }
 
 std::size_t MqttLink::add(std::vector<MqttCommand> commands)
 {
-    return m_session->add(std::move(commands));
+    std::size_t first = 0;
+    m_link->change([&] { first = m_commands->add(std::move(commands)); });
+    return first;
 }
 
 void MqttLink::setListed(std::size_t device, bool listed)
 {
-    m_session->setListed(device, listed);
+    m_link->change([&] { m_commands->setListed(device, listed); });
 }
 
 } // namespace builtin

@@ -1,15 +1,12 @@
 /*
- * The MQTT side of the library: one broker connection, run on a network thread of its own, and
- * for each device the latest command that the broker has not yet acknowledged, and whether the
- * device itself confirmed it (see DeviceWatch).
- *
- * Only the latest command per device is ever sent. libmosquitto keeps every unacknowledged
- * QoS 1 message of a client and sends it again when that client reconnects, also one that a
- * later command has overtaken, so each connection gets a client of its own that is thrown away
- * with it, and the commands still owed are published again on the next connection.
+ * The MQTT side of the library: the broker link (mqtt/brokerlink.h) and, for each device, the
+ * latest command that the broker has not yet acknowledged, and whether the device itself
+ * confirmed it (see MqttCommands and DeviceWatch). Only the latest command per device is ever
+ * sent: what is still owed is published again on each new connection.
  */
 #pragma once
 
+#include "brokerlink.h"
 #include "devicesfile.h"
 #include "linkclock.h"
 #include "logline.h"
@@ -19,27 +16,18 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace builtin {
 
-struct MqttTimings
+using mqtt::LinkClock;
+
+// The link's own timings, and those of the devices' commands.
+struct MqttTimings : mqtt::LinkTimings
 {
-    // Between failed connections: doubled after each, back to the first after a connection.
-    std::chrono::milliseconds firstRetry{1000};
-    std::chrono::milliseconds longestRetry{60000};
-    // Between attempts while the program exits: the broker may be back at any moment.
-    std::chrono::milliseconds exitRetry{100};
-    // How long after the exit wait the network thread may take to end before it is left
-    // behind, stuck in something no one can interrupt, such as a name lookup.
-    std::chrono::milliseconds endGrace{250};
-    int keepAliveSeconds = 30;
     // Between sendings of an off its device has not confirmed: doubled after each.
     std::chrono::milliseconds firstResend{5000};
     std::chrono::milliseconds longestResend{300000};
-    // The longest the network thread waits for traffic before it looks at its clock again.
-    std::chrono::milliseconds longestLoopWait{1000};
     // After a change of a device's state nobody asked for, how long the next ones are counted
     // before they are told as one line.
     std::chrono::milliseconds unaskedSummary{60000};
@@ -59,13 +47,16 @@ struct MqttLinkOptions
     std::shared_ptr<LinkClock> clock; // null: the steady clock
     // Where each line for the user goes, one event a line; null: standard error (writeLine).
     std::function<void(LineKind kind, const std::string &text)> log;
-    // Also gets each line the user should see to in the window (a device never heard from).
+    // Also gets each line the user should see to in the window (a device never heard from, a
+    // broker out of reach: see mqtt::LinkOptions::problem).
     // Called from the network thread.
     std::function<void(const std::string &text)> problem;
     // For tests: called on the network thread, with no lock held, before each wait for the
     // broker's traffic; held there, the network thread does nothing for the connection.
     std::function<void()> beforeNetworkWait;
 };
+
+class MqttCommands;
 
 class MqttLink
 {
@@ -92,11 +83,9 @@ public:
     void setListed(std::size_t device, bool listed);
 
 private:
-    class Session;
-
-    // Shared with the network thread, which may outlive the link when it is left behind.
-    std::shared_ptr<Session> m_session;
-    std::thread m_thread;
+    // Shared with the link's network thread, which may outlive the link when it is left behind.
+    std::shared_ptr<MqttCommands> m_commands;
+    std::unique_ptr<mqtt::BrokerLink> m_link;
 };
 
 } // namespace builtin

@@ -18,7 +18,7 @@ std::string mqttPluginPath()
     if (dladdr(reinterpret_cast<const void *>(&mqttPluginPath), &info) == 0 || !info.dli_fname ||
         info.dli_fname[0] != '/')
         return {};
-    return folderOf(info.dli_fname) + "/" + kMqttPluginFile;
+    return devicesfile::folderOf(info.dli_fname) + "/" + kMqttPluginFile;
 }
 
 std::unique_ptr<MqttDevices> loadMqttDevices(BrokerSettings broker,

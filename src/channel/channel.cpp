@@ -33,11 +33,6 @@ QString statusLabelText(ChannelState state, int count)
     return state == ChannelState::Idle ? QStringLiteral("AV") : QString::number(count);
 }
 
-QString Channel::statusText() const
-{
-    return statusLabelText(m_state, m_count);
-}
-
 void Channel::runTickStep()
 {
     switch (m_state) {

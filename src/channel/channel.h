@@ -56,8 +56,6 @@ public:
     ChannelState state() const { return m_state; }
     // The remaining count; 0 while idle.
     int count() const { return m_state == ChannelState::Idle ? 0 : m_count; }
-    // "AV" while idle, otherwise the remaining count.
-    QString statusText() const;
     // The device that this channel switched on and has not yet switched off.
     std::optional<qint32> deviceOn() const { return m_on ? std::optional(m_on->id) : std::nullopt; }
     // While counting: the wall-clock second of the tick that switches off, had every tick come.

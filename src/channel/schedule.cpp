@@ -52,9 +52,12 @@ void Schedule::logGap(qint64 fromSecond, qint64 toSecond)
     const auto at = [this](qint64 second) {
         return m_clock.localAt(second * 1000).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     };
+    const std::optional<QString> cause =
+        m_gapCause ? m_gapCause(fromSecond, toSecond) : std::nullopt;
     qCWarning(lcSwitching).noquote()
-        << QStringLiteral("%1 s utan tick, från %2 till %3 (datorn sov, programmet var stoppat "
-                          "eller klockan ställdes fram)")
+        << QStringLiteral("%1 s utan tick, från %2 till %3 (%4)")
                .arg(toSecond - fromSecond)
-               .arg(at(fromSecond), at(toSecond));
+               .arg(at(fromSecond), at(toSecond),
+                    cause.value_or(QStringLiteral("datorn sov, programmet var stoppat eller "
+                                                  "klockan ställdes fram")));
 }

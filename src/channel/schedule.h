@@ -5,8 +5,12 @@
 
 #include <QObject>
 
+#include <QString>
+
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class Clock;
 class Switcher;
@@ -33,6 +37,10 @@ public:
     void stop();
     // For the program's end: every device a channel has on goes off.
     void switchOffAll();
+    // What kept the seconds [fromSecond, toSecond) from being ticked, when known, for the line
+    // that tells the gap; none: the computer, the process or the clock.
+    using GapCause = std::function<std::optional<QString>(qint64 fromSecond, qint64 toSecond)>;
+    void setGapCause(GapCause cause) { m_gapCause = std::move(cause); }
 
 signals:
     // After each tick step of channel 1: the program is alive and ticking.
@@ -45,4 +53,5 @@ private:
     std::array<std::unique_ptr<Channel>, kChannels> m_channels;
     std::array<std::unique_ptr<SecondTicker>, kChannels> m_tickers;
     qint64 m_lastGapEnd = -1;
+    GapCause m_gapCause;
 };

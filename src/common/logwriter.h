@@ -55,10 +55,12 @@ public:
     // write). False when lines were given up.
     bool finish();
 
+private:
+    friend class LogWriterTestAccess; // tests count what was dropped
+
     // How many lines were dropped so far, told or not.
     std::uint64_t droppedLines() const;
 
-private:
     struct State;
     void start();
     static void run(const std::shared_ptr<State> &state);

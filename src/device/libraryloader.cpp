@@ -2,6 +2,7 @@
 
 #include "deviceerror.h"
 #include "librarysearch.h"
+#include "loadfailure.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,7 +50,8 @@ void LoadedLibrary::load(const QStringList &candidates)
         if (m_library.load())
             break;
         if (fullPath)
-            throw DeviceError(QDir::cleanPath(candidate), {}, m_library.errorString());
+            throw DeviceError(QDir::cleanPath(candidate), {},
+                              loadFailureReason(candidate, m_library.errorString()));
         tried << QStringLiteral("%1 i systemets bibliotekssökväg").arg(candidate);
     }
     if (!m_library.isLoaded()) {

@@ -49,6 +49,8 @@ Bridge::Bridge(ProgramRun &run, BridgeSettings settings, const MakeLink &makeLin
     refresh();
     connect(&m_run, &ProgramRun::channelChanged, this, &Bridge::refresh);
     connect(&m_run, &ProgramRun::valuesChanged, this, &Bridge::refresh);
+    // A library call that hangs holds the ticks that refresh it otherwise.
+    connect(&m_run, &ProgramRun::problemsFound, this, &Bridge::refresh);
     // Each second: the window's own changes tell the run nothing, and the next switching moves
     // on once it has passed. Queued, so that it comes after both channels' tick steps.
     connect(&m_run, &ProgramRun::ticked, this, &Bridge::refresh, Qt::QueuedConnection);

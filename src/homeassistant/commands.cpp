@@ -23,8 +23,11 @@ QString shownPayload(const std::string &payload)
     return QLatin1Char('"') + printableName(QString::fromStdString(payload)) + QLatin1Char('"');
 }
 
+// Digits only: from_chars takes a minus sign, and "-0" would be minute 00.
 std::optional<int> wholeNumber(const std::string &text)
 {
+    if (text.empty() || text.front() < '0' || text.front() > '9')
+        return std::nullopt;
     int value = 0;
     const char *end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);

@@ -6,7 +6,7 @@
 
 #include <QString>
 
-// The devices file by the device library's rule (devices/builtin/configpaths.cpp):
+// The devices file by the device library's rule (src/devicesfile/configpaths.cpp):
 // $XDG_CONFIG_HOME/Brisolva/devices.ini, or ~/.config/Brisolva/devices.ini when XDG_CONFIG_HOME
 // is unset or not an absolute path; empty when HOME is not set either.
 QString devicesFilePath();

@@ -16,10 +16,10 @@ namespace {
 constexpr std::size_t kLargestFile = 1024 * 1024;
 constexpr std::string_view kKeys[] = {"discovery_prefix", "base_topic"};
 
-bool holdsPassword(const std::vector<builtin::Section> &sections)
+bool holdsPassword(const std::vector<devicesfile::Section> &sections)
 {
-    return std::ranges::any_of(sections, [](const builtin::Section &section) {
-        return std::ranges::any_of(section.settings, [](const builtin::Setting &setting) {
+    return std::ranges::any_of(sections, [](const devicesfile::Section &section) {
+        return std::ranges::any_of(section.settings, [](const devicesfile::Setting &setting) {
             return setting.key == "password";
         });
     });
@@ -28,47 +28,48 @@ bool holdsPassword(const std::vector<builtin::Section> &sections)
 // Topics are made by appending "/..." to these, so they name a level of their own.
 bool validPrefix(std::string_view topic)
 {
-    return builtin::validTopic(topic) && !topic.starts_with('/') && !topic.ends_with('/') &&
+    return devicesfile::validTopic(topic) && !topic.starts_with('/') && !topic.ends_with('/') &&
            topic.find("//") == std::string_view::npos && !topic.starts_with('$');
 }
 
 } // namespace
 
-FileSettings readFileSettings(const std::string &path, builtin::BrokerSettings &broker)
+FileSettings readFileSettings(const std::string &path, devicesfile::BrokerSettings &broker)
 {
     FileSettings result;
-    builtin::Problems problems(path);
+    devicesfile::Problems problems(path);
     const auto finish = [&](bool usable) {
         result.usable = usable;
         result.problems = problems.messages();
         return result;
     };
 
-    const builtin::OpenedFile file = builtin::openRegularFile(path);
+    const devicesfile::OpenedFile file = devicesfile::openRegularFile(path);
     if (!file.stream) {
         problems.add(0, file.failure());
         return finish(false);
     }
-    std::vector<builtin::Section> sections;
-    if (!builtin::readSections(file.stream.get(), kLargestFile, sections, problems))
+    std::vector<devicesfile::Section> sections;
+    if (!devicesfile::readSections(file.stream.get(), kLargestFile, sections, problems))
         return finish(false);
-    if (holdsPassword(sections) && builtin::readableByOthers(file.mode)) {
+    if (holdsPassword(sections) && devicesfile::readableByOthers(file.mode)) {
         problems.add(0, "filen har ett lösenord men " +
-                            builtin::readableByOthersText(path, file.mode));
+                            devicesfile::readableByOthersText(path, file.mode));
         return finish(false);
     }
 
-    const auto section = std::ranges::find(sections, kSection, &builtin::Section::name);
+    const auto section = std::ranges::find(sections, kSection, &devicesfile::Section::name);
     if (section == sections.end()) {
         problems.add(0, "[homeassistant] saknas");
         return finish(false);
     }
     bool broken = false;
-    const builtin::Keyed values = builtin::keyed(*section, kKeys, problems, broken);
+    const devicesfile::Keyed values = devicesfile::keyed(*section, kKeys, problems, broken);
     result.discoveryPrefix = kDefaultDiscoveryPrefix;
     for (const auto &[key, setting] : values) {
         if (!validPrefix(setting->value)) {
-            problems.add(setting->line, std::string(key) + " " + builtin::quoted(setting->value) +
+            problems.add(setting->line, std::string(key) + " " +
+                                            devicesfile::quoted(setting->value) +
                                             " i [homeassistant] är inget MQTT-ämne (inga +, #, "
                                             "tomma nivåer eller / först eller sist)");
             broken = true;
@@ -80,10 +81,10 @@ FileSettings readFileSettings(const std::string &path, builtin::BrokerSettings &
     }
 
     const auto brokerSection =
-        std::ranges::find(sections, builtin::kBrokerSection, &builtin::Section::name);
-    const std::optional<builtin::BrokerSettings> settings =
-        builtin::readBroker(brokerSection == sections.end() ? nullptr : &*brokerSection,
-                            builtin::folderOf(path), problems);
+        std::ranges::find(sections, devicesfile::kBrokerSection, &devicesfile::Section::name);
+    const std::optional<devicesfile::BrokerSettings> settings =
+        devicesfile::readBroker(brokerSection == sections.end() ? nullptr : &*brokerSection,
+                                devicesfile::folderOf(path), problems);
     if (settings)
         broker = *settings;
     return finish(!broken && settings);

@@ -5,7 +5,7 @@
  */
 #pragma once
 
-#include "devicesfile.h"
+#include "brokersection.h"
 #include "link.h"
 
 #include <string>
@@ -17,6 +17,6 @@ inline constexpr std::string_view kSection = "homeassistant";
 inline constexpr char kDefaultDiscoveryPrefix[] = "homeassistant";
 
 // broker is set when the result is usable.
-FileSettings readFileSettings(const std::string &path, builtin::BrokerSettings &broker);
+FileSettings readFileSettings(const std::string &path, devicesfile::BrokerSettings &broker);
 
 } // namespace homeassistant

@@ -28,7 +28,7 @@ public:
     }
 
 private:
-    builtin::BrokerSettings m_broker;
+    devicesfile::BrokerSettings m_broker;
     FileSettings m_settings;
 };
 

@@ -1,8 +1,15 @@
 #pragma once
 
+#include "channelchanges.h"
+#include "channelstatus.h"
+#include "channelvalues.h"
 #include "deviceentry.h"
 #include "onrecord.h"
+#include "planlog.h"
+#include "runchannels.h"
+#include "runlock.h"
 #include "settingsstore.h"
+#include "startfailure.h"
 #include "switchingthread.h"
 
 #include <QDateTime>
@@ -10,7 +17,6 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
 #include <array>
 #include <functional>
@@ -19,23 +25,12 @@
 
 class Clock;
 class DeviceSource;
-class InstanceLock;
-struct ChannelPlan;
 
-// What the user set for one channel: the selected device list entry, the minute text and the
-// duration.
-struct ChannelValues
-{
-    qsizetype entry = -1; // -1: none selected
-    QString minutes;
-    int seconds = 0;
-};
-
-// The program's run, as the window and the headless program both drive it: start-up (the
-// instance lock, the device library, the restore of both channels), the schedule, a reload of
-// the settings and the devices, and the stop. It tells in the log what each channel is set to do
-// at start, after each change and after a reload. The front ends show what it does and feed it
-// the user's changes; they hold no state of the channels themselves.
+// The program's run, as the window and the headless program both drive it: the start (the
+// instance lock, the device library, the restore of both channels), the front ends' changes, a
+// reload of the settings and the devices, and the stop. It tells in the log what each channel
+// is set to do at start, after each change and after a reload. The front ends show what it does
+// and feed it the user's changes; they hold no state of the channels themselves.
 class ProgramRun : public QObject
 {
     Q_OBJECT
@@ -47,21 +42,15 @@ public:
     // The settings store to read, and in the window to save to. Opened anew at each reload, since
     // an open store answers from what it read before.
     using OpenSettings = std::function<std::unique_ptr<SettingsStore>()>;
+    using StartFailure = ::StartFailure;
 
-    struct StartFailure
-    {
-        int exitStatus;
-        QString message;
-    };
+    static constexpr int kChannels = RunChannels::kChannels;
 
-    static constexpr int kChannels = 2;
-
-    // recordPath: where the record of what is on is kept (see OnRecordWriter). The switching
-    // runs on a thread of its own unless told otherwise (see SwitchingThread).
+    // recordPath: where the record of what is on is kept (see OnRecordWriter); empty: the
+    // settings file's own (see onRecordPath). The switching runs on a thread of its own (see
+    // SwitchingThread).
     ProgramRun(const Clock &clock, LoadDevices loadDevices, OpenSettings openSettings,
-               QString recordPath = onRecordPath(),
-               SwitchingThread::Mode mode = SwitchingThread::Mode::OwnThread,
-               QObject *parent = nullptr);
+               QString recordPath = {}, QObject *parent = nullptr);
     ~ProgramRun() override;
 
     // Takes the instance lock, loads and lists the devices, takes over what an earlier run that
@@ -76,22 +65,19 @@ public:
     std::optional<SaveFailure> finish(bool save);
 
     bool isRunning() const { return m_started && !m_finished; }
-    const QList<DeviceEntry> &devices() const { return m_devices; }
+    const QList<DeviceEntry> &devices() const { return m_channels.devices(); }
     // What the device library found for the user to see by the time the run started.
     const QStringList &startProblems() const { return m_startProblems; }
-    const ChannelValues &values(int channel) const { return m_channels.at(channel).values; }
+    const ChannelValues &values(int channel) const { return m_channels.values(channel); }
 
-    // The user's changes, applied from the next switching on.
-    void selectDevice(int channel, qsizetype entry);
-    void setMinuteText(int channel, const QString &text);
-    void setDuration(int channel, int seconds);
+    // The user's changes, applied from the next switching on (see ChannelChanges).
+    void selectDevice(int channel, qsizetype entry) { m_changes.selectDevice(channel, entry); }
+    void setMinuteText(int channel, const QString &text) { m_changes.setMinuteText(channel, text); }
+    void setDuration(int channel, int seconds) { m_changes.setDuration(channel, seconds); }
 
     // Once started.
-    // Changes from outside the window, such as a home dashboard: taken as the window takes what
-    // the user types (at most two characters, a number above 59 as "59"; a duration within the
-    // slider's range), shown in the window at once and saved at once, only the value that
-    // changed. origin names where the change came from in the log. A value the window would not
-    // take is refused with a line and changes nothing.
+    // Changes from outside the window, such as a home dashboard (see ChannelChanges); false when
+    // refused.
     bool changeMinutes(int channel, const QString &text, const QString &origin);
     bool changeDuration(int channel, int seconds, const QString &origin);
     // Starts a count now, as at second 00 of the channel's minute; ends a running one now.
@@ -103,16 +89,15 @@ public:
     // When a running count switches off; none while idle.
     std::optional<QDateTime> countEnds(int channel) const;
 
-    // A device may have been left on: the library refused a switch-off, or says so itself.
+    // A device may have been left on: the library refused a switch-off, says so itself, or has
+    // not returned from a call past its bound.
     bool deviceMayBeOn() const;
     // A channel as the switching thread last told it.
     const ChannelStatus &status(int index) const { return m_status.at(index); }
-    // Once started, for tests that tick by hand (see SwitchingThread::ticker).
-    SecondTicker &ticker(int index) { return m_switching->ticker(index); }
     // The clock the run switches by, for what is shown of it elsewhere.
     const Clock &clock() const { return m_clock; }
     // How long a change waits before its line is told, so that typing "05" tells one line.
-    void setChangeLineDelay(int milliseconds);
+    void setChangeLineDelay(int milliseconds) { m_planLog.setDelay(milliseconds); }
 
 signals:
     // A channel's state or count changed.
@@ -121,7 +106,9 @@ signals:
     void valuesChanged(int channel);
     // After each tick step of channel 1: the run is alive and ticking.
     void ticked();
-    // Problems the device library found later in the run (see DeviceSource::takeProblems).
+    // Problems the device library found later in the run (see DeviceSource::takeProblems), and a
+    // library call past its bound, and a line when a device may have been left on (see
+    // deviceMayBeOn) and when that is over.
     void problemsFound(const QStringList &problems);
 
 protected:
@@ -129,39 +116,30 @@ protected:
     void connectNotify(const QMetaMethod &signal) override;
 
 private:
-    struct ChannelRun
-    {
-        ChannelValues values;
-        // The stored device name; kept while no other device is picked, so that a device
-        // missing in this run is selected again when it returns.
-        QString storedDevice;
-        // The user changed the device in this run, so what is selected now is saved.
-        bool deviceChanged = false;
-        std::unique_ptr<QTimer> changeLine;
-    };
+    friend class RunTestAccess; // tests tick by hand
 
-    std::array<ChannelValues, kChannels> restoredValues(const SettingsStore &store);
-    void apply(int channel, const ChannelValues &values);
-    ChannelPlan plan(int channel) const;
-    void tellPlan(int channel) const;
-    void tellChange(int channel, const ChannelPlan &before, const QString &origin);
-    void saveValues();
-    void saveValue(int channel, QLatin1String key, const QString &text);
+    void startSwitching();
+    // Where the stop gave up on a library call: what may be on.
+    void tellLeftHeld(const CallWatch::Overdue &held) const;
+    void tellMayBeOn();
 
     const Clock &m_clock;
     const LoadDevices m_loadDevices;
     const OpenSettings m_openSettings;
     std::unique_ptr<SettingsStore> m_settings;
-    std::unique_ptr<InstanceLock> m_lock;
-    const QString m_recordPath;
-    const SwitchingThread::Mode m_mode;
+    RunLock m_lock;
+    QString m_recordPath;
     std::unique_ptr<SwitchingThread> m_switching;
-    QList<DeviceEntry> m_devices;
-    QStringList m_deviceNames;
+    RunChannels m_channels;
+    PlanLog m_planLog;
+    ChannelChanges m_changes;
     QStringList m_startProblems;
     bool m_libraryMayBeOn = false;
+    bool m_callOverdue = false;
+    // What the front end was last told of a device that may be on.
+    bool m_toldOffRefused = false;
+    bool m_toldLibraryMayBeOn = false;
     bool m_beatWanted = false;
-    std::array<ChannelRun, kChannels> m_channels;
     std::array<ChannelStatus, kChannels> m_status;
     bool m_started = false;
     bool m_finished = false;

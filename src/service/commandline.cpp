@@ -98,6 +98,31 @@ QString unknownArgument(const QStringList &arguments, const QString &name)
     }
     return QStringLiteral("--") + name;
 }
+// The first argument written as -name=value or --name=value for one of options, which take no
+// value; empty when there is none.
+QString valueGivenToAFlag(const QStringList &arguments, const QList<QCommandLineOption> &options)
+{
+    for (const QString &argument : arguments.mid(1)) {
+        if (argument == QLatin1String("--"))
+            break;
+        if (!argument.startsWith(QLatin1Char('-')) || !argument.contains(QLatin1Char('=')))
+            continue;
+        const QString name = optionName(argument).section(QLatin1Char('='), 0, 0);
+        for (const QCommandLineOption &option : options) {
+            if (option.names().contains(name))
+                return argument.section(QLatin1Char('='), 0, 0);
+        }
+    }
+    return {};
+}
+
+// The program as it was run: brisolva, or brisolva-headless.
+QString programName(const QStringList &arguments)
+{
+    const QString name =
+        arguments.isEmpty() ? QString() : arguments.constFirst().section(QLatin1Char('/'), -1);
+    return name.isEmpty() ? QStringLiteral("brisolva") : name;
+}
 } // namespace
 
 ParsedCommandLine parseCommandLine(const QStringList &arguments, Program program)
@@ -131,6 +156,10 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, Program program
                        "och avslutar; SIGHUP läser inställningarna igen."));
     parser.addOptions({help, version, headless});
 
+    // Qt's parser refuses these in English ("Unexpected value after ...").
+    if (const QString valued = valueGivenToAFlag(qt.rest, {help, version, headless});
+        !valued.isEmpty())
+        return refused(QStringLiteral("alternativet %1 tar inget värde").arg(valued));
     if (!parser.parse(qt.rest)) {
         const QStringList unknown = parser.unknownOptionNames();
         return refused(unknown.isEmpty()
@@ -149,10 +178,12 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, Program program
     if (parser.isSet(help)) {
         // Qt's frame of the help is English without a translation, and knows the program's name
         // only once an application object exists.
-        print(stdout, parser.helpText()
-                          .replace(QStringLiteral("Usage: <executable_name> [options]"),
-                                   QStringLiteral("Användning: brisolva [alternativ]"))
-                          .replace(QStringLiteral("Options:"), QStringLiteral("Alternativ:")));
+        print(
+            stdout,
+            parser.helpText()
+                .replace(QStringLiteral("Usage: <executable_name> [options]"),
+                         QStringLiteral("Användning: %1 [alternativ]").arg(programName(arguments)))
+                .replace(QStringLiteral("Options:"), QStringLiteral("Alternativ:")));
         parsed.exitStatus = 0;
         return parsed;
     }

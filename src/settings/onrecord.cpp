@@ -1,7 +1,11 @@
 #include "onrecord.h"
 
+#include "channelinfo.h"
+#include "recordfile.h"
 #include "settingskeys.h"
+#include "settingslocation.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,19 +14,18 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
+
+
+#include <algorithm>
+#ifdef Q_OS_WIN
+#include <QSettings>
+#endif
 
 #include <condition_variable>
 #include <limits>
 #include <mutex>
-
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace {
 const QLatin1String kVersionKey("version");
@@ -32,6 +35,10 @@ const QLatin1String kDeviceIdKey("deviceId");
 const QLatin1String kDeviceNameKey("deviceName");
 const QLatin1String kOnSinceKey("onSinceMs");
 const QLatin1String kOffDueKey("offDueMs");
+// Absent for an entry of a device that is on, as in the records of earlier versions.
+const QLatin1String kKindKey("kind");
+const QLatin1String kAheadKind("ahead");
+const QLatin1String kOffSentKind("offSent");
 
 constexpr int kChannels = 2;
 // Every whole number up to here is exact in a JSON number, whoever reads the file.
@@ -46,11 +53,16 @@ QByteArray encode(const OnEntries &entries)
 {
     QJsonArray list;
     for (const OnEntry &entry : entries) {
-        list.append(QJsonObject{{kChannelKey, entry.channel},
-                                {kDeviceIdKey, entry.deviceId},
-                                {kDeviceNameKey, entry.deviceName},
-                                {kOnSinceKey, entry.onSinceMs},
-                                {kOffDueKey, entry.offDueMs}});
+        QJsonObject object{{kChannelKey, entry.channel},
+                           {kDeviceIdKey, entry.deviceId},
+                           {kDeviceNameKey, entry.deviceName},
+                           {kOnSinceKey, entry.onSinceMs},
+                           {kOffDueKey, entry.offDueMs}};
+        if (entry.kind == OnEntryKind::Ahead)
+            object.insert(kKindKey, kAheadKind);
+        else if (entry.kind == OnEntryKind::OffSent)
+            object.insert(kKindKey, kOffSentKind);
+        list.append(object);
     }
     return QJsonDocument(QJsonObject{{kVersionKey, kOnRecordVersion}, {kEntriesKey, list}})
         .toJson(QJsonDocument::Indented);
@@ -115,7 +127,32 @@ Decoded decodeEntry(const QJsonValue &value, int number, OnEntry &entry)
             return failed(where +
                           QStringLiteral("\"%1\" ligger utanför 0 till 2^53 ms").arg(timeKeys[i]));
     }
-    entry = {int(*channel), qint32(*deviceId), name.toString(), *times[0], *times[1]};
+
+    OnEntryKind kind = OnEntryKind::On;
+    if (const QJsonValue kindValue = object.value(kKindKey); !kindValue.isUndefined()) {
+        if (kindValue == QJsonValue(kAheadKind))
+            kind = OnEntryKind::Ahead;
+        else if (kindValue == QJsonValue(kOffSentKind))
+            kind = OnEntryKind::OffSent;
+        else
+            return failed(where + QStringLiteral("\"%1\" är varken \"%2\" eller \"%3\"")
+                                      .arg(kKindKey, kAheadKind, kOffSentKind));
+    }
+    // A switching is recorded with its off due at most the longest on-time after its on: an
+    // entry beyond that was not written by a run, and would keep a device counted on for hours.
+    const qint64 onFor = *times[1] - *times[0];
+    const qint64 longest = (kChannelInfo.at(*channel).highestDuration + 1) * qint64(1000);
+    if (onFor < 0)
+        return failed(where +
+                      QStringLiteral("\"%1\" ligger före \"%2\"").arg(kOffDueKey, kOnSinceKey));
+    if (onFor > longest)
+        return failed(where + QStringLiteral("\"%1\" ligger %2 ms efter \"%3\", men ett tillslag "
+                                             "varar högst %4 ms")
+                                  .arg(kOffDueKey)
+                                  .arg(onFor)
+                                  .arg(kOnSinceKey)
+                                  .arg(longest));
+    entry = {int(*channel), qint32(*deviceId), name.toString(), *times[0], *times[1], kind};
     return {};
 }
 
@@ -147,9 +184,13 @@ Decoded decode(const QByteArray &content)
     if (!list.isArray())
         return failed(QStringLiteral("\"%1\" saknas eller är ingen lista").arg(kEntriesKey));
     const QJsonArray values = list.toArray();
-    if (values.size() > kChannels)
+    // Devices whose off was sent are named besides the channels' own.
+    const auto channels = std::count_if(values.begin(), values.end(), [](const QJsonValue &value) {
+        return value.toObject().value(kKindKey) != QJsonValue(kOffSentKind);
+    });
+    if (channels > kChannels)
         return failed(
-            QStringLiteral("den har %1 poster, men det finns bara två kanaler").arg(values.size()));
+            QStringLiteral("den har %1 poster, men det finns bara två kanaler").arg(channels));
     Decoded decoded;
     bool seen[kChannels] = {};
     for (qsizetype i = 0; i < values.size(); ++i) {
@@ -157,6 +198,10 @@ Decoded decode(const QByteArray &content)
         if (Decoded problem = decodeEntry(values.at(i), int(i + 1), entry);
             !problem.problem.isEmpty())
             return problem;
+        if (entry.kind == OnEntryKind::OffSent) {
+            decoded.entries.append(entry);
+            continue;
+        }
         if (seen[entry.channel])
             return failed(QStringLiteral("kanal %1 står två gånger").arg(entry.channel));
         seen[entry.channel] = true;
@@ -168,20 +213,17 @@ Decoded decode(const QByteArray &content)
 QString setAside(const QString &path, const QString &problem)
 {
     const QString bad = path + QStringLiteral(".bad");
-    // QFile::rename never replaces a file.
-    QFile::remove(bad);
-    QFile file(path);
-    if (!file.rename(bad)) {
+    if (const std::optional<QString> failure = moveRecordFile(path, bad)) {
         return QStringLiteral("Tillståndsfilen %1 används inte: %2. Den kunde inte flyttas "
                               "undan till %3: %4")
-            .arg(native(path), problem, native(bad), file.errorString());
+            .arg(native(path), problem, native(bad), *failure);
     }
     return QStringLiteral("Tillståndsfilen %1 används inte: %2. Den har flyttats undan till %3.")
         .arg(native(path), problem, native(bad));
 }
 
-// QSaveFile writes aside as "<name>.XXXXXX" and renames that over the record (on Linux it links
-// its unnamed file in under that name just before): a write killed before the rename leaves one.
+// A write goes aside as "<name>.XXXXXX" and is renamed over the record: a write killed before
+// the rename leaves one.
 void removeUnfinishedWrites(const QString &path)
 {
     const QFileInfo record(path);
@@ -196,32 +238,42 @@ void removeUnfinishedWrites(const QString &path)
     }
 }
 
-#ifdef Q_OS_UNIX
-// A file system that cannot sync says so with EINVAL: there is nothing more to do.
-bool synced(int descriptor)
+// A file's path by its folder's real path: two programs whose paths lead to one lock file by
+// different ways (a linked folder) name it alike, and so share a record as they share the lock.
+QString sameWhereverReached(const QString &file)
 {
-    return ::fsync(descriptor) == 0 || errno == EINVAL;
+    const QFileInfo info(file);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return QDir::cleanPath((folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') +
+                           info.fileName());
 }
 
-std::optional<QString> syncFolder(const QString &folder)
+// The store a user gets with the folders where they are by default keeps the record's first
+// name, on.json, which records written before there was one record per store are under. The
+// state folder must be the default one of the same home too: two homes sharing one
+// XDG_STATE_HOME each have a store of their own.
+bool isUsersOwnStore(const QString &lock, const QString &stateBase)
 {
-    const int descriptor =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0)
-        return QStringLiteral("mappen %1 kan inte öppnas: %2")
-            .arg(native(folder), qt_error_string(errno));
-    const bool ok = synced(descriptor);
-    const int syncError = errno;
-    ::close(descriptor);
-    if (!ok)
-        return QStringLiteral("mappen %1 kunde inte föras ut till disken: %2")
-            .arg(native(folder), qt_error_string(syncError));
-    return std::nullopt;
-}
+#ifdef Q_OS_WIN
+    Q_UNUSED(stateBase);
+    const QSettings usersOwn(QSettings::NativeFormat, QSettings::UserScope, kApplicationName,
+                             kApplicationName);
+    return lock == sameWhereverReached(instanceLockFile(usersOwn.fileName()));
+#else
+    const QString home = QDir::homePath();
+    const auto folder = [](const QString &path) {
+        const QString real = QFileInfo(path).canonicalFilePath();
+        return real.isEmpty() ? QDir::cleanPath(path) : real;
+    };
+    const QString usersOwn = home + QStringLiteral("/.config/") + kApplicationName +
+                             QLatin1Char('/') + kApplicationName + QStringLiteral(".ini");
+    return lock == sameWhereverReached(instanceLockFile(usersOwn)) &&
+           folder(stateBase) == folder(home + QStringLiteral("/.local/state"));
 #endif
+}
 } // namespace
 
-QString onRecordPath()
+QString onRecordPath(const QString &settingsFile)
 {
 #ifdef Q_OS_WIN
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
@@ -231,41 +283,40 @@ QString onRecordPath()
     if (base.isEmpty() || QDir::isRelativePath(base))
         base = QDir::homePath() + QStringLiteral("/.local/state");
 #endif
-    return QDir::cleanPath(base + QLatin1Char('/') + kApplicationName + QStringLiteral("/on.json"));
+    QString name = QStringLiteral("on.json");
+    const QString lock = sameWhereverReached(instanceLockFile(settingsFile));
+    if (!isUsersOwnStore(lock, base)) {
+        const QByteArray key =
+            QCryptographicHash::hash(QFile::encodeName(lock), QCryptographicHash::Sha256).toHex();
+        name = QStringLiteral("on-%1.json").arg(QString::fromLatin1(key.left(16)));
+    }
+    return QDir::cleanPath(base + QLatin1Char('/') + kApplicationName + QLatin1Char('/') + name);
 }
 
 LeftOver readLeftOver(const QString &path)
 {
     removeUnfinishedWrites(path);
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
-        return {};
+    const RecordFileContent file = readRecordFile(path, kOnRecordSizeLimit);
     const auto unreadable = [&](const QString &reason) {
         return LeftOver{
             {}, QStringLiteral("Tillståndsfilen %1 kan inte läsas: %2").arg(native(path), reason)};
     };
-    // Opening a named pipe would wait for a writer.
-    if (!info.isFile())
-        return unreadable(info.isDir() ? QStringLiteral("det är en mapp")
-                                       : QStringLiteral("det är ingen vanlig fil"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return unreadable(file.errorString());
-    bool tooLarge = file.size() > kOnRecordSizeLimit;
-    QByteArray content;
-    if (!tooLarge) {
-        // One byte more than allowed tells a file that grew since its size was looked at.
-        content = file.read(kOnRecordSizeLimit + 1);
-        if (file.error() != QFileDevice::NoError)
-            return unreadable(file.errorString());
-        tooLarge = content.size() > kOnRecordSizeLimit;
-    }
-    file.close();
-    if (tooLarge)
+    switch (file.kind) {
+    case RecordFileContent::Kind::Missing:
+        return {};
+    case RecordFileContent::Kind::NotAFile:
+    case RecordFileContent::Kind::Unreadable:
+        return unreadable(file.reason);
+    case RecordFileContent::Kind::Link:
+        return {{}, setAside(path, QStringLiteral("det är en symbolisk länk, som inte följs"))};
+    case RecordFileContent::Kind::TooLarge:
         return {{},
                 setAside(path,
                          QStringLiteral("den är större än %1 KiB").arg(kOnRecordSizeLimit / 1024))};
-    Decoded decoded = decode(content);
+    case RecordFileContent::Kind::Read:
+        break;
+    }
+    Decoded decoded = decode(file.bytes);
     if (!decoded.problem.isEmpty())
         return {{}, setAside(path, decoded.problem)};
     return {std::move(decoded.entries), {}};
@@ -273,34 +324,7 @@ LeftOver readLeftOver(const QString &path)
 
 std::optional<QString> writeOnRecord(const QString &path, const OnEntries &entries)
 {
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
-        return QStringLiteral("mappen %1 kan inte skapas").arg(native(folder));
-    const QByteArray content = encode(entries);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(content) != content.size() || !file.flush())
-        return file.errorString();
-#ifdef Q_OS_UNIX
-    // QSaveFile syncs before its rename but passes over a failed sync, after which the data may
-    // never reach the disk: renamed over the old record, it would leave nothing after a power cut.
-    if (!synced(file.handle())) {
-        const QString reason = qt_error_string(errno);
-        file.cancelWriting();
-        return QStringLiteral("filen kunde inte föras ut till disken: %1").arg(reason);
-    }
-#endif
-    if (!file.commit())
-        return file.errorString();
-#ifdef Q_OS_UNIX
-    // The rename is a change of the folder, which QSaveFile leaves unsynced. QSaveFile writes
-    // through a symbolic link into the folder of its target.
-    const QString target = QFileInfo(path).canonicalFilePath();
-    return syncFolder(target.isEmpty() ? folder : QFileInfo(target).absolutePath());
-#else
-    return std::nullopt;
-#endif
+    return replaceRecordFile(path, encode(entries));
 }
 
 struct OnRecordWriter::Shared
@@ -454,9 +478,4 @@ bool OnRecordWriter::flush(std::chrono::milliseconds timeout)
     m_shared->changed.wait_for(lock, timeout,
                                [&] { return m_shared->attempted >= target && !m_shared->writing; });
     return m_shared->written >= target;
-}
-
-QString OnRecordWriter::path() const
-{
-    return m_shared->path;
 }

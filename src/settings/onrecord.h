@@ -14,6 +14,15 @@
 #include <optional>
 #include <thread>
 
+// What an entry says of its device. Written by a run as its channels switch; a record without the
+// field (from an older version) names devices that are on.
+enum class OnEntryKind
+{
+    On,      // switched on by the channel, its off still to come
+    Ahead,   // to be switched on at onSinceMs: written before the switching
+    OffSent, // switched off, but the library cannot yet say that the off reached the device
+};
+
 struct OnEntry
 {
     int channel = 0; // 0 or 1
@@ -22,11 +31,12 @@ struct OnEntry
     // Wall clock, ms since the epoch, each a whole number from 0 to 2^53.
     qint64 onSinceMs = 0; // when the device went on, or is to go on
     qint64 offDueMs = 0;  // when its off is due
+    OnEntryKind kind = OnEntryKind::On;
 
     friend bool operator==(const OnEntry &, const OnEntry &) = default;
 };
 
-// At most one entry per channel.
+// At most one entry per channel, besides any number of OffSent ones (one per device).
 using OnEntries = QList<OnEntry>;
 
 // The format this program writes, and the newest it reads.
@@ -34,10 +44,14 @@ inline constexpr int kOnRecordVersion = 1;
 // A record file larger than this is never read into memory.
 inline constexpr qint64 kOnRecordSizeLimit = 64 * 1024;
 
-// $XDG_STATE_HOME/Brisolva/on.json, or ~/.local/state/Brisolva/on.json when XDG_STATE_HOME is
-// unset, empty or relative (the XDG rule); %LOCALAPPDATA%/Brisolva/on.json on Windows. Worked out
-// from the environment at each call.
-QString onRecordPath();
+// Where the record of the settings file settingsFile (as SettingsStore::location() names it) is
+// kept: one record per settings file, as there is one instance lock per file, so that a program
+// on other settings never takes over the devices of one that runs. In the user's state folder,
+// $XDG_STATE_HOME/Brisolva, or ~/.local/state/Brisolva when XDG_STATE_HOME is unset, empty or
+// relative (the XDG rule); %LOCALAPPDATA%/Brisolva on Windows. The user's own settings file, with
+// both folders where they are by default, has on.json there; any other on-KEY.json, KEY 16 hex
+// digits of a hash of its instance lock's path. Worked out from the environment at each call.
+QString onRecordPath(const QString &settingsFile);
 
 struct LeftOver
 {
@@ -49,17 +63,20 @@ struct LeftOver
 
 // What a previous run left at path; any thread, blocks on the disk. A missing file is no
 // entries and no message. A record that cannot be trusted (cut off, not JSON, wrong types, a
-// newer version, entries out of range, larger than kOnRecordSizeLimit) gives no entries and is
-// renamed to "<path>.bad", replacing an older one. A file that cannot be opened (a folder, no
-// permission) gives no entries and is left where it is. The record itself stays in place: it is
-// replaced by the next write, so a caller that must not lose the entries keeps them in what it
-// requests until it has dealt with them. Also removes what a write killed halfway left beside
-// the record ("<path>.XXXXXX"): call it before a writer of the same file starts.
-LeftOver readLeftOver(const QString &path = onRecordPath());
+// newer version, entries out of range, an off due more than the channel's longest on-time after
+// its on or before it, larger than kOnRecordSizeLimit, a symbolic link, which is never followed)
+// gives no entries and is renamed to "<path>.bad", replacing an older one. A file that cannot be
+// opened (a folder, no permission) gives no entries and is left where it is. The record itself
+// stays in place: it is replaced by the next write, so a caller that must not lose the entries
+// keeps them in what it requests until it has dealt with them. Also removes what a write killed
+// halfway left beside the record ("<path>.XXXXXX"): call it before a writer of the same file
+// starts.
+LeftOver readLeftOver(const QString &path);
 
 // The file operation OnRecordWriter uses: makes the folder, writes the record aside, syncs it,
 // renames it over path and syncs the folder, so that a kill or a power cut at any instant leaves
-// either the old record or the new one. Blocks on the disk. Returns why it failed (Swedish or
+// either the old record or the new one; a link at path, or at the name written aside, is never
+// written through. Blocks on the disk. Returns why it failed (Swedish or
 // the system's words); the old record is then still in place, or the new one when only the last
 // sync of the folder failed.
 std::optional<QString> writeOnRecord(const QString &path, const OnEntries &entries);
@@ -87,7 +104,7 @@ struct OnRecordWriterOptions
 class OnRecordWriter
 {
 public:
-    explicit OnRecordWriter(QString path = onRecordPath(), OnRecordWriterOptions options = {});
+    explicit OnRecordWriter(QString path, OnRecordWriterOptions options = {});
     // Stops the thread. What was requested but not yet begun is dropped (flush() first to keep
     // it); a write under way is waited for up to endGrace, then left to end on its own, after
     // which nothing more is reported.
@@ -103,8 +120,6 @@ public:
     // when the time ran out or the write failed (reported, and tried again later by the writer on
     // its own).
     bool flush(std::chrono::milliseconds timeout);
-
-    QString path() const;
 
 private:
     struct Shared;

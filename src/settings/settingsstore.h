@@ -1,5 +1,6 @@
 #pragma once
 
+#include "inifileedit.h"
 #include "savefailure.h"
 
 #include <QMap>
@@ -11,7 +12,8 @@
 #include <optional>
 
 // The per-user store of texts addressed by section and key, under the application name.
-// Reading never writes; writes reach the disk in one atomic replacement at save().
+// Reading never writes; writes reach the disk in one atomic replacement at save(). In an INI file
+// only the values that changed are rewritten; the rest of the file stays as the user wrote it.
 class SettingsStore
 {
     Q_DISABLE_COPY_MOVE(SettingsStore)
@@ -37,10 +39,14 @@ public:
     QString instanceLockPath() const;
 
 private:
+    std::optional<SaveFailure> saveIniFile();
+    std::optional<SaveFailure> saveThroughQSettings(const QByteArray &before);
     std::optional<SaveFailure> rewriteUnreadableFile(const QByteArray &unreadable);
 
     std::function<std::unique_ptr<QSettings>()> m_open;
     std::unique_ptr<QSettings> m_settings;
     // Everything written in this run, for a clean rewrite of a file that is not INI.
     QMap<QString, QString> m_written;
+    // What save() is still to write into an INI file, by section and key.
+    QMap<QString, IniChange> m_pending;
 };

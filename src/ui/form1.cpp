@@ -2,6 +2,7 @@
 
 #include "channelview.h"
 #include "devicemodel.h"
+#include "problemsmessage.h"
 #include "programrun.h"
 #include "ui_form1.h"
 #include "windowfonts.h"
@@ -42,12 +43,29 @@ Form1::~Form1()
 
 void Form1::load()
 {
+    showDevices();
+    m_loaded = true;
+}
+
+void Form1::reload()
+{
+    if (!m_loaded || !m_run.isRunning())
+        return;
+    m_run.reload();
+    // The run's entries now count in the list it read again.
+    showDevices();
+}
+
+void Form1::showDevices()
+{
+    m_deviceNames.clear();
     for (const DeviceEntry &device : m_run.devices())
         m_deviceNames << device.name;
     {
         // Filling selects no entry: the lists keep showing "Välj enhet".
         const QSignalBlocker blockList1(m_ui->Combo1);
         const QSignalBlocker blockList2(m_ui->Combo2);
+        m_deviceModel.clear();
         fillDeviceModel(m_deviceModel, m_run.devices());
         for (QComboBox *list : {m_ui->Combo1, m_ui->Combo2}) {
             list->setCurrentIndex(-1);
@@ -56,24 +74,20 @@ void Form1::load()
     }
     for (auto &view : m_views)
         view->showValues();
-    m_loaded = true;
 }
 
 void Form1::showProblems(const QStringList &problems)
 {
     if (problems.isEmpty())
         return;
-    m_problems += problems;
+    m_problems.add(problems);
     if (!m_problemBox) {
-        m_problemBox = new QMessageBox(QMessageBox::Warning, windowTitle(),
-                                       QStringLiteral("Enheterna har problem. Brisolva kör vidare "
-                                                      "med de enheter som går att använda."),
-                                       QMessageBox::Ok, this);
+        m_problemBox = new ProblemsMessage(windowTitle(), this);
         m_problemBox->setAttribute(Qt::WA_DeleteOnClose);
         m_problemBox->setWindowModality(Qt::NonModal);
-        connect(m_problemBox, &QMessageBox::finished, this, [this] { m_problems.clear(); });
+        connect(m_problemBox, &QDialog::finished, this, [this] { m_problems.clear(); });
     }
-    m_problemBox->setInformativeText(m_problems.join(QLatin1Char('\n')));
+    m_problemBox->showLines(m_problems);
     m_problemBox->show();
 }
 

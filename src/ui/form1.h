@@ -1,5 +1,7 @@
 #pragma once
 
+#include "problemlines.h"
+
 #include <QPointer>
 #include <QStandardItemModel>
 #include <QStringList>
@@ -10,7 +12,7 @@
 #include <optional>
 
 class ChannelView;
-class QMessageBox;
+class ProblemsMessage;
 class ProgramRun;
 
 namespace Ui {
@@ -31,6 +33,9 @@ public:
 
     // Fills both device lists and shows the run's values before the window is first shown.
     void load();
+    // Reads the settings file and the devices again, as the headless program does on SIGHUP,
+    // and shows what is in force now: the file's values replace changes not yet saved.
+    void reload();
     // Closes as the close button does, but a failed save is only printed: a shutdown that sent
     // the stop would otherwise wait on a message box until it kills the program.
     void closeForStop();
@@ -38,7 +43,8 @@ public:
     // close event announces (the display went away). Returns the save failure's message, if any.
     std::optional<QString> unloadQuietly();
     // Shows what the device library found wrong, in one message that later problems are added
-    // to; it waits for nothing, and the channels run on with what is usable.
+    // to (the latest of them; see ProblemLines); it waits for nothing, and the channels run on
+    // with what is usable.
     void showProblems(const QStringList &problems);
 
 signals:
@@ -50,14 +56,16 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void showDevices();
+
     std::unique_ptr<Ui::Form1> m_ui;
     ProgramRun &m_run;
     // Both lists show the same entries, so they share one model; the names are its texts.
     QStandardItemModel m_deviceModel;
     QStringList m_deviceNames;
     std::array<std::unique_ptr<ChannelView>, 2> m_views;
-    QStringList m_problems;
-    QPointer<QMessageBox> m_problemBox;
+    ProblemLines m_problems;
+    QPointer<ProblemsMessage> m_problemBox;
     bool m_loaded = false;
     bool m_stopping = false;
 };

@@ -52,7 +52,14 @@ int runBrisolva(QApplication &app, const QStringList &libraryCandidates)
             window->closeForStop();
     };
     QObject::connect(&processSignals, &ProcessSignals::stop, &app, close);
-    QObject::connect(&processSignals, &ProcessSignals::reload, &app, close);
+    // Before the window is up only a start-up error can be shown, and the program ends after it:
+    // there is nothing to read again, and a hang-up ends it as before.
+    QObject::connect(&processSignals, &ProcessSignals::reload, &app, [&window, close] {
+        if (window)
+            window->reload();
+        else
+            close();
+    });
 
     const SystemClock clock;
     ProgramRun run(

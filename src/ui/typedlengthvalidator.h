@@ -16,12 +16,21 @@ public:
     TypedLengthValidator(int longest, QLineEdit *edit)
         : QValidator(edit), m_longest(longest), m_edit(edit), m_before(edit->text())
     {
-        // Emitted once a change has been validated: the text the next edit starts from.
-        connect(edit, &QLineEdit::textChanged, this,
-                [this](const QString &text) { m_before = text; });
     }
 
+    // QLineEdit validates every change of its text, a setText() too, before it takes it. The
+    // text the next edit starts from is learnt here rather than from textChanged, which a text
+    // set with the field's signals blocked never sends.
     State validate(QString &input, int &cursor) const override
+    {
+        const State state = limit(input, cursor);
+        if (state == Acceptable && input == m_edit->text())
+            m_before = input;
+        return state;
+    }
+
+private:
+    State limit(QString &input, int &cursor) const
     {
         const qsizetype room = std::max<qsizetype>(m_longest, m_before.size());
         if (input.size() <= room)
@@ -47,8 +56,7 @@ public:
         return input == m_before ? Invalid : Acceptable;
     }
 
-private:
     int m_longest;
     QLineEdit *m_edit;
-    QString m_before;
+    mutable QString m_before;
 };

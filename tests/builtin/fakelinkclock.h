@@ -10,7 +10,7 @@
 // A clock for the MQTT link that moves only when the test says so. It records each wait the
 // network thread begins, as the time it asked to wait, so that a test can check the back-off
 // and then let exactly that much time pass.
-class FakeLinkClock final : public builtin::LinkClock
+class FakeLinkClock final : public mqtt::LinkClock
 {
 public:
     time_point now() const override

@@ -144,6 +144,14 @@ QByteArray Probe::readLine()
     return m_process.readLine().chopped(1);
 }
 
+QStringList deviceNames(const QList<DeviceEntry> &devices)
+{
+    QStringList names;
+    for (const DeviceEntry &device : devices)
+        names << device.name;
+    return names;
+}
+
 bool writeFile(const QString &path, const QByteArray &text, int mode)
 {
     QFile file(path);

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 // Drives a devicesprobe process: the built-in library with the devices file under configHome.
 class Probe
@@ -52,6 +53,9 @@ private:
     QString m_errors;
     int m_stalledReader = -1; // the full pipe's end that nobody reads
 };
+
+// The names, in the order listed.
+QStringList deviceNames(const QList<DeviceEntry> &devices);
 
 // Writes a file with the given permissions, creating its folder; false when that fails.
 bool writeFile(const QString &path, const QByteArray &text, int mode = 0600);

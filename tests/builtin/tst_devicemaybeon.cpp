@@ -2,29 +2,23 @@
 // off until the broker has it, and where the device is checked, until the device confirms it;
 // an on never counts.
 #include "TellUsbD101.h"
+#include "brokerfixture.h"
 #include "probe.h"
-#include "standin.h"
-#include "testbroker.h"
 #include "testmain.h"
-#include "testsubscriber.h"
 
 #include <QLibrary>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
-class TestDeviceMayBeOn : public QObject
+class TestDeviceMayBeOn : public QObject, public BrokerFixture
 {
     Q_OBJECT
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        m_port = TestBroker::freePort();
-        m_broker = std::make_unique<TestBroker>(m_dir.path());
-        QVERIFY(m_broker->start(TestBroker::persistentSettings(m_port, m_dir.path())));
+        QVERIFY(startBroker(Memory::KeepsAll));
         m_library.setFileName(QStringLiteral(BUILTIN_DEVICE_LIBRARY));
         QVERIFY2(m_library.load(), qPrintable(m_library.errorString()));
         m_count = reinterpret_cast<decltype(&devGetNumberOfDevices)>(
@@ -38,10 +32,8 @@ private slots:
 
     void cleanupTestCase()
     {
-        m_pump.reset();
-        m_publisher.reset();
         // The library's link ends with the process; it waits for nothing (exit_wait = 0).
-        m_broker.reset();
+        endBroker();
     }
 
     void tellsAnOffUntilItIsConfirmed()
@@ -57,10 +49,9 @@ private slots:
                                       "[device Okollad]\npreset = tasmota\ntopic = okollad\n"
                                       "confirm_within = 0\n")
                      .isEmpty());
-        m_pump = std::make_unique<StandIn>(StandIn::Firmware::Tasmota, m_port, "pump");
-        QTRY_VERIFY_WITH_TIMEOUT(m_pump->ready(), 10000);
-        m_publisher = std::make_unique<TestSubscriber>(m_port, "brisolva-maybeon-test");
-        QTRY_VERIFY_WITH_TIMEOUT(m_publisher->subscribed(), 10000);
+        m_pump = addPlug(StandIn::Firmware::Tasmota, "pump");
+        QVERIFY(m_pump);
+        QVERIFY(startSubscriber("brisolva-maybeon-test"));
 
         QCOMPARE(m_count(), 3);
         const qint32 pump = m_id(0);
@@ -88,27 +79,14 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_pump->isOn(), 10000);
         QVERIFY(m_off(pump));
         QTRY_COMPARE_WITH_TIMEOUT(m_pump->commands().size(), 4, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(seen("cmnd/borta/POWER", "OFF"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_subscriber->received("cmnd/borta/POWER", "OFF"), 10000);
         QVERIFY(m_mayBeOn() != 0);
-        m_publisher->publish("stat/borta/POWER", "OFF");
+        m_subscriber->publish("stat/borta/POWER", "OFF");
         QTRY_COMPARE_WITH_TIMEOUT(m_mayBeOn(), 0, 10000);
     }
 
 private:
-    bool seen(const QString &topic, const QByteArray &payload) const
-    {
-        for (const TestSubscriber::Message &message : m_publisher->messages()) {
-            if (message.topic == topic && message.payload == payload)
-                return true;
-        }
-        return false;
-    }
-
-    QTemporaryDir m_dir;
-    quint16 m_port = 0;
-    std::unique_ptr<TestBroker> m_broker;
-    std::unique_ptr<StandIn> m_pump;
-    std::unique_ptr<TestSubscriber> m_publisher;
+    StandIn *m_pump = nullptr;
     QLibrary m_library;
     decltype(&devGetNumberOfDevices) m_count = nullptr;
     decltype(&devGetDeviceId) m_id = nullptr;

@@ -18,14 +18,6 @@
 
 namespace {
 
-QStringList names(const QList<DeviceEntry> &devices)
-{
-    QStringList names;
-    for (const DeviceEntry &device : devices)
-        names << device.name;
-    return names;
-}
-
 QString joined(const std::vector<std::string> &lines)
 {
     QString text;
@@ -125,7 +117,7 @@ private slots:
         Probe probe(xdgConfigHome.contains("%1") ? xdgConfigHome.arg(folder) : xdgConfigHome,
                     folder + "/home");
 
-        QCOMPARE(names(probe.list()), QStringList{listed});
+        QCOMPARE(deviceNames(probe.list()), QStringList{listed});
     }
 
     void givesIdsInFileOrderSkippingThoseInUse()
@@ -336,7 +328,7 @@ private slots:
 
         const Listed result = readFile(path);
 
-        QCOMPARE(names(result.devices), listed);
+        QCOMPARE(deviceNames(result.devices), listed);
         const QString where =
             line > 0 ? QStringLiteral("%1:%2: ").arg(path).arg(line) : path + ": ";
         const QStringList told = linesWith(result.errors, where + words);
@@ -372,7 +364,7 @@ private slots:
         QVERIFY(!path.isEmpty());
         Probe probe(m_dir->path());
 
-        QCOMPARE(names(probe.list()), listed);
+        QCOMPARE(deviceNames(probe.list()), listed);
         probe.list(); // a second look tells nothing again
 
         const QString where =
@@ -380,6 +372,60 @@ private slots:
         const QString errors = probe.finish();
         const QStringList told = linesWith(errors, where + words);
         QVERIFY2(told.size() == 1, qPrintable(errors));
+    }
+
+    // What the file holds stands in its lines by the program's rule for names: a control
+    // character is written as an escape, and named as what it is.
+    void escapesControlCharactersInItsLines_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("words");
+
+        QTest::newRow("ESC and BEL in a device's name")
+            << kGoodDevice + "[device La\x1b[2Jmpa\x07]\npreset = simulated\n"
+            << 4 << R"(enhetsnamnet i [device La\u{1b}[2Jmpa\u{7}] har ett styrtecken)";
+        QTest::newRow("a line feed's escape stands as typed")
+            << kGoodDevice + "[device A\\nB\x7f]\npreset = simulated\n"
+            << 4 << R"(enhetsnamnet i [device A\\nB\u{7f}] har ett styrtecken)";
+        QTest::newRow("ESC in an unknown section") << kGoodDevice + "[\x1b"
+                                                                    "c]\npreset = simulated\n"
+                                                   << 4 << R"(okänt avsnitt [\u{1b}c];)";
+        QTest::newRow("BEL in a key")
+            << kGoodDevice + "[device Pump]\npreset = simulated\nx\x07 = 1\n"
+            << 5 << R"(okänd inställning "x\u{7}" i [device Pump])";
+        QTest::newRow("C1 control in a topic")
+            << kGoodDevice + "[device Pump]\ncommand_topic = a\xc2\x9b"
+                             "b\npayload_on = 1\n"
+                             "payload_off = 0\n"
+            << 4 << R"(command_topic "a\u{9b}b" i [device Pump] går inte att skicka till)";
+        QTest::newRow("not UTF-8 in a name")
+            << kGoodDevice + "[device P\xe5mp]\npreset = simulated\n"
+            << 4 << R"(enhetsnamnet i [device P\x{e5}mp] är inte giltig UTF-8)";
+    }
+
+    void escapesControlCharactersInItsLines()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, line);
+        QFETCH(QString, words);
+        const QString path = writeDevicesFile(m_dir->path(), file);
+        QVERIFY(!path.isEmpty());
+        Probe probe(m_dir->path());
+
+        QCOMPARE(names(probe.list()), QStringList{"Bra"});
+        const QString errors = probe.finish();
+        const QStringList told =
+            linesWith(errors, QStringLiteral("%1:%2: ").arg(path).arg(line) + words);
+        QVERIFY2(told.size() == 1, qPrintable(errors));
+        QVERIFY2(!told.first().contains("giltig UTF-8") || words.contains("giltig UTF-8"),
+                 qPrintable(told.first()));
+        for (const QChar c : errors)
+            QVERIFY2(
+                c == '\n' ||
+                    (c >= ' ' && c != QChar(0x7f) && (c < QChar(0x80) || c >= QChar(0xa0))),
+                qPrintable(
+                    QStringLiteral("U+%1 in: %2").arg(c.unicode(), 4, 16, QChar('0')).arg(errors)));
     }
 
     // A listing runs on the program's switching thread, at start and at each reload: the
@@ -391,55 +437,109 @@ private slots:
                      .isEmpty());
         Probe probe(m_dir->path(), {}, {}, {}, true);
 
-        QCOMPARE(names(probe.list()), QStringList{"Bra"});
+        QCOMPARE(deviceNames(probe.list()), QStringList{"Bra"});
         QVERIFY(!writeDevicesFile(m_dir->path(),
                                   kGoodDevice + "[device Pump]\npreset = gurka\n[device Fel]\n")
                      .isEmpty());
-        QCOMPARE(names(probe.list()), QStringList{"Bra"});
+        QCOMPARE(deviceNames(probe.list()), QStringList{"Bra"});
         QCOMPARE(probe.turnOn(1).result, 1);
     }
 
-    // [homeassistant] is the program's own section: the library passes over it. A file with no
-    // [device ...] section at all offers the demo devices, as no file does, so that Home
-    // Assistant can be tried at once; its problems are told as ever.
+    // [homeassistant] is the program's own section: the library passes over it. A file of only
+    // [broker] and [homeassistant] offers the demo devices, as no file does, so that Home
+    // Assistant can be tried at once; its problems are told as ever. Any other file offers only
+    // what it lists: a misspelt section or an empty file must not switch a demo device in place
+    // of a real one.
     void listsAroundTheHomeAssistantSection_data()
     {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QStringList>("listed");
-        QTest::addColumn<QString>("told"); // after the file's path; empty: nothing at all
+        QTest::addColumn<QStringList>("told"); // after the file's path, each once; nothing else
 
         const QStringList demo{"Akvariepump", "Fläkt", "Lampa", "Lampa", "Växthusbelysning"};
         const QByteArray homeAssistant = "[homeassistant]\nprefix = homeassistant\n";
+        const QString none = ": inga enheter listas; demoenheterna erbjuds bara utan enhetsfil "
+                             "eller med enbart [broker] och [homeassistant] i den";
         QTest::newRow("beside a device")
-            << homeAssistant + kGoodDevice << QStringList{"Bra"} << QString();
+            << homeAssistant + kGoodDevice << QStringList{"Bra"} << QStringList();
         QTest::newRow("with the broker and no device")
-            << "[broker]\nhost = 127.0.0.1\n" + homeAssistant << demo << QString();
-        QTest::newRow("an empty file") << QByteArray() << demo << QString();
-        QTest::newRow("no device, a problem")
+            << "[broker]\nhost = 127.0.0.1\n" + homeAssistant << demo << QStringList();
+        QTest::newRow("only the Home Assistant section") << homeAssistant << demo << QStringList();
+        QTest::newRow("an empty file") << QByteArray() << QStringList() << QStringList{none};
+        QTest::newRow("only comments")
+            << QByteArray("; [device Pump]\n") << QStringList() << QStringList{none};
+        QTest::newRow("no device, a misspelt section")
             << homeAssistant + "[devcie Pump]\npreset = simulated\n"
-            << demo
-            << ":4: okänt avsnitt [devcie Pump]; avsnitten heter [broker], [homeassistant] och "
-               "[device NAMN]";
+            << QStringList()
+            << QStringList{":4: okänt avsnitt [devcie Pump]; avsnitten heter [broker], "
+                           "[homeassistant] och [device NAMN]",
+                           none};
+        QTest::newRow("no device, a capital D")
+            << QByteArray("[Device Lampa]\npreset = tasmota\ntopic = lampa\n") << QStringList()
+            << QStringList{":2: okänt avsnitt [Device Lampa]; menar du [device Lampa]? avsnitten "
+                           "heter [broker], [homeassistant] och [device NAMN]",
+                           none};
+        QTest::newRow("a setting before any section")
+            << QByteArray("preset = simulated\n[broker]\n") << QStringList()
+            << QStringList{":1: \"preset\" står före första [avsnitt]", none};
         QTest::newRow("only broken devices")
             << homeAssistant + "[device Pump]\npreset = gurka\n"
-            << QStringList() << ":4: okänd preset \"gurka\" i [device Pump]";
+            << QStringList() << QStringList{":4: okänd preset \"gurka\" i [device Pump]", none};
     }
 
     void listsAroundTheHomeAssistantSection()
     {
         QFETCH(QByteArray, file);
         QFETCH(QStringList, listed);
-        QFETCH(QString, told);
+        QFETCH(QStringList, told);
         const QString path = writeDevicesFile(m_dir->path(), file);
         QVERIFY(!path.isEmpty());
         Probe probe(m_dir->path());
 
-        QCOMPARE(names(probe.list()), listed);
+        QCOMPARE(deviceNames(probe.list()), listed);
+        QStringList errors = probe.finish().split('\n', Qt::SkipEmptyParts);
+        // Which file was read is told at each reading, whatever it held.
+        const QStringList reading = errors.filter(" Enheter: ");
+        QVERIFY2(reading.size() == 1, qPrintable(errors.join('\n')));
+        for (const QString &line : told) {
+            const QStringList found = errors.filter(path + line);
+            QVERIFY2(found.size() == 1, qPrintable(line + "\n" + errors.join('\n')));
+            errors.removeOne(found.first());
+        }
+        errors.removeOne(reading.first());
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+    }
+
+    // Each start tells which devices file was read, or where it was looked for, and whether the
+    // demo devices are offered.
+    void tellsWhichFileWasRead_data()
+    {
+        QTest::addColumn<QByteArray>("file"); // empty: none
+        QTest::addColumn<QString>("told");    // %1: the devices file's path
+
+        QTest::newRow("no file") << QByteArray()
+                                 << "Enheter: ingen enhetsfil på %1; demoenheterna listas";
+        QTest::newRow("a device") << kGoodDevice + "[device Till]\npreset = simulated\n"
+                                  << "Enheter: läste %1; 2 enheter listas";
+        QTest::newRow("only [broker]") << QByteArray("[broker]\n")
+                                       << "Enheter: läste %1, som inte har något [device NAMN]; "
+                                          "demoenheterna listas";
+        QTest::newRow("nothing usable") << QByteArray("[Device Lampa]\npreset = simulated\n")
+                                        << "Enheter: läste %1; inga enheter listas";
+    }
+
+    void tellsWhichFileWasRead()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, told);
+        const QString path = QDir(m_dir->path()).filePath("Brisolva/devices.ini");
+        if (!file.isEmpty())
+            QCOMPARE(writeDevicesFile(m_dir->path(), file), path);
+        Probe probe(m_dir->path());
+
+        probe.list();
         const QString errors = probe.finish();
-        if (told.isEmpty())
-            QVERIFY2(errors.isEmpty(), qPrintable(errors));
-        else
-            QVERIFY2(linesWith(errors, path + told).size() == 1, qPrintable(errors));
+        QVERIFY2(linesWith(errors, told.arg(path)).size() == 1, qPrintable(errors));
     }
 
     // A section that is broken still takes its id, also one with no settings at all.
@@ -521,7 +621,7 @@ private slots:
         const Listed result = readFile(path);
 
         const QStringList pump{"Pump"};
-        QCOMPARE(names(result.devices), refused ? QStringList() : pump);
+        QCOMPARE(deviceNames(result.devices), refused ? QStringList() : pump);
         const QString &errors = result.errors;
         const QString refusedFile = inDevicesFile ? path : passwordFile;
         const QString shellWord = refusedFile.contains(' ') ? "'" + refusedFile + "'" : refusedFile;

@@ -2,10 +2,9 @@
 // the program's reload does: what the file now says is listed, an id listed before is still
 // switched as it was defined then, and MQTT devices go on the connection there is. Each case
 // runs the library in a probe of its own, against a real broker.
+#include "brokerfixture.h"
 #include "probe.h"
-#include "testbroker.h"
 #include "testmain.h"
-#include "testsubscriber.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -18,31 +17,14 @@ namespace {
 
 using Message = TestSubscriber::Message;
 
-QStringList names(const QList<DeviceEntry> &devices)
-{
-    QStringList names;
-    for (const DeviceEntry &device : devices)
-        names << device.name;
-    return names;
-}
-
 } // namespace
 
-class TestDevicesReload : public QObject
+class TestDevicesReload : public QObject, public BrokerFixture
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        m_port = TestBroker::freePort();
-        m_broker = std::make_unique<TestBroker>(m_dir.path());
-        QVERIFY(m_broker->start("listener " + QByteArray::number(m_port) +
-                                " 127.0.0.1\nallow_anonymous true\npersistence false\n"));
-        m_subscriber = std::make_unique<TestSubscriber>(m_port, "brisolva-reload-subscriber");
-        QTRY_VERIFY(m_subscriber->subscribed());
-    }
+    void initTestCase() { QVERIFY(startBroker(Memory::Forgets, "brisolva-reload-subscriber")); }
 
     void init()
     {
@@ -51,17 +33,13 @@ private slots:
         m_subscriber->clear();
     }
 
-    void cleanupTestCase()
-    {
-        m_subscriber.reset();
-        m_broker.reset();
-    }
+    void cleanupTestCase() { endBroker(); }
 
     void aDeviceAddedToTheFileIsListedAtTheNextListing()
     {
         QVERIFY(write("[device Lampa]\npreset = simulated\n"));
         Probe probe(m_config->path());
-        QCOMPARE(names(probe.list()), QStringList{"Lampa"});
+        QCOMPARE(deviceNames(probe.list()), QStringList{"Lampa"});
 
         const QString path =
             writeDevicesFile(m_config->path(), "[device Lampa]\npreset = simulated\n"
@@ -115,14 +93,14 @@ private slots:
         QVERIFY(write(broker() + "[device Pump]\nid = 1\npreset = tasmota\ntopic = pump\n"
                                  "confirm_within = 0\n"));
         Probe probe(m_config->path());
-        QCOMPARE(names(probe.list()), QStringList{"Pump"});
+        QCOMPARE(deviceNames(probe.list()), QStringList{"Pump"});
         QCOMPARE(probe.turnOn(1).result, 1);
         const QList<Message> pumpOn{{"cmnd/pump/POWER", "ON"}};
         QTRY_COMPARE(m_subscriber->messages(), pumpOn);
 
         const bool brokerBroken = QTest::currentDataTag() == QByteArray("[broker] broken");
         QVERIFY(write((brokerBroken ? broker() + "port = 0\n" : broker()) + devices));
-        QCOMPARE(names(probe.list()), listed);
+        QCOMPARE(deviceNames(probe.list()), listed);
         QCOMPARE(probe.turnOff(1).result, 1);
 
         QTRY_COMPARE(m_subscriber->messages().size(), offs.size() + 1);
@@ -150,7 +128,7 @@ private slots:
         QVERIFY(write(broker() +
                       "[device Pump]\npreset = tasmota\ntopic = pump\nconfirm_within = 0\n"));
         Probe probe(m_config->path());
-        QCOMPARE(names(probe.list()), QStringList{"Pump"});
+        QCOMPARE(deviceNames(probe.list()), QStringList{"Pump"});
         QTRY_VERIFY(probe.errors().contains("MQTT: ansluten till"));
 
         QVERIFY(write(broker() +
@@ -158,7 +136,7 @@ private slots:
                       "[device Fläkt]\ncommand_topic = hem/flakt\npayload_on = 1\n"
                       "payload_off = 0\n"
                       "[device Kran]\npreset = tasmota\ntopic = kran\n"));
-        QCOMPARE(names(probe.list()), QStringList({"Pump", "Fläkt", "Kran"}));
+        QCOMPARE(deviceNames(probe.list()), QStringList({"Pump", "Fläkt", "Kran"}));
         QCOMPARE(probe.turnOn(2).result, 1);
         const QList<Message> fanOn{{"hem/flakt", "1"}};
         QTRY_COMPARE(m_subscriber->messages(), fanOn);
@@ -179,7 +157,7 @@ private slots:
         QVERIFY(write(broker() +
                       "[device Pump]\npreset = tasmota\ntopic = pump\nconfirm_within = 0\n"));
         Probe probe(m_config->path());
-        QCOMPARE(names(probe.list()), QStringList{"Pump"});
+        QCOMPARE(deviceNames(probe.list()), QStringList{"Pump"});
 
         const QByteArray otherBroker =
             "[broker]\nport = " + QByteArray::number(TestBroker::freePort()) + "\nexit_wait = 0\n";
@@ -187,11 +165,11 @@ private slots:
                                "payload_off = 0\n";
         QVERIFY(write(otherBroker +
                       "[device Pump]\npreset = tasmota\ntopic = pump\nconfirm_within = 0\n" + fan));
-        QCOMPARE(names(probe.list()), QStringList({"Pump", "Fläkt"}));
+        QCOMPARE(deviceNames(probe.list()), QStringList({"Pump", "Fläkt"}));
         QVERIFY(write(otherBroker +
                       "[device Pump]\npreset = tasmota\ntopic = pump\nconfirm_within = 0\n" + fan +
                       "[device Lampa]\npreset = simulated\n"));
-        QCOMPARE(names(probe.list()), QStringList({"Pump", "Fläkt", "Lampa"}));
+        QCOMPARE(deviceNames(probe.list()), QStringList({"Pump", "Fläkt", "Lampa"}));
         QCOMPARE(probe.turnOn(2).result, 1);
         const QList<Message> fanOn{{"hem/flakt", "1"}};
         QTRY_COMPARE(m_subscriber->messages(), fanOn);
@@ -208,12 +186,12 @@ private slots:
     {
         QVERIFY(write("[device Lampa]\npreset = simulated\n"));
         Probe probe(m_config->path());
-        QCOMPARE(names(probe.list()), QStringList{"Lampa"});
+        QCOMPARE(deviceNames(probe.list()), QStringList{"Lampa"});
 
         QVERIFY(write(broker() + "[device Lampa]\npreset = simulated\n"
                                  "[device Pump]\npreset = tasmota\ntopic = pump\n"
                                  "confirm_within = 0\n"));
-        QCOMPARE(names(probe.list()), QStringList({"Lampa", "Pump"}));
+        QCOMPARE(deviceNames(probe.list()), QStringList({"Lampa", "Pump"}));
         QCOMPARE(probe.turnOn(2).result, 1);
         const QList<Message> pumpOn{{"cmnd/pump/POWER", "ON"}};
         QTRY_COMPARE(m_subscriber->messages(), pumpOn);
@@ -221,10 +199,7 @@ private slots:
     }
 
 private:
-    QByteArray broker() const
-    {
-        return "[broker]\nport = " + QByteArray::number(m_port) + "\nexit_wait = 2\n";
-    }
+    QByteArray broker() const { return brokerSection("exit_wait = 2\n"); }
 
     // The devices file, as an editor leaves it.
     bool write(const QByteArray &text)
@@ -232,10 +207,6 @@ private:
         return !writeDevicesFile(m_config->path(), text).isEmpty();
     }
 
-    QTemporaryDir m_dir;
-    quint16 m_port = 0;
-    std::unique_ptr<TestBroker> m_broker;
-    std::unique_ptr<TestSubscriber> m_subscriber;
     std::unique_ptr<QTemporaryDir> m_config;
 };
 

@@ -1,13 +1,12 @@
 // The MQTT link at exit: it tries to deliver what it still owes for the whole exit wait,
 // reconnecting at once, names each device whose off did not get through, and ends in time
 // whatever the network and the name server do.
+#include "brokerfixture.h"
 #include "linklog.h"
 #include "linkparts.h"
 #include "mqttlink.h"
 #include "probe.h"
-#include "testbroker.h"
 #include "testmain.h"
-#include "testsubscriber.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -80,33 +79,24 @@ extern "C" int getaddrinfo(const char *node, const char *service, const addrinfo
     return next(node, service, hints, result);
 }
 
-class TestMqttExit : public QObject
+class TestMqttExit : public QObject, public BrokerFixture
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_dir.isValid());
-        m_port = TestBroker::freePort();
-        m_broker = std::make_unique<TestBroker>(m_dir.path());
-        QVERIFY(m_broker->start(TestBroker::persistentSettings(m_port, m_dir.path())));
-        m_subscriber = std::make_unique<TestSubscriber>(m_port, "brisolva-exit-subscriber");
-        QTRY_VERIFY(m_subscriber->subscribed());
-    }
+    void initTestCase() { QVERIFY(startBroker(Memory::KeepsAll, "brisolva-exit-subscriber")); }
 
     void init()
     {
         if (!m_broker->running())
-            QVERIFY(m_broker->start(TestBroker::persistentSettings(m_port, m_dir.path())));
+            QVERIFY(m_broker->start(brokerSettings()));
         m_subscriber->clear();
     }
 
     void cleanupTestCase()
     {
         g_resolver.release();
-        m_subscriber.reset();
-        m_broker.reset();
+        endBroker();
     }
 
     void waitsForTheBrokerToAcknowledgeACommandGivenJustBefore()
@@ -145,13 +135,13 @@ private slots:
         QTRY_VERIFY2(log.contains("MQTT: förbindelsen med"), qPrintable(log.text()));
         link->request(0, false);
         if (backBeforeTheExit)
-            QVERIFY(m_broker->start(TestBroker::persistentSettings(m_port, m_dir.path())));
+            QVERIFY(m_broker->start(brokerSettings()));
 
         const std::future<void> ended = endInTheBackground(link);
         if (!backBeforeTheExit) {
             QTest::qWait(500);
             QVERIFY2(!isReady(ended), "the link gave up while the broker was away");
-            QVERIFY(m_broker->start(TestBroker::persistentSettings(m_port, m_dir.path())));
+            QVERIFY(m_broker->start(brokerSettings()));
         }
         QTRY_VERIFY_WITH_TIMEOUT(isReady(ended), 10000);
         const QList<Message> pumpOff{{"cmnd/pump/POWER", "OFF"}};
@@ -294,11 +284,6 @@ private:
             qWarning("the link did not connect: %s", qPrintable(log.text()));
         return link;
     }
-
-    QTemporaryDir m_dir;
-    quint16 m_port = 0;
-    std::unique_ptr<TestBroker> m_broker;
-    std::unique_ptr<TestSubscriber> m_subscriber;
 };
 
 BRISOLVA_TEST_GUILESS_MAIN(TestMqttExit)

@@ -2,17 +2,14 @@
 // test moves by hand: commands the device confirms need nothing more; a silent device gets one
 // line and the re-sends; an off given while the device is away reaches it when it is back; a
 // press of its button is told and left as it is; an off still unconfirmed at exit is named.
+#include "brokerfixture.h"
 #include "fakelinkclock.h"
 #include "linklog.h"
 #include "linkparts.h"
 #include "mqttlink.h"
 #include "presets.h"
-#include "standin.h"
-#include "testbroker.h"
 #include "testmain.h"
-#include "testsubscriber.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -64,21 +61,14 @@ void addFirmwares(bool withPlain)
 
 } // namespace
 
-class TestMqttFeedback : public QObject
+class TestMqttFeedback : public QObject, public BrokerFixture
 {
     Q_OBJECT
 
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_port = TestBroker::freePort();
-        m_broker = std::make_unique<TestBroker>(m_dir->path());
-        QVERIFY(m_broker->start("listener " + QByteArray::number(m_port) +
-                                " 127.0.0.1\nallow_anonymous true\npersistence false\n"));
-        m_publisher = std::make_unique<TestSubscriber>(m_port, "brisolva-feedback-test");
-        QTRY_VERIFY(m_publisher->subscribed());
+        QVERIFY(startBroker(Memory::Forgets, "brisolva-feedback-test"));
         m_clock = std::make_shared<FakeLinkClock>();
         m_log = LinkLog();
         m_syncs = 0;
@@ -87,10 +77,7 @@ private slots:
     void cleanup()
     {
         m_link.reset();
-        m_device.reset();
-        m_publisher.reset();
-        m_broker.reset();
-        m_dir.reset();
+        endBroker();
     }
 
     void confirmedCommandsNeedNothingMore_data() { addFirmwares(true); }
@@ -342,8 +329,8 @@ private:
     bool start(Firmware firmware, const builtin::MqttCommand &pump,
                std::chrono::milliseconds exitWait = 0ms)
     {
-        m_device = std::make_unique<StandIn>(firmware, m_port, "pump");
-        if (!QTest::qWaitFor([this] { return m_device->ready(); }, 10000))
+        m_device = addPlug(firmware, "pump");
+        if (!m_device)
             return false;
         builtin::MqttLinkOptions options;
         options.clock = m_clock;
@@ -364,7 +351,7 @@ private:
         const builtin::MqttCommand pump = checkedDevice("Pump", firmware, "pump");
         const TestSubscriber::Message off{QString::fromStdString(pump.topic),
                                           QByteArray::fromStdString(pump.payloadOff)};
-        return int(m_publisher->messages().count(off));
+        return int(m_subscriber->messages().count(off));
     }
 
     // Returns once the link has handled everything the broker had for it before: the broker
@@ -373,7 +360,7 @@ private:
     bool sync()
     {
         const bool online = m_syncs % 2 == 1;
-        m_publisher->publish("tele/vakt/LWT", online ? "Online" : "Offline");
+        m_subscriber->publish("tele/vakt/LWT", online ? "Online" : "Offline");
         const QString told = online ? "Vakt: är online igen" : "Vakt: är offline";
         const qsizetype times = m_syncs / 2 + 1;
         ++m_syncs;
@@ -384,14 +371,10 @@ private:
         return seen;
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    quint16 m_port = 0;
-    std::unique_ptr<TestBroker> m_broker;
-    std::unique_ptr<TestSubscriber> m_publisher;
     std::shared_ptr<FakeLinkClock> m_clock;
     LinkLog m_log;
     int m_syncs = 0;
-    std::unique_ptr<StandIn> m_device;
+    StandIn *m_device = nullptr;
     std::unique_ptr<builtin::MqttLink> m_link;
 };
 

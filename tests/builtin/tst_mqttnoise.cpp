@@ -2,16 +2,13 @@
 // test moves by hand: a device whose state chatters, a broker restart, a report of megabytes, a
 // device never heard from, and a failure on the network thread. The log stays readable, and the
 // link goes on switching.
+#include "brokerfixture.h"
 #include "fakelinkclock.h"
 #include "linklog.h"
 #include "linkparts.h"
 #include "mqttlink.h"
-#include "standin.h"
-#include "testbroker.h"
 #include "testmain.h"
-#include "testsubscriber.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <condition_variable>
@@ -58,18 +55,16 @@ std::string sentinelTopic(int sentinel)
 
 } // namespace
 
-class TestMqttNoise : public QObject
+class TestMqttNoise : public QObject, public BrokerFixture
 {
     Q_OBJECT
 
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_port = TestBroker::freePort();
-        m_broker = std::make_unique<TestBroker>(m_dir->path());
-        QVERIFY(m_broker->start(brokerSettings()));
+        // Kept over a restart, as Debian's broker keeps it: the retained presences, the wills
+        // among them, are there again for the link to read.
+        QVERIFY(startBroker(Memory::KeepsAll));
         QVERIFY(newPublisher());
         m_clock = std::make_shared<FakeLinkClock>();
         m_log = LinkLog();
@@ -80,10 +75,7 @@ private slots:
     void cleanup()
     {
         m_link.reset();
-        m_devices.clear();
-        m_publisher.reset();
-        m_broker.reset();
-        m_dir.reset();
+        endBroker();
     }
 
     // 9000 changes a second, as a plug on a loose contact or two automations fighting over it
@@ -93,7 +85,7 @@ private slots:
         QVERIFY(start({checkedTasmota("Pump", "pump")}));
         // Few enough that the broker queues them all for the link.
         for (int report = 0; report < 500; ++report)
-            m_publisher->publish("stat/pump/POWER", report % 2 == 0 ? "ON" : "OFF");
+            m_subscriber->publish("stat/pump/POWER", report % 2 == 0 ? "ON" : "OFF");
         QVERIFY(sync());
         QCOMPARE(m_log.lines().filter("Pump: "),
                  QStringList{"Pump: slogs av utan att Brisolva bad om det"});
@@ -114,22 +106,22 @@ private slots:
     // devices come back in their own time. Only a device that stays away is told.
     void aBrokerRestartIsToldAsTheConnectionNotPerDevice()
     {
-        QVERIFY(addDevice(Firmware::Tasmota, "pump"));
-        QVERIFY(addDevice(Firmware::Shelly, "lampa"));
-        QVERIFY(addDevice(Firmware::Tasmota, "borta"));
+        QVERIFY(addPlug(Firmware::Tasmota, "pump"));
+        QVERIFY(addPlug(Firmware::Shelly, "lampa"));
+        QVERIFY(addPlug(Firmware::Tasmota, "borta"));
         QVERIFY(start({checkedTasmota("Pump", "pump"), checkedShelly("Lampa", "lampa"),
                        checkedTasmota("Borta", "borta")}));
 
         m_broker->stop();
         QTRY_VERIFY2(m_log.contains("MQTT: förbindelsen med"), qPrintable(m_log.text()));
-        m_devices.pop_back(); // Borta, which does not come back
+        m_plugs.pop_back(); // Borta, which does not come back
         QVERIFY(m_broker->start(brokerSettings()));
         QVERIFY(newPublisher());
         m_clock->advance(1s); // the first retry
         QTRY_COMPARE_WITH_TIMEOUT(
             m_log.lines().count("MQTT: ansluten till 127.0.0.1:" + QString::number(m_port)), 2,
             10000);
-        for (const auto &device : m_devices)
+        for (const auto &device : m_plugs)
             QTRY_VERIFY_WITH_TIMEOUT(device->ready(), 10000);
         // The devices' presence has passed the broker before the link is asked to catch up.
         QTRY_VERIFY_WITH_TIMEOUT(seen("tele/pump/LWT", "Online") && seen("lampa/online", "true"),
@@ -152,12 +144,12 @@ private slots:
     // nesting took 400 MB.
     void anOversizedReportIsNotReadAndToldOncePerDevice()
     {
-        QVERIFY(addDevice(Firmware::Tasmota, "pump"));
+        QVERIFY(addPlug(Firmware::Tasmota, "pump"));
         QVERIFY(start({checkedTasmota("Pump", "pump")}));
         const QByteArray nested = QByteArray(1024 * 1024, '[') + QByteArray(1024 * 1024, ']');
-        m_publisher->publish("stat/pump/RESULT", nested);
-        m_publisher->publish("stat/pump/RESULT", nested);
-        m_publisher->publish("tele/pump/LWT", "Offline" + QByteArray(4096, ' '));
+        m_subscriber->publish("stat/pump/RESULT", nested);
+        m_subscriber->publish("stat/pump/RESULT", nested);
+        m_subscriber->publish("tele/pump/LWT", "Offline" + QByteArray(4096, ' '));
         QVERIFY(sync());
         QCOMPARE(m_log.lines().filter("Pump: "),
                  QStringList{"Pump: läser inte ett meddelande på 2097152 byte på "
@@ -166,17 +158,41 @@ private slots:
 
         // The device's own reports still count.
         m_link->request(0, true);
-        QTRY_VERIFY(m_devices.front()->isOn());
+        QTRY_VERIFY(m_plugs.front()->isOn());
         QVERIFY(sync());
         m_clock->advance(1h);
         QVERIFY(sync());
         QCOMPARE(m_log.lines().filter("Pump: ").size(), 1);
     }
 
+    void aReportOfTheLargestSizeIsReadAndOneByteMoreIsNot_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("4096 bytes") << 4096 << "Pump: slogs på utan att Brisolva bad om det";
+        QTest::newRow("4097 bytes") << 4097
+                                    << "Pump: läser inte ett meddelande på 4097 byte på "
+                                       "stat/pump/RESULT; en rapport får vara högst 4096 byte "
+                                       "(sägs en gång)";
+    }
+
+    void aReportOfTheLargestSizeIsReadAndOneByteMoreIsNot()
+    {
+        QFETCH(int, size);
+        QFETCH(QString, told);
+        QVERIFY(start({checkedTasmota("Pump", "pump")}));
+        m_subscriber->publish("stat/pump/POWER", "OFF");
+        QByteArray report = R"({"POWER":"ON"})";
+        report += QByteArray(size - report.size(), ' ');
+        m_subscriber->publish("stat/pump/RESULT", report);
+        QVERIFY(sync());
+        QCOMPARE(m_log.lines().filter("Pump: "), QStringList{told});
+    }
+
     // A typo in a topic shows long before the device's first switching.
     void aCheckedDeviceNeverHeardFromIsToldOnceWithItsTopics()
     {
-        QVERIFY(addDevice(Firmware::Tasmota, "pump"));
+        QVERIFY(addPlug(Firmware::Tasmota, "pump"));
         builtin::MqttCommand fan = tasmotaPlug("Fläkt", "fan");
         fan.topic = "hem/flakt/set";
         fan.stateTopic = "hem/flakt/state";
@@ -207,10 +223,10 @@ private slots:
     // ends neither the thread nor the process: what it was doing is left, and the link goes on.
     void aFailureOnTheNetworkThreadIsToldAndTheLinkGoesOn()
     {
-        QVERIFY(addDevice(Firmware::Tasmota, "pump"));
+        QVERIFY(addPlug(Firmware::Tasmota, "pump"));
         QVERIFY(start({checkedTasmota("Pump", "pump")}));
         m_clock->failNext(3);
-        m_publisher->publish("stat/pump/POWER", "OFF");
+        m_subscriber->publish("stat/pump/POWER", "OFF");
         QTRY_COMPARE(m_clock->failuresLeft(), 0);
         QTRY_VERIFY2(m_log.lines().contains("MQTT: nätverkstråden hoppade över det den gjorde "
                                             "(std::bad_alloc) och går vidare"),
@@ -219,7 +235,7 @@ private slots:
         m_clock->advance(1s);
 
         m_link->request(0, true);
-        QTRY_VERIFY_WITH_TIMEOUT(m_devices.front()->isOn(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_plugs.front()->isOn(), 10000);
         QCOMPARE(m_log.lines().filter("MQTT: nätverkstråden").size(), 1);
     }
 
@@ -243,8 +259,8 @@ private slots:
             gate->changed.notify_all();
             gate->changed.wait(lock, [&gate] { return gate->released; });
         }));
-        m_publisher->publish("stat/pump/POWER", "ON");
-        m_publisher->publish("stat/pump/POWER", "OFF");
+        m_subscriber->publish("stat/pump/POWER", "ON");
+        m_subscriber->publish("stat/pump/POWER", "OFF");
         QTRY_VERIFY([&gate] {
             std::lock_guard lock(gate->mutex);
             return gate->holding;
@@ -264,26 +280,10 @@ private slots:
     }
 
 private:
-    // Kept over a restart, as Debian's broker keeps it: the retained presences, the wills among
-    // them, are there again for the link to read.
-    QByteArray brokerSettings() const
-    {
-        return TestBroker::persistentSettings(m_port, m_dir->path());
-    }
-
     // A fresh one, as a broker that kept nothing forgot the one before.
     bool newPublisher()
     {
-        m_publisher.reset();
-        m_publisher = std::make_unique<TestSubscriber>(m_port, "brisolva-noise-test-" +
-                                                                   QString::number(++m_publishers));
-        return QTest::qWaitFor([this] { return m_publisher->subscribed(); }, 10000);
-    }
-
-    bool addDevice(Firmware firmware, const QString &topic)
-    {
-        m_devices.push_back(std::make_unique<StandIn>(firmware, m_port, topic));
-        return QTest::qWaitFor([this] { return m_devices.back()->ready(); }, 10000);
+        return startSubscriber("brisolva-noise-test-" + QString::number(++m_publishers));
     }
 
     // The devices, and beside them the sentinels that tell the test when the link has caught
@@ -296,7 +296,7 @@ private:
             const std::string topic = sentinelTopic(sentinel);
             commands.push_back(checkedTasmota("Vakt" + std::to_string(sentinel), topic));
             // Heard from at once, as a device on the network is.
-            m_publisher->publish(QString::fromStdString("tele/" + topic + "/LWT"), "Online", true);
+            m_subscriber->publish(QString::fromStdString("tele/" + topic + "/LWT"), "Online", true);
         }
         builtin::MqttLinkOptions options;
         options.clock = m_clock;
@@ -331,8 +331,8 @@ private:
         // A first try half heard makes the second change the one told.
         const QString told = QString::fromStdString(name + ": slogs ");
         for (int attempt = 0; attempt < 20; ++attempt) {
-            m_publisher->publish(topic, "ON");
-            m_publisher->publish(topic, "OFF");
+            m_subscriber->publish(topic, "ON");
+            m_subscriber->publish(topic, "OFF");
             if (QTest::qWaitFor([&] { return !m_log.lines().filter(told).isEmpty(); }, 500))
                 return true;
         }
@@ -342,7 +342,7 @@ private:
 
     bool seen(const QString &topic, const QByteArray &payload) const
     {
-        for (const TestSubscriber::Message &message : m_publisher->messages()) {
+        for (const TestSubscriber::Message &message : m_subscriber->messages()) {
             if (message.topic == topic && message.payload == payload)
                 return true;
         }
@@ -351,17 +351,12 @@ private:
 
     bool told(const QString &name) const { return !m_log.lines().filter(name + ": ").isEmpty(); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    quint16 m_port = 0;
-    std::unique_ptr<TestBroker> m_broker;
-    std::unique_ptr<TestSubscriber> m_publisher;
     int m_publishers = 0;
     std::shared_ptr<FakeLinkClock> m_clock;
     LinkLog m_log;
     int m_syncs = 0;
     std::mutex m_problemsMutex;
     QStringList m_problems;
-    std::vector<std::unique_ptr<StandIn>> m_devices;
     std::unique_ptr<builtin::MqttLink> m_link;
 };
 

@@ -1,6 +1,7 @@
 // The built-in library's MQTT part is a plugin beside it: loaded from there only for a devices
 // file with an MQTT device, so that the simulated devices map no libmosquitto or OpenSSL, and
 // told once, by its path, when it is missing.
+#include "mappedfiles.h"
 #include "probe.h"
 #include "testbroker.h"
 #include "testmain.h"
@@ -18,20 +19,6 @@ namespace {
 
 const QStringList kMqttLibraries{"/libbrisolva_mqtt.so", "/libmosquitto.so", "/libssl.so",
                                  "/libcrypto.so"};
-
-QString mappedFiles(qint64 pid)
-{
-    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
-    return maps.open(QIODevice::ReadOnly) ? QString::fromUtf8(maps.readAll()) : QString();
-}
-
-QStringList names(const QList<DeviceEntry> &devices)
-{
-    QStringList names;
-    for (const DeviceEntry &device : devices)
-        names << device.name;
-    return names;
-}
 
 // Nothing listens on the port, and nothing is owed at exit.
 QByteArray mqttDevice()
@@ -94,7 +81,7 @@ private slots:
         QVERIFY(!writeDevicesFile(m_dir->path(), mqttDevice()).isEmpty());
         Probe probe(m_dir->path(), {}, library);
 
-        QCOMPARE(names(probe.list()), QStringList{"Pump"});
+        QCOMPARE(deviceNames(probe.list()), QStringList{"Pump"});
 
         const QString maps = mappedFiles(probe.processId());
         QVERIFY2(maps.contains(plugin), qPrintable(maps));
@@ -108,13 +95,13 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
         const QString library = QDir(folder).filePath("libTellUsbD101.so");
         QVERIFY(QFile::copy(QStringLiteral(BUILTIN_DEVICE_LIBRARY), library));
-        QVERIFY(
-            !writeDevicesFile(m_dir->path(), mqttDevice() + "[device Lampa]\npreset = simulated\n")
-                 .isEmpty());
+        const QString path =
+            writeDevicesFile(m_dir->path(), mqttDevice() + "[device Lampa]\npreset = simulated\n");
+        QVERIFY(!path.isEmpty());
         Probe probe(m_dir->path(), {}, library);
 
         // What cannot be switched is not offered; the rest is.
-        QCOMPARE(names(probe.list()), QStringList{"Lampa"});
+        QCOMPARE(deviceNames(probe.list()), QStringList{"Lampa"});
         probe.list();
 
         // Each line in the program's format, stamped.
@@ -124,7 +111,9 @@ private slots:
         const QString expected =
             "MQTT: insticksmodulen " + QDir(folder).filePath("libbrisolva_mqtt.so") +
             " kan inte laddas: cannot open shared object file: No such file or "
-            "directory; inga MQTT-enheter listas\n";
+            "directory; inga MQTT-enheter listas\n"
+            "Enheter: läste " +
+            path + "; 1 enhet listas\n";
         QCOMPARE(errors, expected);
     }
 

@@ -1,16 +1,13 @@
 // The MQTT link writes a command to the socket on the thread that gives it, at once: its network
 // thread only reads, keeps the connection alive and reconnects, and a command never waits for it.
+#include "brokerfixture.h"
 #include "linklog.h"
 #include "linkparts.h"
 #include "mqttlink.h"
-#include "testbroker.h"
-#include "testcertificates.h"
 #include "testmain.h"
-#include "testsubscriber.h"
 
 #include <QFile>
 #include <QScopeGuard>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <condition_variable>
@@ -71,42 +68,21 @@ private:
 
 } // namespace
 
-class TestMqttPublish : public QObject
+class TestMqttPublish : public QObject, public BrokerFixture
 {
     Q_OBJECT
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        QVERIFY(makeTestCertificates(m_dir.path()));
-        m_plainPort = TestBroker::freePort();
-        do
-            m_tlsPort = TestBroker::freePort();
-        while (m_tlsPort == m_plainPort);
-        m_broker = std::make_unique<TestBroker>(m_dir.path());
-        QVERIFY(m_broker->start("per_listener_settings true\npersistence false\n"
-                                "listener " +
-                                QByteArray::number(m_plainPort) +
-                                " 127.0.0.1\nallow_anonymous true\n"
-                                "listener " +
-                                QByteArray::number(m_tlsPort) +
-                                " 127.0.0.1\nallow_anonymous true\n"
-                                "cafile " +
-                                QFile::encodeName(m_dir.filePath("ca.crt")) + "\ncertfile " +
-                                QFile::encodeName(m_dir.filePath("server.crt")) + "\nkeyfile " +
-                                QFile::encodeName(m_dir.filePath("server.key")) + "\n"));
-        m_subscriber = std::make_unique<TestSubscriber>(m_plainPort, "brisolva-publish-subscriber");
-        QTRY_VERIFY(m_subscriber->subscribed());
+        prepareBroker();
+        const QByteArray tls = tlsListener(&m_tlsPort);
+        QVERIFY(startPreparedBroker("brisolva-publish-subscriber", tls));
     }
 
     void init() { m_subscriber->clear(); }
 
-    void cleanupTestCase()
-    {
-        m_subscriber.reset();
-        m_broker.reset();
-    }
+    void cleanupTestCase() { endBroker(); }
 
     void theBrokerHasTheCommandWhileTheNetworkThreadIsHeld_data()
     {
@@ -118,9 +94,9 @@ private slots:
     void theBrokerHasTheCommandWhileTheNetworkThreadIsHeld()
     {
         QFETCH(bool, tls);
-        builtin::BrokerSettings broker = localBroker(tls ? m_tlsPort : m_plainPort, 0ms);
+        builtin::BrokerSettings broker = localBroker(tls ? m_tlsPort : m_port, 0ms);
         if (tls)
-            broker.cafile = QFile::encodeName(m_dir.filePath("ca.crt")).toStdString();
+            broker.cafile = QFile::encodeName(brokerPath("ca.crt")).toStdString();
         const LinkLog log;
         NetworkGate gate;
         builtin::MqttLinkOptions options;
@@ -149,12 +125,11 @@ private slots:
     // thread's to tell, as the lost connection, and the command is owed for the next one.
     void aCommandGivenAsTheBrokerGoesIsToldOnlyAsTheLostConnection()
     {
-        const QTemporaryDir dir;
-        const quint16 port = TestBroker::freePort();
-        TestBroker broker(dir.path());
-        QVERIFY(broker.start(TestBroker::persistentSettings(port, dir.path())));
-        const TestSubscriber subscriber(port, "brisolva-publish-restart-subscriber");
-        QTRY_VERIFY(subscriber.subscribed());
+        BrokerFixture own;
+        QVERIFY(own.startBroker(Memory::KeepsAll, "brisolva-publish-restart-subscriber"));
+        const quint16 port = own.m_port;
+        TestBroker &broker = *own.m_broker;
+        const TestSubscriber &subscriber = *own.m_subscriber;
         const LinkLog log;
         NetworkGate gate;
         builtin::MqttLinkOptions options;
@@ -175,7 +150,7 @@ private slots:
         link.request(0, true);
         gate.open();
         QTRY_VERIFY2(log.contains("MQTT: förbindelsen med"), qPrintable(log.text()));
-        QVERIFY(broker.start(TestBroker::persistentSettings(port, dir.path())));
+        QVERIFY(broker.start(own.brokerSettings()));
 
         const QList<Message> latest{{"cmnd/pump/POWER", "ON"}};
         QTRY_COMPARE_WITH_TIMEOUT(subscriber.messages(), latest, 10000);
@@ -183,11 +158,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir m_dir;
-    quint16 m_plainPort = 0;
     quint16 m_tlsPort = 0;
-    std::unique_ptr<TestBroker> m_broker;
-    std::unique_ptr<TestSubscriber> m_subscriber;
 };
 
 BRISOLVA_TEST_GUILESS_MAIN(TestMqttPublish)

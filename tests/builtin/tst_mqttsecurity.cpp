@@ -1,9 +1,9 @@
 // The built-in library's TLS and login, against a real mosquitto broker with a listener for each:
 // a plain one for the test's subscriber, one with TLS under a test CA, one that wants a password.
+#include "brokerfixture.h"
 #include "probe.h"
-#include "testbroker.h"
+#include "testcertificates.h"
 #include "testmain.h"
-#include "testsubscriber.h"
 
 #include <QDir>
 #include <QProcess>
@@ -39,49 +39,26 @@ bool run(const QString &program, const QStringList &arguments)
 
 } // namespace
 
-class TestMqttSecurity : public QObject
+class TestMqttSecurity : public QObject, public BrokerFixture
 {
     Q_OBJECT
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        QVERIFY(makeCertificates());
+        // A plain listener for the test's subscriber, one with TLS under the test CA, one that
+        // wants a password.
+        prepareBroker();
+        const QByteArray tls = tlsListener(&m_tlsPort);
+        QVERIFY(makeTestAuthority(brokerPath("."), "other-ca", "Another test CA"));
         QVERIFY(run("mosquitto_passwd", {"-b", "-c", file("passwords"), kUsername, kPassword}));
-
-        m_plainPort = TestBroker::freePort();
-        do
-            m_tlsPort = TestBroker::freePort();
-        while (m_tlsPort == m_plainPort);
         do
             m_loginPort = TestBroker::freePort();
-        while (m_loginPort == m_plainPort || m_loginPort == m_tlsPort);
-        m_broker = std::make_unique<TestBroker>(m_dir.path());
-        const QByteArray settings = "per_listener_settings true\npersistence false\n"
-                                    "listener " +
-                                    QByteArray::number(m_plainPort) +
-                                    " 127.0.0.1\nallow_anonymous true\n"
-                                    "listener " +
-                                    QByteArray::number(m_tlsPort) +
-                                    " 127.0.0.1\nallow_anonymous true\n"
-                                    "cafile " +
-                                    QFile::encodeName(file("ca.crt")) +
-                                    "\n"
-                                    "certfile " +
-                                    QFile::encodeName(file("server.crt")) +
-                                    "\n"
-                                    "keyfile " +
-                                    QFile::encodeName(file("server.key")) +
-                                    "\n"
-                                    "listener " +
-                                    QByteArray::number(m_loginPort) +
-                                    " 127.0.0.1\nallow_anonymous false\n"
-                                    "password_file " +
-                                    QFile::encodeName(file("passwords")) + "\n";
-        QVERIFY(m_broker->start(settings));
-        m_subscriber = std::make_unique<TestSubscriber>(m_plainPort, "brisolva-test-subscriber");
-        QTRY_VERIFY(m_subscriber->subscribed());
+        while (m_loginPort == m_port || m_loginPort == m_tlsPort);
+        QVERIFY(startPreparedBroker("brisolva-test-subscriber",
+                                    tls + "listener " + QByteArray::number(m_loginPort) +
+                                        " 127.0.0.1\nallow_anonymous false\npassword_file " +
+                                        QFile::encodeName(file("passwords")) + "\n"));
     }
 
     void init()
@@ -91,11 +68,7 @@ private slots:
         QVERIFY(m_config->isValid());
     }
 
-    void cleanupTestCase()
-    {
-        m_subscriber.reset();
-        m_broker.reset();
-    }
+    void cleanupTestCase() { endBroker(); }
 
     void connectsOverTlsOnlyWithTheTrustedCa_data()
     {
@@ -176,35 +149,11 @@ private slots:
     }
 
 private:
-    QString file(const QString &name) const { return m_dir.filePath(name); }
+    QString file(const QString &name) const { return brokerPath(name); }
 
-    bool makeCertificates() const
-    {
-        const QStringList key{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                              "-nodes"};
-        const auto authority = [&](const QString &name, const QString &commonName) {
-            return run("openssl",
-                       QStringList{"req", "-x509"} + key +
-                           QStringList{"-keyout", file(name + ".key"), "-out", file(name + ".crt"),
-                                       "-days", "2", "-subj", "/CN=" + commonName});
-        };
-        return authority("ca", "Brisolva test CA") && authority("other-ca", "Another test CA") &&
-               run("openssl", QStringList{"req"} + key +
-                                  QStringList{"-keyout", file("server.key"), "-out",
-                                              file("server.csr"), "-subj", "/CN=127.0.0.1"}) &&
-               writeFile(file("server.ext"), "subjectAltName = IP:127.0.0.1, DNS:localhost\n") &&
-               run("openssl", {"x509", "-req", "-in", file("server.csr"), "-CA", file("ca.crt"),
-                               "-CAkey", file("ca.key"), "-set_serial", "1", "-days", "2",
-                               "-extfile", file("server.ext"), "-out", file("server.crt")});
-    }
-
-    QTemporaryDir m_dir;
     std::unique_ptr<QTemporaryDir> m_config;
-    quint16 m_plainPort = 0;
     quint16 m_tlsPort = 0;
     quint16 m_loginPort = 0;
-    std::unique_ptr<TestBroker> m_broker;
-    std::unique_ptr<TestSubscriber> m_subscriber;
 };
 
 BRISOLVA_TEST_GUILESS_MAIN(TestMqttSecurity)

@@ -1,12 +1,10 @@
 // The built-in library switching devices on a real mosquitto broker, seen by a real subscriber.
+#include "brokerfixture.h"
 #include "probe.h"
-#include "testbroker.h"
 #include "testmain.h"
-#include "testsubscriber.h"
 
 #include <QDir>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -28,24 +26,19 @@ constexpr int kReconnectTimeoutMs = 15000;
 
 } // namespace
 
-class TestMqttSwitching : public QObject
+class TestMqttSwitching : public QObject, public BrokerFixture
 {
     Q_OBJECT
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        m_port = TestBroker::freePort();
-        m_broker = std::make_unique<TestBroker>(m_dir.path());
-        QVERIFY(m_broker->start(brokerSettings()));
-        m_subscriber = std::make_unique<TestSubscriber>(m_port, "brisolva-test-subscriber");
-        QTRY_VERIFY(m_subscriber->subscribed());
+        // The broker keeps its state over a restart, and with it the subscriber's session, so
+        // that what the library sends before the subscriber is back is kept for it.
+        QVERIFY(startBroker(Memory::KeepsAll, "brisolva-test-subscriber"));
 
         // No device answers here: what is published is all that is checked.
-        const QByteArray devices =
-            "[broker]\nport = " + QByteArray::number(m_port) +
-            "\n"
+        const QByteArray devices = brokerSection(
             "[device Akvariepump]\nid = 7\npreset = tasmota\ntopic = aquarium\nconfirm_within = 0\n"
             "[device Fläkt]\ncommand_topic = home/fan/set\n"
             "payload_on = 1\npayload_off = 0\n"
@@ -56,7 +49,7 @@ private slots:
             "topic = greenhouse lights\nconfirm_within = 0\n"
             "[device Ölkyl]\npreset = zigbee2mqtt\ntopic = beer-fridge\n"
             "failsafe_off = 90\nconfirm_within = 0\n"
-            "[device Lampa på altanen]\npreset = simulated\n";
+            "[device Lampa på altanen]\npreset = simulated\n");
         QVERIFY(!writeDevicesFile(configHome(), devices).isEmpty());
         m_probe = std::make_unique<Probe>(configHome());
     }
@@ -66,8 +59,7 @@ private slots:
     void cleanupTestCase()
     {
         m_probe.reset();
-        m_subscriber.reset();
-        m_broker.reset();
+        endBroker();
     }
 
     void listsTheConfiguredNames()
@@ -150,6 +142,7 @@ private slots:
     void deliversOnlyTheLatestCommandsWhenTheBrokerIsBack()
     {
         QFETCH(bool, downAtStart);
+        QVERIFY(subscriberSettled());
         m_broker->stop();
         std::unique_ptr<Probe> ownProbe;
         Probe *probe = m_probe.get();
@@ -181,22 +174,30 @@ private slots:
     }
 
 private:
-    // The broker keeps its state over a restart, and with it the subscriber's session, so that
-    // what the library sends before the subscriber is back is kept for it.
-    QByteArray brokerSettings() const
+    QString configHome() const { return brokerPath("config"); }
+
+    // The broker keeps what it sent the subscriber until the subscriber's acknowledgement is
+    // handled, and a broker that keeps state sends it again after a restart: messages of an
+    // earlier test would count as this one's. The acknowledgements go out on the subscriber's
+    // connection, in no fixed order with what the library sends on its own. The broker handles
+    // one connection's packets in order: once a message the subscriber sent after them is back,
+    // they are handled. Twice, as the first may have left before the acknowledgement of a message
+    // just taken in; QoS 0, so that no one keeps the marker itself.
+    bool subscriberSettled()
     {
-        return "listener " + QByteArray::number(m_port) +
-               " 127.0.0.1\nallow_anonymous true\npersistence true\npersistence_location " +
-               QFile::encodeName(m_dir.path()) + "/\n";
+        const QString topic = "brisolva-test/settled";
+        for (int round = 0; round < 2; ++round) {
+            const Message marker{topic, QByteArray::number(++m_settled), 0, false};
+            m_subscriber->publish(marker.topic, marker.payload, false, 0);
+            if (!QTest::qWaitFor([&] { return m_subscriber->messages().contains(marker); }, 10000))
+                return false;
+        }
+        m_subscriber->clear();
+        return true;
     }
 
-    QString configHome() const { return m_dir.filePath("config"); }
-
-    QTemporaryDir m_dir;
-    quint16 m_port = 0;
-    std::unique_ptr<TestBroker> m_broker;
-    std::unique_ptr<TestSubscriber> m_subscriber;
     std::unique_ptr<Probe> m_probe;
+    int m_settled = 0;
 };
 
 BRISOLVA_TEST_GUILESS_MAIN(TestMqttSwitching)

@@ -1,4 +1,5 @@
 #include "channel.h"
+#include "channeltext.h"
 #include "fakeclock.h"
 #include "fakeswitcher.h"
 #include "testmain.h"
@@ -225,7 +226,7 @@ private slots:
             channel.runTickStep();
             m_clock.advance(1000);
         }
-        QCOMPARE(channel.statusText(), "AV");
+        QCOMPARE(statusTextOf(channel), "AV");
         QVERIFY(m_fake.calls().isEmpty());
     }
 
@@ -319,7 +320,7 @@ private slots:
         m_fake.clearCalls();
         channel.switchOff();
         QCOMPARE(m_fake.calls(), QStringList{"off 7"});
-        QCOMPARE(channel.statusText(), "AV");
+        QCOMPARE(statusTextOf(channel), "AV");
         channel.switchOff();
         QCOMPARE(m_fake.calls(), QStringList{"off 7"});
     }
@@ -361,11 +362,11 @@ private slots:
             (channel.state() == ChannelState::Idle ? off : on) << at;
         };
         connect(&first, &Channel::statusChanged, this, [&] {
-            if (first.statusText() == "60" || first.state() == ChannelState::Idle)
+            if (statusTextOf(first) == "60" || first.state() == ChannelState::Idle)
                 record(first, firstOn, firstOff);
         });
         connect(&second, &Channel::statusChanged, this, [&] {
-            if (second.statusText() == "59" || second.state() == ChannelState::Idle)
+            if (statusTextOf(second) == "59" || second.state() == ChannelState::Idle)
                 record(second, secondOn, secondOff);
         });
 
@@ -624,7 +625,7 @@ private:
         m_fake.clearCalls();
         channel.runTickStep();
         m_clock.advance(1000);
-        return {channel.statusText(), m_fake.calls()};
+        return {statusTextOf(channel), m_fake.calls()};
     }
 
     FakeSwitcher m_fake;

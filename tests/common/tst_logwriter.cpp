@@ -2,6 +2,7 @@
 // missed is counted and told once it reads again; the end waits a bounded time for it.
 #include "logpipe.h"
 #include "logwriter.h"
+#include "logwritertestaccess.h"
 #include "testmain.h"
 
 #include <QRegularExpression>
@@ -131,8 +132,8 @@ private slots:
         // Before, the first line waited for the reader, and so did every switching after it.
         QTRY_VERIFY_WITH_TIMEOUT(written.load(), 20000);
         caller.join();
-        QVERIFY(log->droppedLines() > 0);
-        QVERIFY(log->droppedLines() < kLines);
+        QVERIFY(common::LogWriterTestAccess::droppedLines(*log) > 0);
+        QVERIFY(common::LogWriterTestAccess::droppedLines(*log) < kLines);
 
         // The reader reads again, while as many lines again come in.
         QByteArray read;
@@ -140,7 +141,7 @@ private slots:
         for (int n = kLines; n < 2 * kLines; ++n)
             log->write(common::Priority::Info, "rad " + std::to_string(n), kSwitching);
         QVERIFY(log->finish());
-        const std::uint64_t dropped = log->droppedLines();
+        const std::uint64_t dropped = common::LogWriterTestAccess::droppedLines(*log);
         log.reset();
         pipe.closeWriteEnd();
         reader.join();
@@ -211,7 +212,7 @@ private slots:
         for (int n = 0; n < 10; ++n)
             log.write(common::Priority::Info, "rad " + std::to_string(n));
         QVERIFY(log.finish());
-        QCOMPARE(log.droppedLines(), 0u);
+        QCOMPARE(common::LogWriterTestAccess::droppedLines(log), 0u);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "deviceerror.h"
 #include "devicelibrary.h"
 #include "fakedevices.h"
+#include "loadfailure.h"
 
 #include <QDir>
 #include <QFile>
@@ -162,6 +163,92 @@ private slots:
             QCOMPARE(error.file(), broken);
             QVERIFY(!error.reason().isEmpty());
         }
+    }
+
+    // What the loader says of a file that is there but will not load comes in its English;
+    // the start-up message gives the reason in the program's words.
+    void aFileThatWillNotLoadIsToldWhyInSwedish_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("too short") << "short"
+                                   << "filen är för kort för att vara ett bibliotek";
+        QTest::newRow("random bytes")
+            << "random"
+            << "filen är inget bibliotek för Linux (den saknar ELF-huvud)";
+        QTest::newRow("a folder") << "folder"
+                                  << "det är en mapp, inte ett bibliotek";
+        QTest::newRow("a program") << "program"
+                                   << "filen är ett program, inte ett bibliotek";
+    }
+
+    void aFileThatWillNotLoadIsToldWhyInSwedish()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath("libTellUsbD101.so");
+        if (kind == "folder") {
+            QVERIFY(QDir(dir.path()).mkdir("libTellUsbD101.so"));
+        } else if (kind == "program") {
+            QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), path));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QByteArray bytes = "not a library";
+            if (kind == "random") {
+                bytes = QByteArray(100000, '\0');
+                for (qsizetype i = 0; i < bytes.size(); ++i)
+                    bytes[i] = char(i * 7919 % 251);
+            }
+            file.write(bytes);
+        }
+        try {
+            const DeviceLibrary library({path});
+            QFAIL("the file was loaded");
+        } catch (const DeviceError &error) {
+            QCOMPARE(error.file(), path);
+            QCOMPARE(error.reason(), reason);
+        }
+    }
+
+    // The loader's texts as glibc gives them, for the cases a test cannot make on any machine.
+    void theLoadersOtherTextsAreToldInSwedish_data()
+    {
+        QTest::addColumn<QString>("loaderText");
+        QTest::addColumn<QString>("reason");
+        const QString frame = "Cannot load library /opt/b/libTellUsbD101.so: (%1)";
+        QTest::newRow("32-bit library")
+            << frame.arg("/opt/b/libTellUsbD101.so: wrong ELF class: ELFCLASS32")
+            << QString("biblioteket är byggt för 32 bitar, programmet för %1")
+                   .arg(sizeof(void *) * 8);
+        QTest::newRow("a dependency missing")
+            << frame.arg("libusb-0.1.so.4: cannot open shared object file: No such file or "
+                         "directory")
+            << "biblioteket behöver libusb-0.1.so.4, som inte hittas";
+        QTest::newRow("a dependency unreadable")
+            << frame.arg("libusb-0.1.so.4: cannot open shared object file: Permission denied")
+            << "behörighet saknas att läsa libusb-0.1.so.4";
+        QTest::newRow("a symbol missing")
+            << frame.arg("/opt/b/libTellUsbD101.so: undefined symbol: usb_init")
+            << "biblioteket använder usb_init, som inget av de laddade biblioteken har";
+        QTest::newRow("a newer C library wanted")
+            << frame.arg("/lib/x86_64-linux-gnu/libc.so.6: version `GLIBC_2.38' not found "
+                         "(required by /opt/b/libTellUsbD101.so)")
+            << "biblioteket kräver GLIBC_2.38, som systemets bibliotek inte har";
+        QTest::newRow("a noexec file system")
+            << frame.arg("/opt/b/libTellUsbD101.so: failed to map segment from shared object")
+            << "filen kunde inte läsas in i minnet (ligger den på ett filsystem monterat med "
+               "noexec?)";
+        QTest::newRow("unknown") << frame.arg("/opt/b/libTellUsbD101.so: something new")
+                                 << "systemet kan inte ladda det: something new";
+    }
+
+    void theLoadersOtherTextsAreToldInSwedish()
+    {
+        QFETCH(QString, loaderText);
+        QFETCH(QString, reason);
+        QCOMPARE(loadFailureReason("/opt/b/libTellUsbD101.so", loaderText), reason);
     }
 
     void aMissingFunctionFailsAtLoadNamingIt()

@@ -4,6 +4,13 @@
  * program sets BRISOLVA_FAKE_DEVICES ("7=Pump;3=Fläkt") and BRISOLVA_FAKE_LOG (a file that each
  * call is appended to) instead. fakeSetProblems() sets what the optional devTakeProblems() hands
  * over next; built with FAKE_WITHOUT_TAKE_PROBLEMS the library does not export it.
+ *
+ * Behaviours of a library that blocks, for a program started by a test: BRISOLVA_FAKE_ON_BLOCK
+ * and BRISOLVA_FAKE_OFF_BLOCK ("3:30000") have devTurnOn and devTurnOff for that id return only
+ * after that many milliseconds, or never for -1, once the call is in the log;
+ * BRISOLVA_FAKE_UNLOAD_MS has the library's end at the process's exit take that long, logged as
+ * "unload" when it begins: registered at the first call, as the destructor of a C++ library's
+ * static object made then would be.
  */
 #include "TellUsbD101.h"
 #include "fakename.h"
@@ -12,6 +19,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 #define MAX_FAKE_DEVICES 40000
 
@@ -106,11 +114,48 @@ TELLUSB_EXPORT void fakeClearCalls(void)
     calls_length = 0;
 }
 
+static void sleep_ms(long ms)
+{
+    struct timespec wait = {ms / 1000, (ms % 1000) * 1000000L};
+    while (nanosleep(&wait, &wait) != 0) {
+    }
+}
+
+/* As the named behaviour says for this id: returns at once, later, or never. */
+static void block_as_told(const char *variable, int32_t id)
+{
+    const char *told = getenv(variable);
+    if (!told)
+        return;
+    char *rest = NULL;
+    const long told_id = strtol(told, &rest, 10);
+    if (told_id != id || *rest != ':')
+        return;
+    const long ms = strtol(rest + 1, NULL, 10);
+    if (ms >= 0) {
+        sleep_ms(ms);
+        return;
+    }
+    for (;;)
+        sleep_ms(3600L * 1000L);
+}
+
+static void unload(void)
+{
+    const char *told = getenv("BRISOLVA_FAKE_UNLOAD_MS");
+    if (!told)
+        return;
+    log_call("unload");
+    sleep_ms(strtol(told, NULL, 10));
+}
+
 static void configure_from_environment(void)
 {
     if (configured)
         return;
     configured = 1;
+    if (getenv("BRISOLVA_FAKE_UNLOAD_MS"))
+        atexit(unload);
     const char *list = fake_environment("BRISOLVA_FAKE_DEVICES");
     if (!list)
         return;
@@ -163,6 +208,7 @@ fake_name TELLUSB_CALL devGetName(int32_t id)
 int32_t TELLUSB_CALL devTurnOn(int32_t id)
 {
     log_call("on %d", (int)id);
+    block_as_told("BRISOLVA_FAKE_ON_BLOCK", id);
     return index_of(id) >= 0;
 }
 
@@ -170,6 +216,7 @@ int32_t TELLUSB_CALL devTurnOn(int32_t id)
 int32_t TELLUSB_CALL devTurnOff(int32_t id)
 {
     log_call("off %d", (int)id);
+    block_as_told("BRISOLVA_FAKE_OFF_BLOCK", id);
     return index_of(id) >= 0;
 }
 #endif

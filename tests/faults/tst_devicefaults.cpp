@@ -71,8 +71,8 @@ private slots:
         window.findChild<QSlider *>("Slider2")->setValue(0);
         m_clock.setTime(14, 1, 0);
         m_fake.clearCalls();
-        emit run().ticker(1).tick();
-        emit run().ticker(1).tick();
+        RunTestAccess::tick(run(), 1);
+        RunTestAccess::tick(run(), 1);
         const QString id = QString::number(lastId);
         QCOMPARE(m_fake.calls(), QStringList({"on " + id, "off " + id}));
     }

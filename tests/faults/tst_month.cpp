@@ -1,4 +1,5 @@
 #include "channel.h"
+#include "channeltext.h"
 #include "fakeclock.h"
 #include "fakeswitcher.h"
 #include "testmain.h"
@@ -88,7 +89,7 @@ private slots:
         qint64 tick = 0;
         qint64 fiveOnTick = 0, thirtyOnTick = 0;
         connect(&five, &Channel::statusChanged, this, [&] {
-            if (five.statusText() == "20") {
+            if (statusTextOf(five) == "20") {
                 fiveOn << m_clock.now();
                 fiveOnTick = tick;
             } else if (five.state() == ChannelState::Idle) {
@@ -96,7 +97,7 @@ private slots:
             }
         });
         connect(&thirty, &Channel::statusChanged, this, [&] {
-            if (thirty.statusText() == "60") {
+            if (statusTextOf(thirty) == "60") {
                 thirtyOn << m_clock.now();
                 thirtyOnTick = tick;
             } else if (thirty.state() == ChannelState::Idle) {

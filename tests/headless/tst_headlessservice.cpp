@@ -37,12 +37,11 @@ private slots:
         QVERIFY(run->isRunning());
 
         // A ticker that stands still: no beat, however long, so the watchdog sees the hang.
-        run->ticker(0).stop();
-        run->ticker(1).stop();
+        RunTestAccess::stopTicks(*run);
         QTest::qWait(1500);
         QCOMPARE(notifier.told, QStringList{"ready"});
 
-        emit run->ticker(0).tick();
+        RunTestAccess::tick(*run, 0);
         QCOMPARE(notifier.told, QStringList({"ready", "watchdog"}));
     }
 
@@ -66,8 +65,7 @@ private slots:
         HeadlessService service(*run, notifier);
         const std::optional<ProgramRun::StartFailure> failure = service.start();
         QVERIFY2(!failure, failure ? qPrintable(failure->message) : "");
-        run->ticker(0).stop();
-        run->ticker(1).stop();
+        RunTestAccess::stopTicks(*run);
         tickAt(*run, 14, 5, 0);
         QSignalSpy stopped(&service, &HeadlessService::stopped);
         service.stop();

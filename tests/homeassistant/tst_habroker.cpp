@@ -3,17 +3,17 @@
 // Home Assistant needs, its birth message, its commands good and bad, a broker restart, a
 // broker gone for good and the clean stop.
 #include "bridge.h"
+#include "homeassistantstandin.h"
 #include "inboundqueue.h"
 #include "logcapture.h"
 #include "mosquittolink.h"
 #include "runfixture.h"
-#include "standin.h"
-#include "testbroker.h"
 #include "testmain.h"
 
 #include <QDeadlineTimer>
 #include <QJsonDocument>
 
+#include <atomic>
 #include <thread>
 
 using namespace homeassistant;
@@ -31,7 +31,7 @@ QString base(const QString &instance = kInstance)
 }
 } // namespace
 
-class TestBroker_ : public QObject, public RunFixture
+class TestBroker_ : public QObject, public RunFixture, public HomeAssistantFixture
 {
     Q_OBJECT
 
@@ -41,19 +41,10 @@ private slots:
         startFresh();
         m_devices->devices = {{7, "Pump"}, {3, "Fläkt"}};
         writeIni(kSettings);
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_port = TestBroker::freePort();
-        m_broker = std::make_unique<TestBroker>(m_dir->path());
-        QVERIFY(m_broker->start(brokerSettings()));
-        m_standIn = std::make_unique<HomeAssistantStandIn>(m_port, "home-assistant");
-        QTRY_VERIFY(m_standIn->ready());
+        QVERIFY(startHomeAssistant());
     }
 
-    void cleanup()
-    {
-        m_standIn.reset();
-        m_broker.reset();
-    }
+    void cleanup() { endHomeAssistant(); }
 
     void publishesTheDeviceItsEntitiesAndTheirStatesRetained()
     {
@@ -181,16 +172,17 @@ private slots:
             m_standIn->option(QStringLiteral("channel%1").arg(channel + 1), "state_topic");
 
         m_standIn->send(m_standIn->option(component, "command_topic"), payload);
-        QTRY_COMPARE(m_devices->calls, QStringList{"on " + device});
-        QVERIFY(run.status(channel).state != ChannelState::Idle);
+        // The switching thread tells the status after the call: the calls are read after it.
+        QTRY_VERIFY(run.status(channel).state != ChannelState::Idle);
+        QCOMPARE(m_devices->calls, QStringList{"on " + device});
         QTRY_COMPARE(m_standIn->payload(state), "ON");
         QVERIFY(m_standIn->payload(state.section('/', 0, -2) + "/ends") != "None");
 
         m_standIn->send(
             m_standIn->option(QStringLiteral("channel%1").arg(channel + 1), "command_topic"),
             "OFF");
-        QTRY_COMPARE(m_devices->calls, QStringList({"on " + device, "off " + device}));
-        QCOMPARE(run.status(channel).state, ChannelState::Idle);
+        QTRY_COMPARE(run.status(channel).state, ChannelState::Idle);
+        QCOMPARE(m_devices->calls, QStringList({"on " + device, "off " + device}));
         QTRY_COMPARE(m_standIn->payload(state), "OFF");
     }
 
@@ -232,6 +224,7 @@ private slots:
         QCOMPARE(run.values(0).minutes, "05");
         QCOMPARE(run.values(0).seconds, 2);
         QCOMPARE(run.values(1).minutes, "30");
+        settle(run);
         QCOMPARE(run.status(0).state, ChannelState::Idle);
         QCOMPARE(run.status(1).state, ChannelState::Idle);
         QCOMPARE(m_devices->calls, QStringList());
@@ -251,6 +244,7 @@ private slots:
         ProgramRun &run = started();
         const auto bridge = makeBridge(run);
         QTRY_COMPARE(log.matching("retain").size(), 1);
+        settle(run);
         QCOMPARE(m_devices->calls, QStringList());
         QCOMPARE(run.status(0).state, ChannelState::Idle);
     }
@@ -268,6 +262,7 @@ private slots:
             m_standIn->send(base() + "/set/flood", "1");
         QTRY_COMPARE_WITH_TIMEOUT(log.matching("okänt ämne").size() + tooFast(log), kFlood,
                                   kBrokerWaitMs);
+        settle(run);
         QCOMPARE(m_devices->calls, QStringList());
     }
 
@@ -353,6 +348,32 @@ private slots:
         bridge.reset();
     }
 
+    // A message is handed on with none of the link's locks held, so that whoever takes it may
+    // publish at once, as the program does from its own thread.
+    void aMessageIsHandedOnWithNoLockOfTheLinkHeld()
+    {
+        std::atomic<Link *> answering = nullptr;
+        LinkOptions options;
+        options.clientId = "brisolva-ha-echo";
+        options.availabilityTopic = "echo/availability";
+        options.subscriptions = {"echo/question"};
+        options.received = [&answering](Received message) {
+            if (Link *link = answering.load())
+                link->publish("echo/answer", message.payload);
+        };
+        devicesfile::BrokerSettings broker;
+        broker.host = "127.0.0.1";
+        broker.port = m_port;
+        std::unique_ptr<Link> link = makeMosquittoLink(broker, std::move(options));
+        answering = link.get();
+        QTRY_COMPARE(m_standIn->payload("echo/availability"), "online");
+        m_standIn->send("echo/question", "hej");
+        QTRY_COMPARE_WITH_TIMEOUT(m_standIn->payload("echo/answer"), "hej", kBrokerWaitMs);
+        answering = nullptr;
+        link.reset();
+        QTRY_COMPARE(m_standIn->payload("echo/availability"), "offline");
+    }
+
     void theCleanStopSaysOfflineAfterTheLastState()
     {
         ProgramRun &run = started();
@@ -420,12 +441,6 @@ private slots:
     }
 
 private:
-    QByteArray brokerSettings() const
-    {
-        return "listener " + QByteArray::number(m_port) +
-               " 127.0.0.1\nallow_anonymous true\npersistence false\n";
-    }
-
     std::unique_ptr<Bridge> makeBridge(ProgramRun &run, const QString &instance = kInstance,
                                        std::function<bool()> deviceMayBeOn = {},
                                        const QString &prefix = "homeassistant",
@@ -443,22 +458,14 @@ private:
         settings.timings.keepAliveSeconds = 5;
         const quint16 port = m_port;
         return std::make_unique<Bridge>(run, std::move(settings), [port](LinkOptions options) {
-            builtin::BrokerSettings broker;
+            devicesfile::BrokerSettings broker;
             broker.host = "127.0.0.1";
             broker.port = port;
             return makeMosquittoLink(broker, std::move(options));
         });
     }
 
-    QList<QByteArray> payloads(const QString &topic) const
-    {
-        QList<QByteArray> found;
-        for (const TestSubscriber::Message &message : m_standIn->messages()) {
-            if (message.topic == topic)
-                found << message.payload;
-        }
-        return found;
-    }
+    QList<QByteArray> payloads(const QString &topic) const { return m_standIn->payloads(topic); }
 
     static qsizetype tooFast(const LogCapture &log)
     {
@@ -470,11 +477,6 @@ private:
         }
         return count;
     }
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    quint16 m_port = 0;
-    std::unique_ptr<TestBroker> m_broker;
-    std::unique_ptr<HomeAssistantStandIn> m_standIn;
 };
 
 BRISOLVA_TEST_GUILESS_MAIN(TestBroker_)

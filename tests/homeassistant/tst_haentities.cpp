@@ -3,7 +3,7 @@
 // command payload the entities may get, good and bad.
 #include "commands.h"
 #include "entities.h"
-#include "standin.h"
+#include "homeassistantstandin.h"
 #include "testmain.h"
 
 #include <QJsonArray>
@@ -329,6 +329,11 @@ private slots:
                                       "emot: ska vara ett heltal 0 till 59";
         QTest::newRow("minute -1")
             << "set/channel1/minute" << QByteArray("-1") << false << none << "ett heltal 0 till 59";
+        // A sign is no part of a minute: "-0" would otherwise switch at minute 00.
+        QTest::newRow("minute -0")
+            << "set/channel1/minute" << QByteArray("-0") << false << none << "ett heltal 0 till 59";
+        QTest::newRow("minute +5")
+            << "set/channel1/minute" << QByteArray("+5") << false << none << "ett heltal 0 till 59";
         QTest::newRow("minute 5.0") << "set/channel1/minute" << QByteArray("5.0") << false << none
                                     << "ett heltal 0 till 59";
         QTest::newRow("minute ab") << "set/channel2/minute" << QByteArray("ab") << false << none
@@ -345,6 +350,8 @@ private slots:
                "till 60 s";
         QTest::newRow("duration 0 on channel 2") << "set/channel2/duration" << QByteArray("0")
                                                  << false << taken(Kind::Duration, 1, 0) << "";
+        QTest::newRow("duration -0 on channel 2")
+            << "set/channel2/duration" << QByteArray("-0") << false << none << "0 till 60 s";
         QTest::newRow("duration 61")
             << "set/channel2/duration" << QByteArray("61") << false << none << "0 till 60 s";
         QTest::newRow("duration huge") << "set/channel1/duration" << QByteArray("99999999999")

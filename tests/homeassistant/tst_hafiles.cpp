@@ -220,7 +220,7 @@ private slots:
         const QTemporaryDir dir;
         const QString path = dir.filePath("devices.ini");
         QVERIFY(write(path, content));
-        builtin::BrokerSettings broker;
+        devicesfile::BrokerSettings broker;
         const homeassistant::FileSettings settings =
             homeassistant::readFileSettings(path.toStdString(), broker);
         QCOMPARE(settings.usable, usable);
@@ -246,7 +246,7 @@ private slots:
         const QString path = dir.filePath("devices.ini");
         QVERIFY(write(path, "[broker]\nusername = u\npassword = p\n[homeassistant]\n"));
         QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
-        builtin::BrokerSettings broker;
+        devicesfile::BrokerSettings broker;
         const homeassistant::FileSettings shared =
             homeassistant::readFileSettings(path.toStdString(), broker);
         QVERIFY(!shared.usable);

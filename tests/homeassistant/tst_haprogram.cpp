@@ -4,8 +4,8 @@
 // once, a bad payload changes nothing; the broker restarted or gone for good; the program's end,
 // clean or killed; and without [homeassistant] nothing of it is loaded.
 #include "builtprogram.h"
-#include "standin.h"
-#include "testbroker.h"
+#include "homeassistantstandin.h"
+#include "mappedfiles.h"
 #include "testmain.h"
 
 #include <QJsonDocument>
@@ -17,36 +17,18 @@ namespace {
 const QByteArray kSettings = "[Settings1]\nDevice=Pump\nMinutes=30\nSeconds=2\n"
                              "[Settings2]\nDevice=Fläkt\nMinutes=30\nSeconds=60\n";
 constexpr int kWaitMs = 15000;
-
-QString mappedFiles(qint64 pid)
-{
-    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
-    return maps.open(QIODevice::ReadOnly) ? QString::fromUtf8(maps.readAll()) : QString();
-}
 } // namespace
 
-class TestProgram : public QObject
+class TestProgram : public QObject, public HomeAssistantFixture
 {
     Q_OBJECT
 
 private slots:
     void initTestCase() { QVERIFY2(!fakeTimeLibrary().isEmpty(), "libfaketime is not installed"); }
 
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_port = TestBroker::freePort();
-        m_broker = std::make_unique<TestBroker>(m_dir->path());
-        QVERIFY(m_broker->start(brokerSettings()));
-        m_standIn = std::make_unique<HomeAssistantStandIn>(m_port, "home-assistant");
-        QTRY_VERIFY(m_standIn->ready());
-    }
+    void init() { QVERIFY(startHomeAssistant()); }
 
-    void cleanup()
-    {
-        m_standIn.reset();
-        m_broker.reset();
-    }
+    void cleanup() { endHomeAssistant(); }
 
     void steeredFromHomeAssistant_data()
     {
@@ -61,7 +43,7 @@ private slots:
         BuiltProgram program;
         prepare(program);
         program.startClockAt("2026-12-18 14:04:50");
-        start(program, window);
+        program.startFront(window);
         QTRY_VERIFY_WITH_TIMEOUT(m_standIn->discovery(), kWaitMs);
         QCOMPARE(
             discoveryProblems(
@@ -112,7 +94,7 @@ private slots:
     {
         BuiltProgram program;
         prepare(program);
-        start(program, false);
+        program.startFront(false);
         QTRY_VERIFY_WITH_TIMEOUT(m_standIn->discovery(), kWaitMs);
         const QStringList topics = m_standIn->stateTopics() << m_standIn->discoveryTopic();
         for (const QString &topic : topics)
@@ -147,7 +129,7 @@ private slots:
         BuiltProgram program;
         prepare(program, "[Settings1]\nDevice=Pump\nMinutes=05\nSeconds=2\n");
         program.startClockAt("2026-12-18 14:04:55");
-        start(program, window);
+        program.startFront(window);
         QTRY_VERIFY_WITH_TIMEOUT(!m_standIn->stateTopics().isEmpty(), kWaitMs);
         m_broker->stop();
         QVERIFY2(!program.waitForLine("Home Assistant: förbindelsen med .* bröts").isEmpty(),
@@ -170,7 +152,7 @@ private slots:
     {
         BuiltProgram program;
         prepare(program);
-        start(program, false);
+        program.startFront(false);
         QTRY_VERIFY_WITH_TIMEOUT(m_standIn->discovery(), kWaitMs);
         const QString availability = m_standIn->stateTopics().last();
         QTRY_COMPARE(m_standIn->payload(availability), "online");
@@ -184,7 +166,7 @@ private slots:
     {
         BuiltProgram program;
         prepare(program);
-        start(program, false);
+        program.startFront(false);
         QTRY_VERIFY_WITH_TIMEOUT(m_standIn->discovery(), kWaitMs);
         const QString first = m_standIn->discoveryTopic();
         program.signal(SIGTERM);
@@ -194,7 +176,7 @@ private slots:
         QVERIFY(first.contains(QString::fromLatin1(id.readAll().trimmed())));
 
         m_standIn->clear();
-        start(program, false);
+        program.startFront(false);
         QTRY_VERIFY_WITH_TIMEOUT(m_standIn->discovery(), kWaitMs);
         QCOMPARE(m_standIn->discoveryTopic(), first);
         program.signal(SIGTERM);
@@ -213,9 +195,8 @@ private slots:
         QFETCH(bool, section);
         BuiltProgram program;
         prepare(program);
-        writeDevicesFile(program, "[broker]\nport = " + QByteArray::number(m_port) + "\n" +
-                                      (section ? "[homeassistant]\n" : ""));
-        start(program, false);
+        program.writeDevicesFile(brokerSection(section ? "[homeassistant]\n" : ""));
+        program.startFront(false);
         QVERIFY(!program.waitForLine("Tillslag 2: Fläkt").isEmpty());
         if (section)
             QTRY_VERIFY_WITH_TIMEOUT(m_standIn->discovery(), kWaitMs);
@@ -236,7 +217,7 @@ private slots:
         prepare(program);
         const QString plugin = program.path("bin/libbrisolva_homeassistant.so");
         QVERIFY(::chmod(QFile::encodeName(plugin).constData(), 0666) == 0);
-        start(program, false);
+        program.startFront(false);
         QVERIFY2(!program
                       .waitForLine("Home Assistant: insticksmodulen .*libbrisolva_homeassistant"
                                    "\\.so kan inte användas: filen kan skrivas av alla användare")
@@ -253,9 +234,9 @@ private slots:
     {
         BuiltProgram program;
         prepare(program, "[Settings1]\nDevice=Pump\nMinutes=05\nSeconds=1\n");
-        writeDevicesFile(program, "[homeassistant]\nbase_topic = hus/#\n");
+        program.writeDevicesFile("[homeassistant]\nbase_topic = hus/#\n");
         program.startClockAt("2026-12-18 14:04:58");
-        start(program, false);
+        program.startFront(false);
         QVERIFY2(!program
                       .waitForLine("devices.ini:2: base_topic \"hus/#\" i \\[homeassistant\\] "
                                    "är inget MQTT-ämne")
@@ -269,40 +250,13 @@ private slots:
     }
 
 private:
-    QByteArray brokerSettings() const
-    {
-        return "listener " + QByteArray::number(m_port) +
-               " 127.0.0.1\nallow_anonymous true\npersistence false\n";
-    }
-
-    void writeDevicesFile(BuiltProgram &program, const QByteArray &content)
-    {
-        QFile file(program.path("config/Brisolva/devices.ini"));
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(content);
-    }
-
     // The plugin beside the program and its device library, as installed.
     void prepare(BuiltProgram &program, const QByteArray &settings = kSettings)
     {
-        QVERIFY(QFile::copy(QStringLiteral(HOMEASSISTANT_PLUGIN),
-                            program.path("bin/libbrisolva_homeassistant.so")));
+        QVERIFY(program.putBeside(QStringLiteral(HOMEASSISTANT_PLUGIN)));
         program.writeSettings(settings);
-        writeDevicesFile(program,
-                         "[broker]\nport = " + QByteArray::number(m_port) + "\n[homeassistant]\n");
+        program.writeDevicesFile(brokerSection("[homeassistant]\n"));
     }
-
-    void start(BuiltProgram &program, bool window)
-    {
-        if (window)
-            program.environment().insert("QT_QPA_PLATFORM", "offscreen");
-        program.start(window ? QStringList{} : QStringList{"--headless"});
-    }
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    quint16 m_port = 0;
-    std::unique_ptr<TestBroker> m_broker;
-    std::unique_ptr<HomeAssistantStandIn> m_standIn;
 };
 
 BRISOLVA_TEST_GUILESS_MAIN(TestProgram)

@@ -1,5 +1,7 @@
 // The program started from a folder that holds look-alikes of libraries it needs loads none of
 // them: the dynamic loader never searches the working directory.
+#include "mappedfiles.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -17,12 +19,6 @@ QStringList fileNames(const QStringList &paths)
     for (const QString &path : paths)
         names << QFileInfo(path).fileName();
     return names;
-}
-
-QString mappedFiles(qint64 pid)
-{
-    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
-    return maps.open(QIODevice::ReadOnly) ? QString::fromUtf8(maps.readAll()) : QString();
 }
 } // namespace
 

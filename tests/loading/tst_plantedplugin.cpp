@@ -1,6 +1,7 @@
 // The built-in library's MQTT plugin is code another user could have put there when they may
 // write it, its folder, or what a link to it leads to: it is then not loaded, as the program
 // refuses such a device library, and only the devices it would have switched go missing.
+#include "mappedfiles.h"
 #include "probe.h"
 #include "testbroker.h"
 #include "testmain.h"
@@ -14,20 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString mappedFiles(qint64 pid)
-{
-    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
-    return maps.open(QIODevice::ReadOnly) ? QString::fromUtf8(maps.readAll()) : QString();
-}
-
-QStringList names(const QList<DeviceEntry> &devices)
-{
-    QStringList names;
-    for (const DeviceEntry &device : devices)
-        names << device.name;
-    return names;
-}
 
 bool chmodPath(const QString &path, mode_t mode)
 {
@@ -107,7 +94,7 @@ private slots:
                      .isEmpty());
 
         Probe probe(dir.path(), {}, library);
-        const QStringList listed = names(probe.list());
+        const QStringList listed = deviceNames(probe.list());
         const QString maps = mappedFiles(probe.processId());
         const QString errors = probe.finish();
 

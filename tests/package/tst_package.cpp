@@ -1,5 +1,7 @@
 // The Debian package: built with CPack into a folder of the test's own, its files and its
 // dependencies read with dpkg-deb, and the program run from the extracted tree.
+#include "mappedfiles.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -30,12 +32,6 @@ Result run(const QString &program, const QStringList &arguments, int ms = 120000
     }
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAll())};
-}
-
-QString mappedFiles(qint64 pid)
-{
-    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
-    return maps.open(QIODevice::ReadOnly) ? QString::fromUtf8(maps.readAll()) : QString();
 }
 } // namespace
 

@@ -4,7 +4,7 @@
 #include "fakeclock.h"
 #include "fakedevicesource.h"
 #include "programrun.h"
-#include "secondticker.h"
+#include "runtestaccess.h"
 #include "settingsstore.h"
 
 #include <QDir>
@@ -14,8 +14,9 @@
 
 #include <memory>
 
-// A run in process: fake devices, a settings file of the test's own and a clock that stands
-// still. Its tickers are stopped once it has started, so that the tests tick by hand.
+// A run in process, switching on a thread of its own as in the program: fake devices, a settings
+// file of the test's own and a clock that stands still. Its tickers are stopped once it has
+// started, so that the tests tick by hand; settle() waits for what was handed to the switching.
 class RunFixture
 {
 protected:
@@ -38,8 +39,7 @@ protected:
                                       QStringLiteral("devTurnOff"), *m_loadFailure);
                 return std::make_unique<FakeDeviceSource>(m_devices);
             },
-            [this] { return std::make_unique<SettingsStore>(iniPath()); }, recordPath(),
-            SwitchingThread::Mode::CallersThread);
+            [this] { return std::make_unique<SettingsStore>(iniPath()); }, recordPath());
         run->setChangeLineDelay(0);
         return run;
     }
@@ -52,16 +52,17 @@ protected:
         const std::optional<ProgramRun::StartFailure> failure = run.start();
         if (failure)
             qFatal("the run does not start: %s", qPrintable(failure->message));
-        run.ticker(0).stop();
-        run.ticker(1).stop();
+        RunTestAccess::stopTicks(run);
         return run;
     }
+
+    static void settle(ProgramRun &run) { RunTestAccess::settle(run); }
 
     void tickAt(ProgramRun &run, int hour, int minute, int second)
     {
         m_clock.setTime(hour, minute, second);
-        emit run.ticker(0).tick();
-        emit run.ticker(1).tick();
+        RunTestAccess::tick(run, 0);
+        RunTestAccess::tick(run, 1);
     }
 
     QString iniPath() const { return QDir(m_dir->path()).filePath("Brisolva.ini"); }

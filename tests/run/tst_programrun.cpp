@@ -7,6 +7,7 @@
 #include "testmain.h"
 
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QSignalSpy>
 
 class TestProgramRun : public QObject, public RunFixture
@@ -27,7 +28,8 @@ private slots:
         const LogCapture log;
         started();
         QCOMPARE(log.lines(),
-                 QStringList({"info: Tillslag 1: Pump (id 7), minut \"05\", 20 s; nästa tillslag "
+                 QStringList({"info: Inställningarna läses från " + iniPath(),
+                              "info: Tillslag 1: Pump (id 7), minut \"05\", 20 s; nästa tillslag "
                               "2026-12-18 14:05:00",
                               "info: Tillslag 2: Fläkt (id 3), minut \"30\", 0 s; nästa tillslag "
                               "2026-12-18 14:30:00"}));
@@ -216,54 +218,56 @@ private slots:
         QCOMPARE(run.values(0).seconds, 60);
     }
 
-    void aChangeFromOutsideIsTakenAsTypedAndSavedAtOnce_data()
+    // What a change from outside takes and refuses is tried in tst_channelchanges; here, that
+    // the run's changes reach the switching and the file, and only while it runs.
+    void aChangeFromOutsideSwitchesFromTheNextSwitchingAndIsSaved()
     {
-        QTest::addColumn<int>("channel");
-        QTest::addColumn<QString>("minutes");
-        QTest::addColumn<int>("seconds");
-        QTest::addColumn<bool>("taken");
-        QTest::addColumn<QByteArray>("stored");
-        QTest::newRow("a minute") << 0 << "10" << -1 << true
-                                  << QByteArray("[Settings1]\nDevice=Pump\nMinutes=10\n");
-        QTest::newRow("above 59") << 1 << "75" << -1 << true
-                                  << QByteArray("[Settings1]\nDevice=Pump\n\n"
-                                                "[Settings2]\nMinutes=59\n");
-        QTest::newRow("three characters") << 0 << "100" << -1 << false << QByteArray();
-        QTest::newRow("a duration")
-            << 0 << "" << 45 << true << QByteArray("[Settings1]\nDevice=Pump\nSeconds=45\n");
-        QTest::newRow("below the slider") << 0 << "" << 0 << false << QByteArray();
-        QTest::newRow("channel 2 reaches 0") << 1 << "" << 0 << true
-                                             << QByteArray("[Settings1]\nDevice=Pump\n\n"
-                                                           "[Settings2]\nSeconds=0\n");
-        QTest::newRow("above the slider") << 1 << "" << 61 << false << QByteArray();
+        writeIni("[Settings1]\nDevice=Pump\nMinutes=30\nSeconds=2\n");
+        ProgramRun &run = started();
+        QSignalSpy shown(&run, &ProgramRun::valuesChanged);
+        QVERIFY(run.changeMinutes(0, "05", "Home Assistant"));
+        QVERIFY(run.changeDuration(0, 1, "Home Assistant"));
+        QCOMPARE(shown.count(), 2);
+        const QByteArray saved("[Settings1]\nDevice=Pump\nMinutes=05\nSeconds=1\n");
+        QCOMPARE(iniBytes(), saved);
+        for (int second = 0; second <= 2; ++second)
+            tickAt(run, 14, 5, second);
+        QCOMPARE(m_devices->calls, QStringList({"on 7", "off 7"}));
+
+        QCOMPARE(run.finish(false), std::nullopt);
+        QVERIFY(!run.changeMinutes(0, "10", "Home Assistant"));
+        QVERIFY(!run.changeDuration(0, 5, "Home Assistant"));
+        QCOMPARE(shown.count(), 2);
+        QCOMPARE(iniBytes(), saved);
     }
 
-    void aChangeFromOutsideIsTakenAsTypedAndSavedAtOnce()
+    // A file written by hand keeps its comments, its order, its quotes and its other sections:
+    // a change from outside rewrites its own value, and the save at the end what changed since.
+    void aChangeFromOutsideLeavesTheRestOfTheFileAsItWas()
     {
-        QFETCH(int, channel);
-        QFETCH(QString, minutes);
-        QFETCH(int, seconds);
-        QFETCH(bool, taken);
-        QFETCH(QByteArray, stored);
-        writeIni("[Settings1]\nDevice=Pump\n");
-        const QByteArray before = iniBytes();
+        const QByteArray handWritten = "; the kitchen\n"
+                                       "[Settings2]\n"
+                                       "Seconds = \"40\"   ; quoted by hand\n"
+                                       "Device=Fläkt\n"
+                                       "[Notes]\n"
+                                       "text = \"a, b; c\"\n"
+                                       "[Settings1]\n"
+                                       "Minutes = 05 ; every hour\n"
+                                       "Device = \"Pump\"\n";
+        writeIni(handWritten);
         ProgramRun &run = started();
-        const ChannelValues old = run.values(channel);
-        QSignalSpy shown(&run, &ProgramRun::valuesChanged);
-        const LogCapture log;
-        const bool result = seconds < 0 ? run.changeMinutes(channel, minutes, "Home Assistant")
-                                        : run.changeDuration(channel, seconds, "Home Assistant");
-        QCOMPARE(result, taken);
-        QCOMPARE(shown.count(), taken ? 1 : 0);
-        QCOMPARE(log.matching("Home Assistant").size(), 1);
-        if (!taken) {
-            QCOMPARE(log.lines().constFirst().left(8), "warning:");
-            QCOMPARE(run.values(channel).minutes, old.minutes);
-            QCOMPARE(run.values(channel).seconds, old.seconds);
-            QCOMPARE(iniBytes(), before);
-            return;
-        }
-        QCOMPARE(iniBytes(), stored);
+        QVERIFY(run.changeMinutes(0, "07", "Home Assistant"));
+        QByteArray expected = handWritten;
+        expected.replace("Minutes = 05 ;", "Minutes = 07 ;");
+        QCOMPARE(iniBytes(), expected);
+        QVERIFY(run.changeDuration(1, 33, "Home Assistant"));
+        expected.replace("Seconds = \"40\"   ;", "Seconds = 33   ;");
+        QCOMPARE(iniBytes(), expected);
+        // The window's save at its close writes the six values: the two the file lacked are
+        // added to their sections, the others are there already and stay as they are written.
+        QCOMPARE(run.finish(true), std::nullopt);
+        expected.replace("Device=Fläkt\n", "Device=Fläkt\nMinutes=01\n");
+        QCOMPARE(iniBytes(), expected + "Seconds=20\n");
     }
 
     void runNowAndEndNow()
@@ -272,18 +276,54 @@ private slots:
         ProgramRun &run = started();
         const LogCapture log;
         run.runNow(0, "Home Assistant");
+        settle(run);
         QCOMPARE(m_devices->calls, QStringList{"on 7"});
         QCOMPARE(run.status(0).statusText(), "20");
         QCOMPARE(run.countEnds(0)->toString("HH:mm:ss"), "14:05:19");
         run.runNow(0, "Home Assistant"); // a running count goes on
+        settle(run);
         QCOMPARE(m_devices->calls, QStringList{"on 7"});
         run.endNow(0, "Home Assistant");
+        settle(run);
         QCOMPARE(m_devices->calls, QStringList({"on 7", "off 7"}));
         QCOMPARE(run.status(0).statusText(), "AV");
         QCOMPARE(run.countEnds(0), std::nullopt);
         QCOMPARE(log.matching("Home Assistant").size(), 2);
         QVERIFY2(log.matching("av efter 0 s; på begäran från Home Assistant").size() == 1,
                  qPrintable(log.lines().join('\n')));
+        // A run-now that finds a count running, or no run at all, tells nothing.
+        QCOMPARE(log.matching("slås på nu").size(), 1);
+    }
+
+    // Requests handed over together, before the switching thread has told what the first did:
+    // an ON and an OFF in one batch from Home Assistant, an OFF just after a scheduled switch-on.
+    void requestsGivenBeforeTheLastIsToldAreAllCarriedOut_data()
+    {
+        QTest::addColumn<bool>("scheduled");
+        QTest::newRow("on and off in one batch") << false;
+        QTest::newRow("off right after the switching") << true;
+    }
+
+    void requestsGivenBeforeTheLastIsToldAreAllCarriedOut()
+    {
+        QFETCH(bool, scheduled);
+        writeIni("[Settings1]\nDevice=Pump\nMinutes=05\nSeconds=20\n");
+        ProgramRun &run = started();
+        const LogCapture log;
+        if (scheduled) {
+            m_clock.setTime(14, 5, 0);
+            // The tick's status is still on its way to this thread when the OFF comes.
+            RunTestAccess::tickWithoutTelling(run, 0);
+            QCOMPARE(run.status(0).state, ChannelState::Idle);
+        } else {
+            run.runNow(0, "Home Assistant");
+            run.runNow(0, "Home Assistant"); // finds the count running: ignored
+        }
+        run.endNow(0, "Home Assistant");
+        settle(run);
+        QCOMPARE(m_devices->calls, QStringList({"on 7", "off 7"}));
+        QCOMPARE(run.status(0).statusText(), "AV");
+        QCOMPARE(log.matching("slås på nu").size(), scheduled ? 0 : 1);
     }
 
     void theRecordNamesWhatIsAboutToGoOnAndWhatIsOn()
@@ -296,11 +336,11 @@ private slots:
         };
         ProgramRun &run = started();
         // Channel 2's switching is far off; channel 1's is two seconds away.
-        const OnEntries ahead{{0, 7, "Pump", at(5, 0), at(5, 3)}};
+        const OnEntries ahead{{0, 7, "Pump", at(5, 0), at(5, 3), OnEntryKind::Ahead}};
         QTRY_COMPARE(readLeftOver(recordPath()).entries, ahead);
 
         m_clock.setTime(14, 5, 0, 4);
-        emit run.ticker(0).tick();
+        RunTestAccess::tick(run, 0);
         const OnEntries on{{0, 7, "Pump", at(5, 0, 4), at(5, 3)}};
         QTRY_COMPARE(readLeftOver(recordPath()).entries, on);
 
@@ -340,9 +380,13 @@ private slots:
                "id 99); avstängningen skulle ha kommit 2026-12-18 14:02:21, för 157 s sedan; "
                "slås av nu"
             << QStringList{"off 99"};
-        QTest::newRow("written ahead of a switching that never came")
-            << OnEntries{{0, 7, "Pump", at(5, 0), at(5, 21)}} << QStringList() << QString()
-            << QStringList();
+        // As an older version wrote ahead of a switching, or a run by a clock ahead of this one.
+        QTest::newRow("on since a time still to come")
+            << OnEntries{{0, 7, "Pump", at(5, 0), at(5, 21)}} << QStringList{"off 7"}
+            << "warning: Tillslag 1: Pump (id 7) kan ha lämnats på av en körning som slutade vid "
+               "okänd tid; den slogs på 2026-12-18 14:05:00, 2 s efter klockan nu, som kan ha "
+               "ställts tillbaka; slås av nu"
+            << QStringList{"off 7"};
     }
 
     void aStartTakesOverWhatAKilledRunLeftOn()
@@ -432,14 +476,90 @@ private slots:
         QVERIFY(!run.deviceMayBeOn());
     }
 
+    // A library call that blocks past the watch's bound, then returns.
+    void aCallThatBlocksIsToldAsAProblemWhileADeviceMayBeOn()
+    {
+        writeIni("[Settings1]\nDevice=Pump\nMinutes=05\nSeconds=1\n");
+        ProgramRun &run = started();
+        QSignalSpy found(&run, &ProgramRun::problemsFound);
+        QSemaphore blocked;
+        QSemaphore released;
+        m_devices->onCall = [&](const QString &call) {
+            if (call == "on 7") {
+                blocked.release();
+                released.acquire();
+            }
+        };
+        const LogCapture log;
+        run.runNow(0, "testet");
+        QVERIFY(blocked.tryAcquire(1, 10000));
+        QTRY_COMPARE_WITH_TIMEOUT(found.count(), 1, 10000);
+        const QString line =
+            "enhetsbiblioteket har inte svarat på devTurnOn för Pump (id 7) på 3 s";
+        QCOMPARE(found.at(0).at(0).toStringList(), QStringList{line});
+        QCOMPARE(log.matching("inte svarat"), QStringList{"warning: " + line});
+        QVERIFY(run.deviceMayBeOn());
+
+        released.release();
+        settle(run);
+        QCOMPARE(log.lines()
+                     .filter(QRegularExpression(
+                         "svarade på devTurnOn för Pump \\(id 7\\) efter [3-9] s$"))
+                     .size(),
+                 1);
+        QVERIFY(!run.deviceMayBeOn());
+        QCOMPARE(m_devices->calls, QStringList{"on 7"});
+    }
+
+    // What the log knows of a device that may be on reaches the window too, once per change.
+    void theFrontEndIsToldOnceWhenADeviceMayBeOnAndWhenNoLonger()
+    {
+        writeIni("[Settings1]\nDevice=Pump\nMinutes=05\nSeconds=1\n");
+        ProgramRun &run = started();
+        QSignalSpy found(&run, &ProgramRun::problemsFound);
+        const auto told = [&found] {
+            QStringList lines;
+            for (const QList<QVariant> &signal : found)
+                lines += signal.at(0).toStringList();
+            return lines;
+        };
+        const QString refused = "En enhet kan fortfarande vara på: enhetsbiblioteket svarade fel "
+                                "på avstängningen (se loggen)";
+        const QString unconfirmed = "En enhet kan fortfarande vara på: avstängningen har inte nått "
+                                    "fram eller inte bekräftats (se loggen)";
+        const QString clear = "Avstängningarna har nu nått fram: ingen enhet kan längre ha "
+                              "lämnats på";
+
+        m_devices->refusing = {7};
+        tickAt(run, 14, 5, 0);
+        tickAt(run, 14, 5, 1);
+        tickAt(run, 14, 5, 2);
+        tickAt(run, 14, 5, 3);
+        QCOMPARE(told(), QStringList{refused});
+        m_devices->refusing.clear();
+        tickAt(run, 15, 5, 0);
+        tickAt(run, 15, 5, 1);
+        tickAt(run, 15, 5, 2);
+        QCOMPARE(told(), QStringList({refused, clear}));
+
+        m_devices->mayBeOn = true;
+        for (int second = 3; second < 8; ++second)
+            tickAt(run, 15, 5, second);
+        QCOMPARE(told(), QStringList({refused, clear, unconfirmed}));
+        m_devices->mayBeOn = false;
+        tickAt(run, 15, 5, 8);
+        tickAt(run, 15, 5, 9);
+        QCOMPARE(told(), QStringList({refused, clear, unconfirmed, clear}));
+    }
+
     void theBeatComesFromTheTicksOfChannelOne()
     {
         ProgramRun &run = started();
         QSignalSpy beats(&run, &ProgramRun::ticked);
-        emit run.ticker(1).tick();
+        RunTestAccess::tick(run, 1);
         QCOMPARE(beats.count(), 0);
-        emit run.ticker(0).tick();
-        emit run.ticker(0).tick();
+        RunTestAccess::tick(run, 0);
+        RunTestAccess::tick(run, 0);
         QCOMPARE(beats.count(), 2);
     }
 };

@@ -80,7 +80,7 @@ private slots:
             ProgramRun run(
                 clock, [&log] { return std::make_unique<RecordingSource>(log); },
                 [&] { return std::make_unique<SettingsStore>(dir.filePath("Brisolva.ini")); },
-                dir.filePath("state/on.json"), SwitchingThread::Mode::OwnThread);
+                dir.filePath("state/on.json"));
             QSignalSpy changed(&run, &ProgramRun::channelChanged);
             QCOMPARE(run.start(), std::nullopt);
             QCOMPARE(run.values(0).entry, 0);
@@ -114,7 +114,7 @@ private slots:
                 throw DeviceError("libTellUsbD101.so", {}, "finns inte");
             },
             [&] { return std::make_unique<SettingsStore>(dir.filePath("Brisolva.ini")); },
-            dir.filePath("state/on.json"), SwitchingThread::Mode::OwnThread);
+            dir.filePath("state/on.json"));
         const std::optional<ProgramRun::StartFailure> failure = run.start();
         QVERIFY(failure);
         QCOMPARE(failure->exitStatus, 1);

@@ -48,6 +48,30 @@ private slots:
         QCOMPARE(program.settingsBytes(), kSettings);
     }
 
+    // A settings file in the wrong folder otherwise shows only as channels that switch nothing.
+    void tellsAtStartWhichSettingsFileIsRead_data()
+    {
+        QTest::addColumn<bool>("written");
+        QTest::newRow("there") << true;
+        QTest::newRow("missing") << false;
+    }
+
+    void tellsAtStartWhichSettingsFileIsRead()
+    {
+        QFETCH(bool, written);
+        BuiltProgram program;
+        if (written)
+            program.writeSettings(kSettings);
+        program.start();
+
+        const QString line = "Inställningarna läses från " + program.iniPath() +
+                             (written ? QString() : ", som inte finns än; standardvärdena gäller");
+        QVERIFY2(!program.waitForLine(" " + QRegularExpression::escape(line) + "$").isEmpty(),
+                 qPrintable(program.log()));
+        program.signal(SIGTERM);
+        QCOMPARE(program.waitForExit(), 0);
+    }
+
     void aStopWhileCountingThatOutlastsTheCountSwitchesOffAtTheNextTick_data()
     {
         QTest::addColumn<bool>("window");
@@ -61,9 +85,7 @@ private slots:
         BuiltProgram program;
         program.writeSettings(kSettings);
         program.startClockAt("2026-12-18 14:04:59");
-        if (window)
-            program.environment().insert("QT_QPA_PLATFORM", "offscreen");
-        program.start(window ? QStringList{} : QStringList{"--headless"});
+        program.startFront(window);
         QVERIFY(!program.waitForLine("Tillslag 1: Pump \\(id 7\\) på$").isEmpty());
 
         program.signal(SIGSTOP);
@@ -155,6 +177,47 @@ private slots:
         QCOMPARE(first.settingsBytes(), kSettings);
     }
 
+    void theLockIsHeldUntilTheLibraryHasUnloaded_data()
+    {
+        QTest::addColumn<bool>("window");
+        QTest::newRow("headless") << false;
+        QTest::newRow("window") << true;
+    }
+
+    // A library that still delivers owed commands as it unloads (MQTT's exit_wait) still
+    // switches: a program started meanwhile on the same settings would be a second master.
+    void theLockIsHeldUntilTheLibraryHasUnloaded()
+    {
+        QFETCH(bool, window);
+        BuiltProgram first;
+        first.writeSettings(kSettings);
+        first.environment().insert("BRISOLVA_FAKE_UNLOAD_MS", "3000");
+        if (window)
+            first.environment().insert("QT_QPA_PLATFORM", "offscreen");
+        const QStringList arguments = window ? QStringList{} : QStringList{"--headless"};
+        first.start(arguments);
+        QTRY_VERIFY(first.calls().contains("count"));
+        first.signal(SIGTERM);
+        QTRY_VERIFY_WITH_TIMEOUT(first.calls().contains("unload"), 10000);
+        QCOMPARE(first.process().state(), QProcess::Running);
+
+        BuiltProgram second;
+        second.environment().insert("XDG_CONFIG_HOME", first.path("config"));
+        second.start();
+        QCOMPARE(second.waitForExit(), 2);
+        QVERIFY2(second.log().contains(QStringLiteral("PID %1").arg(first.pid())),
+                 qPrintable(second.log()));
+        QVERIFY(second.calls().isEmpty());
+
+        QCOMPARE(first.waitForExit(), 0);
+        BuiltProgram third;
+        third.environment().insert("XDG_CONFIG_HOME", first.path("config"));
+        third.start();
+        QTRY_VERIFY(third.calls().contains("count"));
+        third.signal(SIGTERM);
+        QCOMPARE(third.waitForExit(), 0);
+    }
+
     // Left by a program killed between making the lock file and writing its PID into it.
     void anEmptyLockIsTakenOver()
     {
@@ -214,22 +277,35 @@ private slots:
 
     void helpAndVersionInSwedish_data()
     {
+        QTest::addColumn<QString>("run"); // the program started, in bin/
         QTest::addColumn<QString>("option");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("--help") << "--help"
+        QTest::newRow("--help") << "brisolva"
+                                << "--help"
                                 << "Användning: brisolva [alternativ]";
-        QTest::newRow("--version") << "--version"
+        QTest::newRow("--version") << "brisolva"
+                                   << "--version"
                                    << "Brisolva 1.00";
+        // The help names the program that was run.
+        QTest::newRow("brisolva-headless --help") << "brisolva-headless"
+                                                  << "--help"
+                                                  << "Användning: brisolva-headless [alternativ]";
     }
 
     void helpAndVersionInSwedish()
     {
+        QFETCH(QString, run);
         QFETCH(QString, option);
         QFETCH(QString, expected);
         BuiltProgram program;
-        program.start({option});
-        QCOMPARE(program.waitForExit(), 0);
-        const QString out = QString::fromUtf8(program.process().readAllStandardOutput());
+        QProcess process;
+        process.setProcessEnvironment(program.environment());
+        endWithThisProcess(process);
+        process.start(program.path("bin/" + run), {option});
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
         QVERIFY2(out.contains(expected), qPrintable(out));
         if (option == "--help")
             QVERIFY(out.contains("--headless") && out.contains("SIGHUP"));

@@ -89,12 +89,10 @@ private slots:
         BuiltProgram program;
         program.writeSettings(kSettings);
         program.startClockAt("2026-12-18 14:04:58");
-        if (window)
-            program.environment().insert("QT_QPA_PLATFORM", "offscreen");
         StalledReader reader(program.path("stderr"));
         reader.fill();
         program.process().setStandardErrorFile(reader.path());
-        program.start(window ? QStringList{} : QStringList{"--headless"});
+        program.startFront(window);
 
         // Before, the line of the first switching waited for the reader, and with it the tick
         // that was to switch the 2 s device off.

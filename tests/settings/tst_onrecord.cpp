@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <condition_variable>
@@ -18,12 +19,13 @@ using namespace std::chrono_literals;
 
 char *toString(const OnEntry &entry)
 {
-    return QTest::toString(QStringLiteral("{%1, %2, \"%3\", %4, %5}")
+    return QTest::toString(QStringLiteral("{%1, %2, \"%3\", %4, %5, kind %6}")
                                .arg(entry.channel)
                                .arg(entry.deviceId)
                                .arg(entry.deviceName)
                                .arg(entry.onSinceMs)
-                               .arg(entry.offDueMs));
+                               .arg(entry.offDueMs)
+                               .arg(int(entry.kind)));
 }
 
 namespace {
@@ -239,6 +241,11 @@ private slots:
             {1, 2147483647, QStringLiteral("ÅÄÖ 日本 🙂 \u0001\u001f ") + QChar(0) + "} ]",
              0, 0}};
         QTest::newRow("channel 1 before channel 0") << OnEntries{kFan.first(), kPump.first()};
+        QTest::newRow("each kind, devices owed their off beside the channels'")
+            << OnEntries{{0, 7, "Pump", 1000, 4000, OnEntryKind::Ahead},
+                         {1, 3, "Fläkt", 2000, 5000},
+                         {0, 8, "Lampa", 500, 900, OnEntryKind::OffSent},
+                         {1, 9, "Värmare", 600, 700, OnEntryKind::OffSent}};
     }
 
     void aRecordReadsBackAsWritten()
@@ -261,16 +268,21 @@ private slots:
     void thePathFollowsXdgStateHome_data()
     {
         QTest::addColumn<std::optional<QByteArray>>("stateHome");
-        QTest::addColumn<QString>("expected"); // below the test's folder
+        QTest::addColumn<QString>("expected"); // below the test's folder; a pattern
 
+        const QString keyed = "on-[0-9a-f]{16}\\.json";
         QTest::newRow("unset") << std::optional<QByteArray>()
-                               << "home/.local/state/Brisolva/on.json";
+                               << "home/\\.local/state/Brisolva/on\\.json";
         QTest::newRow("empty") << std::optional<QByteArray>("")
-                               << "home/.local/state/Brisolva/on.json";
+                               << "home/\\.local/state/Brisolva/on\\.json";
         QTest::newRow("relative") << std::optional<QByteArray>("elsewhere/state")
-                                  << "home/.local/state/Brisolva/on.json";
-        QTest::newRow("absolute") << std::optional<QByteArray>("@/elsewhere/state/")
-                                  << "elsewhere/state/Brisolva/on.json";
+                                  << "home/\\.local/state/Brisolva/on\\.json";
+        QTest::newRow("absolute, the default folder")
+            << std::optional<QByteArray>("@/home/.local/state/")
+            << "home/\\.local/state/Brisolva/on\\.json";
+        // Another home may share this state folder: its own settings file is another one.
+        QTest::newRow("absolute, elsewhere") << std::optional<QByteArray>("@/elsewhere/state/")
+                                             << "elsewhere/state/Brisolva/" + keyed;
     }
 
     void thePathFollowsXdgStateHome()
@@ -283,7 +295,37 @@ private slots:
         EnvironmentChange environment;
         environment.set("HOME", root + "/home");
         environment.set("XDG_STATE_HOME", stateHome);
-        QCOMPARE(onRecordPath(), m_dir->filePath(expected));
+        const QString path = onRecordPath(m_dir->filePath("home/.config/Brisolva/Brisolva.ini"));
+        const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+            QRegularExpression::escape(m_dir->path() + "/") + expected));
+        QVERIFY2(pattern.match(path).hasMatch(), qPrintable(path));
+    }
+
+    // One record per instance lock: two programs on two settings files never share one, and
+    // two ways to one settings file lead to one record as they lead to one lock.
+    void eachSettingsFileHasARecordOfItsOwn()
+    {
+        const QByteArray root = QFile::encodeName(m_dir->path());
+        EnvironmentChange environment;
+        environment.set("HOME", root + "/home");
+        environment.set("XDG_STATE_HOME", std::nullopt);
+        QVERIFY(QDir().mkpath(m_dir->filePath("home/.config/Brisolva")));
+        QVERIFY(QDir().mkpath(m_dir->filePath("other/Brisolva")));
+        QVERIFY(QFile::link(m_dir->filePath("other"), m_dir->filePath("linked")));
+
+        const QString own = onRecordPath(m_dir->filePath("home/.config/Brisolva/Brisolva.ini"));
+        const QString other = onRecordPath(m_dir->filePath("other/Brisolva/Brisolva.ini"));
+        const QString otherName = onRecordPath(m_dir->filePath("other/Brisolva/Annan.ini"));
+        QCOMPARE(own, m_dir->filePath("home/.local/state/Brisolva/on.json"));
+        QCOMPARE(QFileInfo(other).path(), QFileInfo(own).path());
+        QVERIFY2(QRegularExpression("/on-[0-9a-f]{16}\\.json$").match(other).hasMatch(),
+                 qPrintable(other));
+        QVERIFY(other != otherName);
+        QCOMPARE(onRecordPath(m_dir->filePath("linked/Brisolva/Brisolva.ini")), other);
+        QCOMPARE(onRecordPath(m_dir->filePath("other//Brisolva/./Brisolva.ini")), other);
+        // The user's own file named through XDG_CONFIG_HOME, or through a link, is still theirs.
+        QVERIFY(QFile::link(m_dir->filePath("home/.config"), m_dir->filePath("config-link")));
+        QCOMPARE(onRecordPath(m_dir->filePath("config-link/Brisolva/Brisolva.ini")), own);
     }
 
     void anUntrustedRecordIsSetAside_data()
@@ -317,6 +359,16 @@ private slots:
             << "3 poster";
         QTest::newRow("channel twice")
             << recordOf({goodEntry(), entryWith("deviceId", 8)}) << "kanal 0 står två gånger";
+        QTest::newRow("channel twice, once ahead")
+            << recordOf({goodEntry(), entryWith("kind", "ahead")}) << "kanal 0 står två gånger";
+        QTest::newRow("three entries besides one owed its off")
+            << recordOf({goodEntry(), entryWith("channel", 1), entryWith("kind", "offSent"),
+                         entryWith("channel", 1)})
+            << "3 poster";
+        QTest::newRow("kind unknown")
+            << recordOf({entryWith("kind", "off")}) << "post 1: \"kind\" är varken";
+        QTest::newRow("kind a number") << recordOf({entryWith("kind", 1)}) << "\"kind\"";
+        QTest::newRow("kind null") << recordOf({entryWith("kind", QJsonValue::Null)}) << "\"kind\"";
         QTest::newRow("channel 2")
             << recordOf({entryWith("channel", 2)}) << "post 1: kanal 2 finns inte";
         QTest::newRow("channel -1")
@@ -346,6 +398,18 @@ private slots:
                                               << "\"offDueMs\" saknas eller är inget heltal";
         QTest::newRow("time missing")
             << recordOf({entryWithout("onSinceMs")}) << "\"onSinceMs\" saknas";
+        // A channel is on for at most its longest duration and the tick that switches off.
+        QJsonObject tooLong = entryWith("offDueMs", 1000 + 61001);
+        QTest::newRow("off more than the longest on-time after its on")
+            << recordOf({tooLong})
+            << "post 1: \"offDueMs\" ligger 61001 ms efter \"onSinceMs\", men ett tillslag "
+               "varar högst 61000 ms";
+        QJsonObject aDay = entryWith("offDueMs", 1000 + 86400000);
+        aDay.insert("channel", 1);
+        QTest::newRow("off a day after its on, on channel 2")
+            << recordOf({goodEntry(), aDay}) << "post 2: \"offDueMs\" ligger 86400000 ms efter";
+        QTest::newRow("off before its on")
+            << recordOf({entryWith("offDueMs", 999)}) << "post 1: \"offDueMs\" ligger före";
         QTest::newRow("larger than 64 KiB")
             << recordOf({goodEntry()}) + QByteArray(kOnRecordSizeLimit, ' ') << "större än 64 KiB";
     }
@@ -386,10 +450,24 @@ private slots:
         const QByteArray one = recordOf({goodEntry()});
         QTest::newRow("exactly 64 KiB")
             << one + QByteArray(kOnRecordSizeLimit - one.size(), '\n') << kPump;
+        QJsonObject longest = entryWith("offDueMs", 1000 + 61000);
+        longest.insert("channel", 1);
+        QTest::newRow("off the longest on-time after its on")
+            << recordOf({entryWith("offDueMs", 1000 + 61000), longest})
+            << OnEntries{{0, 7, "Pump", 1000, 62000}, {1, 7, "Pump", 1000, 62000}};
+        QTest::newRow("off at its on")
+            << recordOf({entryWith("offDueMs", 1000)}) << OnEntries{{0, 7, "Pump", 1000, 1000}};
         QTest::newRow("whole numbers written with a fraction or an exponent")
             << QByteArray("{\"version\": 1.0, \"on\": [{\"channel\": 0, \"deviceId\": 7.0, "
                           "\"deviceName\": \"Pump\", \"onSinceMs\": 1e3, \"offDueMs\": 4e3}]}")
             << kPump;
+        QJsonObject offSent = goodEntry();
+        offSent.insert("kind", "offSent");
+        QTest::newRow("a device owed its off beside its channel's")
+            << recordOf({goodEntry(), offSent, offSent})
+            << OnEntries{kPump.first(),
+                         {0, 7, "Pump", 1000, 4000, OnEntryKind::OffSent},
+                         {0, 7, "Pump", 1000, 4000, OnEntryKind::OffSent}};
     }
 
     void aRecordWithinTheRulesIsTrusted()
@@ -411,6 +489,15 @@ private slots:
         QCOMPARE(left.message, QString());
         // Reading makes nothing.
         QVERIFY(!QFileInfo::exists(QFileInfo(m_path).path()));
+    }
+
+    // The writer tells of a state folder it cannot make; the start has nothing to read.
+    void aFileInTheFoldersPlaceIsNoRecord()
+    {
+        writeFile(m_dir->filePath("state"), "in the way");
+        const LeftOver left = readLeftOver(m_path);
+        QCOMPARE(left.entries, OnEntries());
+        QCOMPARE(left.message, QString());
     }
 
     void whatAKilledWriteLeftBesideTheRecordIsRemoved()
@@ -441,6 +528,63 @@ private slots:
         QVERIFY2(left.message.contains(m_path), qPrintable(left.message));
         QVERIFY(QFileInfo(m_path).isDir());
         QVERIFY(!QFileInfo::exists(m_path + ".bad"));
+    }
+
+    void aLinkAtTheRecordIsSetAsideUnread_data()
+    {
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("a link to a record") << false;
+        QTest::newRow("a link to nothing") << true;
+    }
+
+    // Whoever can write in the state folder must not make the record a read of another file.
+    void aLinkAtTheRecordIsSetAsideUnread()
+    {
+        QFETCH(bool, dangling);
+        const QString target = m_dir->filePath("elsewhere/on.json");
+        QVERIFY(QDir().mkpath(QFileInfo(target).path()));
+        if (!dangling)
+            writeFile(target, writtenRecord(kPump));
+        QVERIFY(QDir().mkpath(QFileInfo(m_path).path()));
+        QVERIFY(QFile::link(target, m_path));
+
+        const LeftOver left = readLeftOver(m_path);
+        QCOMPARE(left.entries, OnEntries());
+        QVERIFY2(left.message.contains("symbolisk länk"), qPrintable(left.message));
+        QVERIFY2(left.message.contains(m_path + ".bad"), qPrintable(left.message));
+        QVERIFY(!QFileInfo(m_path).isSymLink());
+        QCOMPARE(QFileInfo(m_path + ".bad").symLinkTarget(), target);
+        if (!dangling)
+            QCOMPARE(readFile(target), writtenRecord(kPump));
+    }
+
+    void aWriteReplacesALinkAtTheRecord_data()
+    {
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("a link to a file of the user's") << false;
+        QTest::newRow("a link to nothing") << true;
+    }
+
+    // Nor a write of it, or of the file written aside, one of another file: the link goes.
+    void aWriteReplacesALinkAtTheRecord()
+    {
+        QFETCH(bool, dangling);
+        const QString elsewhere = m_dir->filePath("elsewhere");
+        const QString target = QDir(elsewhere).filePath("precious");
+        QVERIFY(QDir().mkpath(elsewhere));
+        if (!dangling)
+            writeFile(target, "precious");
+        QVERIFY(QDir().mkpath(QFileInfo(m_path).path()));
+        QVERIFY(QFile::link(target, m_path));
+
+        const std::optional<QString> failure = writeOnRecord(m_path, kPump);
+        QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
+        QVERIFY(!QFileInfo(m_path).isSymLink());
+        QCOMPARE(readLeftOver(m_path).entries, kPump);
+        QCOMPARE(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 dangling ? QStringList() : QStringList{"precious"});
+        if (!dangling)
+            QCOMPARE(readFile(target), QByteArray("precious"));
     }
 
     void requestReturnsWhileAWriteIsSlow()

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -233,6 +234,139 @@ private slots:
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"Brisolva.ini"});
     }
 
+    // A saved value changes its own bytes and no others: comments, the order of the sections,
+    // quotes and unrelated sections stay as the user wrote them, and QSettings reads everything
+    // else as before.
+    void aSaveChangesOnlyTheValuesThatChanged_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("expected");
+
+        const QByteArray handWritten = "; Brisolva, set by hand\n"
+                                       "[Other]\n"
+                                       "colour = \"blå, grön\"   ; kept as a text\n"
+                                       "[Settings2]\n"
+                                       "Seconds = 45\n"
+                                       "Device = \"Fläkt ; vardagsrum\"\n"
+                                       "Minutes=30\n"
+                                       "\n"
+                                       "[Settings1]\n"
+                                       "Minutes = \"05\"   ; quoted, though it need not be\n"
+                                       "Device=Akvariepump\n"
+                                       "\n"
+                                       "; the end\n";
+        const auto with = [&handWritten](const QByteArray &from, const QByteArray &to) {
+            QByteArray edited = handWritten;
+            return edited.replace(from, to);
+        };
+        QTest::newRow("a quoted minute")
+            << handWritten << "Settings1"
+            << "Minutes"
+            << "07" << with("Minutes = \"05\"   ;", "Minutes = 07   ;");
+        QTest::newRow("seconds, with blanks around the =")
+            << handWritten << "Settings2"
+            << "Seconds"
+            << "50" << with("Seconds = 45\n", "Seconds = 50\n");
+        QTest::newRow("a device that needs quotes")
+            << handWritten << "Settings1"
+            << "Device"
+            << "Pump, kök" << with("Device=Akvariepump\n", "Device=\"Pump, kök\"\n");
+        QTest::newRow("the same value, written otherwise") << handWritten << "Settings1"
+                                                           << "Minutes"
+                                                           << "05" << handWritten;
+        QTest::newRow("a key the section lacks")
+            << handWritten << "Settings1"
+            << "Seconds"
+            << "9" << with("Device=Akvariepump\n", "Device=Akvariepump\nSeconds=9\n");
+        QTest::newRow("a section the file lacks")
+            << handWritten << "Settings3"
+            << "Minutes"
+            << "12" << handWritten + "\n[Settings3]\nMinutes=12\n";
+        QTest::newRow("a repeated key: its last line")
+            << QByteArray("[Settings1]\nMinutes=05\n[Settings2]\nMinutes=01\n[Settings1]\n"
+                          "Minutes=06 ; the one in force\n")
+            << "Settings1"
+            << "Minutes"
+            << "08"
+            << QByteArray("[Settings1]\nMinutes=05\n[Settings2]\nMinutes=01\n[Settings1]\n"
+                          "Minutes=08 ; the one in force\n");
+        QTest::newRow("line breaks of Windows")
+            << QByteArray("[Settings1]\r\nMinutes=05\r\n") << "Settings1"
+            << "Seconds"
+            << "9" << QByteArray("[Settings1]\r\nMinutes=05\r\nSeconds=9\r\n");
+        QTest::newRow("no line break at the end")
+            << QByteArray("[Settings1]\nMinutes=05") << "Settings1"
+            << "Device"
+            << "Pump" << QByteArray("[Settings1]\nMinutes=05\nDevice=Pump\n");
+        QTest::newRow("a value quoted over two lines")
+            << QByteArray("[Settings1]\nDevice=\"Pump\nkök\"\nMinutes=05\n") << "Settings1"
+            << "Device"
+            << "Pump" << QByteArray("[Settings1]\nDevice=Pump\nMinutes=05\n");
+    }
+
+    void aSaveChangesOnlyTheValuesThatChanged()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QByteArray, expected);
+        writeFile(file);
+        const QMap<QString, QVariant> before = readAll(iniPath());
+        {
+            SettingsStore store(iniPath());
+            const QByteArray sectionName = section.toLatin1();
+            const QByteArray keyName = key.toLatin1();
+            store.writeSetting(QLatin1String(sectionName), QLatin1String(keyName), value);
+            QCOMPARE(store.save(), std::nullopt);
+        }
+        QCOMPARE(readFile(iniPath()), expected);
+        QMap<QString, QVariant> after = before;
+        after.insert(section + "/" + key, value);
+        QCOMPARE(readAll(iniPath()), after);
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"Brisolva.ini"});
+    }
+
+    // Each value as QSettings itself writes it, so that it reads back exactly.
+    void aChangedValueIsWrittenAsQSettingsWritesIt_data()
+    {
+        QTest::addColumn<QString>("value");
+        for (const char *value :
+             {"Pump", "Lampa, hall", "  Lampa ", "a=b; c # d [e]", "\"Lampa\" 'A'",
+              "C:\\lampa\\n\\t\\", "@Variant(x)", "@", "", "tab\there",
+              "bell\a and \x01"
+              "2",
+              "line\nbreak", "carriage\rreturn"})
+            QTest::newRow(value) << QString::fromLatin1(value);
+        QTest::newRow("Swedish") << QStringLiteral("Växthusbelysning Åöä");
+        QTest::newRow("non-BMP") << QStringLiteral("Lampa 💡");
+        QTest::newRow("a NUL") << QString("a") + QChar(0) + "1";
+    }
+
+    void aChangedValueIsWrittenAsQSettingsWritesIt()
+    {
+        QFETCH(QString, value);
+        writeFile("; kept\n[Settings1]\nDevice=Old\n");
+        {
+            SettingsStore store(iniPath());
+            store.writeSetting(QLatin1String("Settings1"), QLatin1String("Device"), value);
+            QCOMPARE(store.save(), std::nullopt);
+        }
+        const QString byQt = QDir(m_dir->path()).filePath("qt.ini");
+        {
+            QSettings settings(byQt, QSettings::IniFormat);
+            settings.setValue("Settings1/Device", value);
+        }
+        const QByteArray written = readFile(iniPath());
+        QVERIFY(written.startsWith("; kept\n[Settings1]\n"));
+        QCOMPARE(written.mid(written.indexOf("Device=")),
+                 readFile(byQt).mid(readFile(byQt).indexOf("Device=")));
+        QCOMPARE(readAll(iniPath()).value("Settings1/Device"), QVariant(value));
+    }
+
     void theUsersStoreIsInTheConfigFolder()
     {
         // QSettings works out its folders once per process, from the environment at start.
@@ -300,6 +434,25 @@ private slots:
     }
 
 private:
+    static QByteArray readFile(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // Every key as QSettings reads it, from a copy at a path of its own: QSettings does not read
+    // a path again that it has read in this process.
+    QMap<QString, QVariant> readAll(const QString &path)
+    {
+        const QString copy = QDir(m_dir->path()).filePath(QString("read%1.ini").arg(++m_reads));
+        QFile::copy(path, copy);
+        QSettings settings(copy, QSettings::IniFormat);
+        QMap<QString, QVariant> values;
+        for (const QString &key : settings.allKeys())
+            values.insert(key, settings.value(key));
+        QFile::remove(copy);
+        return values;
+    }
+
     QString iniPath() const { return QDir(m_dir->path()).filePath("Brisolva.ini"); }
     void writeFile(const QByteArray &content)
     {
@@ -309,6 +462,7 @@ private:
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
+    int m_reads = 0;
 };
 
 BRISOLVA_TEST_GUILESS_MAIN(TestSettings)

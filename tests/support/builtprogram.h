@@ -14,12 +14,13 @@
 #include <QTest>
 
 // One run of the built program (headless unless told otherwise), beside the tests' fake device
-// library, with a configuration folder of its own and no display of any kind. Its standard
-// error, the log, is kept for the test.
+// library or another one, with a configuration folder of its own and no display of any kind. Its
+// standard error, the log, is kept for the test. It ends with the test process, however that
+// ends.
 class BuiltProgram
 {
 public:
-    BuiltProgram()
+    explicit BuiltProgram(const QString &deviceLibrary = FakeDevices::libraryPath())
     {
         QDir(m_dir.path()).mkpath("bin");
         QDir(m_dir.path()).mkpath("config/Brisolva");
@@ -27,7 +28,7 @@ public:
         // The program that brisolva --headless hands over to.
         QFile::copy(QFileInfo(QStringLiteral(BRISOLVA_PROGRAM)).dir().filePath("brisolva-headless"),
                     path("bin/brisolva-headless"));
-        QFile::copy(FakeDevices::libraryPath(), path("bin/libTellUsbD101.so"));
+        QFile::copy(deviceLibrary, path("bin/libTellUsbD101.so"));
         m_environment = QProcessEnvironment::systemEnvironment();
         for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "NOTIFY_SOCKET",
                                  "JOURNAL_STREAM", "WATCHDOG_USEC", "WATCHDOG_PID"})
@@ -59,6 +60,21 @@ public:
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(ini);
     }
+    // config/Brisolva/devices.ini, private to the user as a file with a password must be.
+    void writeDevicesFile(const QByteArray &content)
+    {
+        QFile file(path("config/Brisolva/devices.ini"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY(file.write(content) == content.size());
+    }
+    // A file in bin/ under its own name, as installed beside the program: a plugin.
+    bool putBeside(const QString &file)
+    {
+        const QString copy = path("bin/" + QFileInfo(file).fileName());
+        QFile::remove(copy);
+        return QFile::copy(file, copy);
+    }
     QByteArray settingsBytes() const
     {
         QFile file(iniPath());
@@ -72,6 +88,14 @@ public:
         endWithThisProcess(m_process);
         m_process.start(path("bin/brisolva"), arguments);
         QVERIFY(m_process.waitForStarted());
+    }
+
+    // The window, on a platform that shows nothing, or the headless program.
+    void startFront(bool window)
+    {
+        if (window)
+            m_environment.insert("QT_QPA_PLATFORM", "offscreen");
+        start(window ? QStringList{} : QStringList{"--headless"});
     }
 
     // The log so far.

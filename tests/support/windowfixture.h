@@ -5,7 +5,7 @@
 #include "fakedevices.h"
 #include "form1.h"
 #include "programrun.h"
-#include "secondticker.h"
+#include "runtestaccess.h"
 #include "settingsstore.h"
 
 #include <QDir>
@@ -48,11 +48,10 @@ protected:
             m_clock,
             [] { return std::make_unique<DeviceLibrary>(QStringList{FakeDevices::libraryPath()}); },
             [file] { return std::make_unique<SettingsStore>(file); },
-            QDir(m_dir->path()).filePath("state/on.json"), SwitchingThread::Mode::CallersThread);
+            QDir(m_dir->path()).filePath("state/on.json"));
         if (const std::optional<ProgramRun::StartFailure> failure = m_run->start())
             qFatal("the run does not start: %s", qPrintable(failure->message));
-        m_run->ticker(0).stop();
-        m_run->ticker(1).stop();
+        RunTestAccess::stopTicks(*m_run);
         m_window = std::make_unique<Form1>(*m_run);
         if (load)
             m_window->load();

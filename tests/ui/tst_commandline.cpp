@@ -95,6 +95,14 @@ private slots:
         QTest::newRow("a window option with --headless")
             << window << QStringList{"--headless", "-style=windows"} << false
             << "-style gäller fönstret och kan inte ges med --headless";
+        // Qt's parser says this in English; none of the program's options takes a value.
+        QTest::newRow("a value for --help")
+            << window << QStringList{"--help=x"} << false << "alternativet --help tar inget värde";
+        QTest::newRow("a value for -version") << window << QStringList{"-version=2"} << false
+                                              << "alternativet -version tar inget värde";
+        QTest::newRow("headless, a value for --headless")
+            << headless << QStringList{"--headless=ja"} << false
+            << "alternativet --headless tar inget värde";
         QTest::newRow("headless, --headless")
             << headless << QStringList{"--headless"} << true << "";
         QTest::newRow("headless, a window option")

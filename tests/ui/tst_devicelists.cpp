@@ -1,5 +1,6 @@
 // The device lists: what they show, which entry a pick or a typed name selects, and the device
 // that the window then switches.
+#include "problemsmessage.h"
 #include "testmain.h"
 #include "windowfixture.h"
 
@@ -7,7 +8,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QSlider>
 #include <QTest>
 
@@ -48,7 +48,7 @@ private slots:
 
         QStringList statuses;
         for (int i = 0; i < 4; ++i) {
-            emit run().ticker(0).tick();
+            RunTestAccess::tick(run(), 0);
             statuses << child<QLabel>("Label3")->text();
             if (i == 0)
                 QCOMPARE(child<QLabel>("Label3")->palette().color(QPalette::Window),
@@ -69,15 +69,56 @@ private slots:
         child<QLineEdit>("Text1")->setText("05");
         child<QSlider>("Slider1")->setValue(1);
         m_clock.setTime(14, 5, 0);
-        emit run().ticker(0).tick();
+        RunTestAccess::tick(run(), 0);
         list->setCurrentIndex(1);
-        emit run().ticker(0).tick();
-        emit run().ticker(0).tick();
+        RunTestAccess::tick(run(), 0);
+        RunTestAccess::tick(run(), 0);
         QCOMPARE(m_fake.calls(), QStringList({"on 7", "off 7"}));
 
         m_clock.setTime(15, 5, 0);
-        emit run().ticker(0).tick();
+        RunTestAccess::tick(run(), 0);
         QCOMPARE(m_fake.calls(), QStringList({"on 7", "off 7", "on 3"}));
+    }
+
+    // As on SIGHUP: the lists show the devices read again, and the stored values pick from them.
+    void aReloadShowsTheDevicesReadAgain()
+    {
+        m_fake.set({{7, "Pump"}, {3, "Fläkt"}});
+        writeIni("[Settings1]\nDevice=Fläkt\nMinutes=05\n[Settings2]\nDevice=Pump\n");
+        Form1 &window = createWindow();
+        auto *list1 = child<QComboBox>("Combo1");
+        auto *list2 = child<QComboBox>("Combo2");
+        QCOMPARE(list1->currentText(), "Fläkt");
+        QCOMPARE(list2->currentText(), "Pump");
+
+        m_fake.set({{9, "Lampa"}, {3, "Fläkt"}, {7, "Pump"}});
+        writeIni("[Settings1]\nDevice=Pump\nMinutes=06\nSeconds=1\n[Settings2]\nDevice=Borta\n");
+        window.reload();
+        for (QComboBox *list : {list1, list2}) {
+            QCOMPARE(list->count(), 3);
+            QCOMPARE(list->itemText(0), "Lampa");
+        }
+        QCOMPARE(list1->currentIndex(), 2);
+        QCOMPARE(list1->currentText(), "Pump");
+        QCOMPARE(child<QLineEdit>("Text1")->text(), "06");
+        QCOMPARE(child<QSlider>("Slider1")->value(), 1);
+        QCOMPARE(list2->currentIndex(), -1);
+        QCOMPARE(list2->currentText(), "");
+
+        m_fake.clearCalls();
+        m_clock.setTime(14, 6, 0);
+        RunTestAccess::tick(run(), 0);
+        RunTestAccess::tick(run(), 0);
+        RunTestAccess::tick(run(), 0);
+        QCOMPARE(m_fake.calls(), QStringList({"on 7", "off 7"}));
+        // What the window saves at its close is what is in force now.
+        window.close();
+        destroyWindow();
+        const SettingsStore saved(iniPath());
+        QCOMPARE(saved.readSetting(QLatin1String("Settings1"), QLatin1String("Device"), {}),
+                 "Pump");
+        QCOMPARE(saved.readSetting(QLatin1String("Settings2"), QLatin1String("Device"), {}),
+                 "Borta");
     }
 
     void theLibrarysProblemsAreShownInOneMessage()
@@ -86,21 +127,21 @@ private slots:
         Form1 &window = createWindow();
         window.show();
         window.showProblems(run().startProblems());
-        auto *box = window.findChild<QMessageBox *>();
+        auto *box = window.findChild<ProblemsMessage *>();
         QVERIFY(box);
         QVERIFY(box->isVisible());
         QVERIFY(!box->isModal());
-        QCOMPARE(box->informativeText(),
+        QCOMPARE(box->shownText(),
                  "devices.ini:4: okänd inställning\ndevices.ini:9: id används redan");
 
         // A later one joins the message that is up.
         window.showProblems({"Pump: har inte hörts av"});
-        QCOMPARE(window.findChildren<QMessageBox *>().size(), 1);
-        QVERIFY(box->informativeText().endsWith("\nPump: har inte hörts av"));
+        QCOMPARE(window.findChildren<ProblemsMessage *>().size(), 1);
+        QVERIFY(box->shownText().endsWith("\nPump: har inte hörts av"));
         box->accept();
-        QTRY_VERIFY(!window.findChild<QMessageBox *>());
+        QTRY_VERIFY(!window.findChild<ProblemsMessage *>());
         window.showProblems({});
-        QVERIFY(!window.findChild<QMessageBox *>());
+        QVERIFY(!window.findChild<ProblemsMessage *>());
     }
 
     void typedTextSelectsOnlyAnExactName_data()
@@ -130,7 +171,7 @@ private slots:
         m_clock.setTime(14, 5, 0);
         m_fake.clearCalls();
         for (int i = 0; i < 3; ++i)
-            emit run().ticker(0).tick();
+            RunTestAccess::tick(run(), 0);
         QCOMPARE(m_fake.calls(), calls);
     }
 
@@ -143,7 +184,7 @@ private slots:
         child<QSlider>("Slider2")->setValue(0);
         m_clock.setTime(14, 5, 0);
         m_fake.clearCalls();
-        emit run().ticker(1).tick();
+        RunTestAccess::tick(run(), 1);
         QCOMPARE(m_fake.calls(), QStringList{"on 4"});
     }
 
@@ -182,7 +223,7 @@ private slots:
         child<QSlider>("Slider1")->setValue(1);
         m_clock.setTime(14, 5, 0);
         m_fake.clearCalls();
-        emit run().ticker(0).tick();
+        RunTestAccess::tick(run(), 0);
         QCOMPARE(m_fake.calls(), QStringList{QStringLiteral("on %1").arg(devices.at(entry).id)});
     }
 };

@@ -109,6 +109,70 @@ private slots:
         QCOMPARE(field->text(), expected);
     }
 
+    // The run puts a stored or changed text into the field with its signals blocked, at start,
+    // at a reload and for a change from outside: the limit must still know what the field holds.
+    void aTextTheRunShowsIsNotCutByTyping_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("restored abc, d typed") << "start"
+                                               << "abc"
+                                               << "d"
+                                               << "abc";
+        QTest::newRow("restored blank and 05, 7 typed") << "start"
+                                                        << "\" 05\""
+                                                        << "7"
+                                                        << " 05";
+        QTest::newRow("restored abc, one deleted, x typed") << "start"
+                                                            << "abc"
+                                                            << "<x"
+                                                            << "ab";
+        QTest::newRow("reloaded abcd, e typed") << "reload"
+                                                << "abcd"
+                                                << "e"
+                                                << "abcd";
+        // After a longer text was shown, a change from outside to two characters leaves no
+        // room for a third.
+        QTest::newRow("changed from outside to 12, 3 typed") << "outside"
+                                                             << "12"
+                                                             << "3"
+                                                             << "12";
+    }
+
+    void aTextTheRunShowsIsNotCutByTyping()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, shown);
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        const QString ini = "[Settings1]\nMinutes=%1\n";
+        writeIni(ini.arg(way == "start" ? shown : "abc"));
+        createWindow();
+        QLineEdit *field = child<QLineEdit>("Text1");
+        if (way == "reload") {
+            writeIni(ini.arg(shown));
+            run().reload();
+        } else if (way == "outside") {
+            field->setText("abcd");
+            QVERIFY(run().changeMinutes(0, shown, "Home Assistant"));
+        }
+        QCOMPARE(field->text(), run().values(0).minutes);
+        field->setFocus();
+        field->end(false);
+
+        for (const QChar c : typed) {
+            if (c == '<')
+                QTest::keyClick(field, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(field, QString(c));
+        }
+        QCOMPARE(field->text(), expected);
+        QCOMPARE(run().values(0).minutes, expected);
+    }
+
     void minuteTextsLeftAsTheyAre_data()
     {
         QTest::addColumn<QString>("text");

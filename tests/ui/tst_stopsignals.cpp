@@ -34,6 +34,8 @@ public:
 
     QStringList boxes;
     int clicksNeeded = 0;
+    // Sent at the first message box.
+    int atBox = SIGTERM;
 
 private:
     void look()
@@ -45,7 +47,7 @@ private:
                 if (!boxes.contains(box->text())) {
                     boxes << box->text();
                     m_signalledAt.start();
-                    std::raise(SIGTERM);
+                    std::raise(atBox);
                 } else if (m_signalledAt.hasExpired(3000)) {
                     ++clicksNeeded;
                     box->accept();
@@ -80,9 +82,19 @@ private slots:
         m_fake.set({{7, "Pump"}});
     }
 
+    // A hang-up too: with no window there is nothing to read again.
+    void closesTheStartUpErrorBoxAndEndsWithItsStatus_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+
     void closesTheStartUpErrorBoxAndEndsWithItsStatus()
     {
+        QFETCH(int, signal);
         Watcher watcher(Watcher::AtWindow::Close);
+        watcher.atBox = signal;
         const int status = runBrisolva(*qApp, {FakeDevices::incompleteLibraryPath()});
         QCOMPARE(status, 1);
         QCOMPARE(watcher.boxes.size(), 1);

@@ -103,7 +103,7 @@ private slots:
         child<QComboBox>("Combo1")->setCurrentIndex(0);
         child<QLineEdit>("Text1")->setText("05");
         m_clock.setTime(14, 5, 0);
-        emit run().ticker(0).tick();
+        RunTestAccess::tick(run(), 0);
         QCOMPARE(child<QLabel>("Label3")->text(), "20");
 
         // The device goes off before the save begins: a slow save must not keep it on.
@@ -139,7 +139,7 @@ private slots:
         child<QComboBox>("Combo1")->setCurrentIndex(0);
         child<QLineEdit>("Text1")->setText("05");
         m_clock.setTime(14, 5, 0);
-        emit run().ticker(0).tick();
+        RunTestAccess::tick(run(), 0);
 
         QString shown;
         QTimer answer;

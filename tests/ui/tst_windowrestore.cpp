@@ -103,7 +103,7 @@ private slots:
         createWindow();
         m_clock.setTime(14, 5, 0);
         m_fake.clearCalls();
-        emit run().ticker(0).tick();
+        RunTestAccess::tick(run(), 0);
         QCOMPARE(run().status(0).statusText(), "AV");
         QVERIFY(m_fake.calls().isEmpty());
     }

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QTimer>
+
+#include <array>
+#include <memory>
+
+class RunChannels;
+struct ChannelPlan;
+
+// The lines that tell in the log what each channel is set to do: at start and after a reload at
+// once, after the window's edits once they settle, so that typing "05" tells one line, and for a
+// change from outside the window at once, with where it came from.
+class PlanLog
+{
+    Q_DISABLE_COPY_MOVE(PlanLog)
+
+public:
+    explicit PlanLog(const RunChannels &channels);
+    ~PlanLog();
+
+    // The plan's line, and a warning for each setting that keeps it from switching anything.
+    void tell(int channel) const;
+    // The plan's line once the channel has had no change for the delay.
+    void tellSettled(int channel);
+    // What changed since before, as one line from origin, at once; the plan's line follows
+    // once it settles.
+    void tellChange(int channel, const ChannelPlan &before, const QString &origin);
+    // How long a change waits before its line is told.
+    void setDelay(int milliseconds);
+
+private:
+    const RunChannels &m_channels;
+    std::array<std::unique_ptr<QTimer>, 2> m_settle;
+};

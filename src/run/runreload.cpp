@@ -1,0 +1,43 @@
+#include "runreload.h"
+
+#include "planlog.h"
+#include "restoredvalues.h"
+#include "runchannels.h"
+#include "settingsstore.h"
+#include "statuslines.h"
+#include "switchinglog.h"
+
+RunReload::RunReload(RunChannels &channels, PlanLog &log) : m_channels(channels), m_log(log) {}
+
+void RunReload::reload(const std::function<LibraryListing()> &list, const SettingsStore &store,
+                       const std::function<void(int channel)> &shown)
+{
+    // Before the list changes: the entries selected now are entries of the list read before.
+    std::array<ChannelPlan, RunChannels::kChannels> before;
+    for (int index = 0; index < RunChannels::kChannels; ++index)
+        before.at(index) = m_channels.plan(index);
+    const LibraryListing listing = list();
+    if (listing.failure) {
+        // The list read at start stays; the channels go on with it.
+        qCWarning(lcSwitching).noquote()
+            << QStringLiteral("Enheterna kunde inte läsas om: %1").arg(*listing.failure);
+    } else {
+        if (const std::optional<QString> change =
+                deviceListChange(m_channels.devices(), listing.devices))
+            qCInfo(lcSwitching).noquote() << *change;
+        m_channels.setDevices(listing.devices);
+    }
+
+    const auto restored = restoredValues(store, m_channels.deviceNames());
+    qCInfo(lcSwitching).noquote()
+        << QStringLiteral("Inställningarna lästes om från %1; de gäller från nästa tillslag")
+               .arg(store.location());
+    for (int index = 0; index < RunChannels::kChannels; ++index) {
+        m_channels.restore(index, restored.at(index));
+        if (const std::optional<QString> change =
+                planChange(before.at(index), m_channels.plan(index)))
+            qCInfo(lcSwitching).noquote() << *change;
+        m_log.tell(index);
+        shown(index);
+    }
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "channelsetting.h"
+#include "channelstatus.h"
+#include "problemspoll.h"
+#include "recordahead.h"
+#include "schedule.h"
+#include "switchinglibrary.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class Clock;
+
+// The switching thread's side of the run, made and deleted on that thread: it feeds the schedule
+// the run's settings and requests, and tells what each channel does after each change. The
+// library under it is loaded first and unloaded last; the record and the polls come with the
+// schedule once the library is loaded.
+class SwitchingSide : public QObject
+{
+    Q_DISABLE_COPY_MOVE(SwitchingSide)
+
+public:
+    // Called on the switching thread.
+    struct Told
+    {
+        std::function<void(int channel, const ChannelStatus &status)> statusChanged;
+        // After each tick step of channel 1.
+        std::function<void()> ticked;
+        ProblemsPoll::Told library;
+    };
+
+    SwitchingSide(const Clock &clock, SwitchingLibrary::Load load, CallWatch &watch,
+                  QString recordPath, Told told);
+    ~SwitchingSide() override;
+
+    // Loads the library, lists its devices, and takes over what a killed run left on.
+    LibraryListing load();
+    LibraryListing list() { return m_library.list(); }
+    // Once loaded.
+    void apply(int channel, const ChannelSetting &setting);
+    void startTicks() { m_schedule->start(); }
+    // The record names the device, on the disk, before it goes on. Told only where it starts a
+    // count: a channel counting already ignores it.
+    void runNow(int channel, const QString &why);
+    void endNow(int channel, const QString &why) { m_schedule->channel(channel).switchOffNow(why); }
+    // Stops the ticks, switches off what is on and clears the record.
+    void finish();
+
+private:
+    friend class RunTestAccess; // tests tick by hand
+
+    void tellStatus(int channel);
+    void updateRecord();
+
+    const Clock &m_clock;
+    const QString m_recordPath;
+    const Told m_told;
+    SwitchingLibrary m_library;
+    std::optional<Schedule> m_schedule;
+    std::optional<RecordAhead> m_record;
+    std::optional<ProblemsPoll> m_poll;
+    bool m_toldRecordLate = false;
+};

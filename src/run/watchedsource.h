@@ -1,0 +1,50 @@
+#pragma once
+
+#include "callwatch.h"
+#include "devicesource.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class Clock;
+
+// The device library as the channels call it: each call stamped in the call watch, named with
+// the device it is for, and the last one that took a second or more kept, to tell what held the
+// ticks of a gap.
+class WatchedSource final : public DeviceSource
+{
+public:
+    // listed: the devices as last listed, for their names.
+    WatchedSource(DeviceSource &source, CallWatch &watch, const Clock &clock,
+                  const QList<DeviceEntry> &listed);
+
+    QList<DeviceEntry> readDevices() override;
+    bool turnOn(qint32 id) override;
+    bool turnOff(qint32 id) override;
+    QStringList takeProblems() override;
+    bool deviceMayBeOn() override;
+
+    // What kept the seconds [fromSecond, toSecond) from being ticked, when a library call of a
+    // second or more was under way then: "enhetsbiblioteket svarade inte på ... på N s".
+    std::optional<QString> heldTicks(qint64 fromSecond, qint64 toSecond) const;
+
+private:
+    template <typename Work> auto watched(CallWatch::Call call, Work work);
+    CallWatch::Call switching(const char *function, qint32 id) const;
+
+    struct SlowCall
+    {
+        QString text;
+        qint64 fromMs;
+        qint64 toMs;
+        qint64 seconds;
+    };
+
+    DeviceSource &m_source;
+    CallWatch &m_watch;
+    const Clock &m_clock;
+    const QList<DeviceEntry> &m_listed;
+    std::optional<SlowCall> m_slow;
+};

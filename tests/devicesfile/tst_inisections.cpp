@@ -1,0 +1,224 @@
+// The devices file as inih reads it: one pass over the file, whatever it holds, with every bad
+// line told and every section found, also one without settings.
+#include "inisections.h"
+#include "testmain.h"
+
+#include <QTest>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+// A file in memory that counts what is read from it, and how often it is wound back.
+class CountingFile
+{
+public:
+    explicit CountingFile(QByteArray text) : m_text(std::move(text))
+    {
+        const cookie_io_functions_t functions{&CountingFile::read, nullptr, &CountingFile::seek,
+                                              nullptr};
+        m_stream.reset(fopencookie(this, "r", functions));
+    }
+
+    std::FILE *stream() const { return m_stream.get(); }
+    qint64 bytesRead() const { return m_bytesRead; }
+    int seeks() const { return m_seeks; }
+
+private:
+    static ssize_t read(void *self, char *buffer, size_t size)
+    {
+        auto *file = static_cast<CountingFile *>(self);
+        const qsizetype count = qMin(qsizetype(size), file->m_text.size() - file->m_position);
+        std::memcpy(buffer, file->m_text.constData() + file->m_position, size_t(count));
+        file->m_position += count;
+        file->m_bytesRead += count;
+        return count;
+    }
+
+    static int seek(void *self, off64_t *offset, int whence)
+    {
+        auto *file = static_cast<CountingFile *>(self);
+        ++file->m_seeks;
+        const qint64 base = whence == SEEK_SET   ? 0
+                            : whence == SEEK_CUR ? file->m_position
+                                                 : file->m_text.size();
+        if (base + *offset < 0 || base + *offset > file->m_text.size())
+            return -1;
+        file->m_position = base + *offset;
+        *offset = file->m_position;
+        return 0;
+    }
+
+    QByteArray m_text;
+    qsizetype m_position = 0;
+    qint64 m_bytesRead = 0;
+    int m_seeks = 0;
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> m_stream{nullptr, &std::fclose};
+};
+
+constexpr std::size_t kNoLimit = std::size_t(1) << 30;
+
+QStringList messages(const devicesfile::Problems &problems)
+{
+    QStringList texts;
+    for (const std::string &text : problems.messages())
+        texts << QString::fromStdString(text);
+    return texts;
+}
+
+} // namespace
+
+class TestIniSections : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readsTheFileOnceAndTellsEveryBadLine_data()
+    {
+        QTest::addColumn<int>("badLines");
+
+        QTest::newRow("three") << 3;
+        // One inih pass per bad line made this take minutes.
+        QTest::newRow("twenty thousand") << 20000;
+    }
+
+    void readsTheFileOnceAndTellsEveryBadLine()
+    {
+        QFETCH(int, badLines);
+        QByteArray text = "[device Bra]\npreset = simulated\n";
+        for (int i = 0; i < badLines; ++i)
+            text += "utan likhetstecken " + QByteArray::number(i) + "\n";
+        CountingFile file(text);
+        devicesfile::Problems problems("devices.ini");
+        std::vector<devicesfile::Section> sections;
+
+        QVERIFY(!devicesfile::readSections(file.stream(), kNoLimit, sections, problems));
+
+        QCOMPARE(file.bytesRead(), text.size());
+        QCOMPARE(file.seeks(), 0);
+        const QStringList told = messages(problems);
+        QCOMPARE(told.filter("raden är varken [avsnitt] eller namn = värde").size(), badLines);
+        QCOMPARE(told.first(), "devices.ini:3: raden är varken [avsnitt] eller namn = värde");
+        QCOMPARE(told.at(badLines - 1), QStringLiteral("devices.ini:%1: raden är varken [avsnitt] "
+                                                       "eller namn = värde")
+                                            .arg(badLines + 2));
+        QVERIFY(sections.empty());
+    }
+
+    // Looking each setting's section up among all those before it made 32767 devices take
+    // seconds to list; with ten times as many it would take minutes.
+    void findsEachSectionOfAVeryLongFile()
+    {
+        constexpr int kSections = 300000;
+        QByteArray text;
+        text.reserve(kSections * 24);
+        for (int i = 0; i < kSections; ++i)
+            text += "[device " + QByteArray::number(1000000 + i) + "]\npreset = simulated\n";
+        CountingFile file(text);
+        devicesfile::Problems problems("devices.ini");
+        std::vector<devicesfile::Section> sections;
+
+        QVERIFY(devicesfile::readSections(file.stream(), kNoLimit, sections, problems));
+
+        QCOMPARE(int(sections.size()), kSections);
+        for (const int i : {0, kSections / 2, kSections - 1}) {
+            const devicesfile::Section &section = sections[std::size_t(i)];
+            QCOMPARE(section.name, "device " + std::to_string(1000000 + i));
+            QCOMPARE(section.settings.size(), 1u);
+            QCOMPARE(section.settings.front().line, 2 * i + 2);
+        }
+    }
+
+    void findsEveryHeaderAndNoOther_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("sections"); // "NAME@LINE", in file order
+        QTest::addColumn<int>("badLine");          // 0: none
+
+        QTest::newRow("a section without settings")
+            << QByteArray("[device Tom]\n[device Bra]\npreset = simulated\n")
+            << QStringList{"device Tom@1", "device Bra@3"} << 0;
+        QTest::newRow("the last section without settings")
+            << QByteArray("[device Bra]\npreset = simulated\n\n[device Tom] ; ännu inte kopplad\n")
+            << QStringList{"device Bra@2", "device Tom@4"} << 0;
+        QTest::newRow("a header written twice")
+            << QByteArray("[device Tom]\n[device Bra]\npreset = simulated\n[device Tom]\n")
+            << QStringList{"device Tom@1", "device Bra@3"} << 0;
+        QTest::newRow("comments that look like headers")
+            << QByteArray("; [device Tom]\n# [device Tim]\n[device Bra]\npreset = simulated\n")
+            << QStringList{"device Bra@4"} << 0;
+        QTest::newRow("an indented line that continues a value")
+            << QByteArray("[device Bra]\npreset = simu\n  [lated]\n") << QStringList{"device Bra@2"}
+            << 0;
+        QTest::newRow("a byte order mark on the first line")
+            << QByteArray("\xEF\xBB\xBF[device Tom]\n[device Bra]\npreset = simulated\n")
+            << QStringList{"device Tom@1", "device Bra@3"} << 0;
+        // inih takes the mark only at the start of the file.
+        QTest::newRow("a byte order mark further down")
+            << QByteArray("[device Bra]\npreset = simulated\n\xEF\xBB\xBF[device Tom]\n")
+            << QStringList() << 3;
+    }
+
+    void findsEveryHeaderAndNoOther()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, sections);
+        QFETCH(int, badLine);
+        CountingFile file(text);
+        devicesfile::Problems problems("devices.ini");
+        std::vector<devicesfile::Section> read;
+
+        const bool used = devicesfile::readSections(file.stream(), kNoLimit, read, problems);
+
+        QStringList found;
+        for (const devicesfile::Section &section : read)
+            found << QStringLiteral("%1@%2")
+                         .arg(QString::fromStdString(section.name))
+                         .arg(section.firstLine);
+        QCOMPARE(found, sections);
+        QCOMPARE(used, badLine == 0);
+        if (badLine > 0) {
+            QCOMPARE(messages(problems).first(),
+                     QStringLiteral("devices.ini:%1: raden är varken [avsnitt] eller namn = värde")
+                         .arg(badLine));
+        }
+    }
+
+    void refusesAFileOverTheLimit_data()
+    {
+        QTest::addColumn<int>("extraBytes");
+        QTest::addColumn<bool>("used");
+
+        QTest::newRow("at the limit") << 0 << true;
+        QTest::newRow("one byte over") << 1 << false;
+    }
+
+    void refusesAFileOverTheLimit()
+    {
+        QFETCH(int, extraBytes);
+        QFETCH(bool, used);
+        constexpr std::size_t kLimit = 4096;
+        QByteArray text = "[device Bra]\npreset = simulated\n";
+        while (text.size() + 10 <= qsizetype(kLimit))
+            text += "; fyllnad\n";
+        text += QByteArray(qsizetype(kLimit) - text.size() - 1 + extraBytes, ';') + "\n";
+        QCOMPARE(text.size(), qsizetype(kLimit) + extraBytes);
+        CountingFile file(text);
+        devicesfile::Problems problems("devices.ini");
+        std::vector<devicesfile::Section> sections;
+
+        QCOMPARE(devicesfile::readSections(file.stream(), kLimit, sections, problems), used);
+
+        QCOMPARE(sections.size(), used ? 1u : 0u);
+        const QStringList told = messages(problems);
+        QCOMPARE(told,
+                 used ? QStringList()
+                      : QStringList{"devices.ini: är större än 4096 byte; inga enheter listas"});
+    }
+};
+
+BRISOLVA_TEST_GUILESS_MAIN(TestIniSections)
+#include "tst_inisections.moc"
