@@ -1,5 +1,6 @@
 #include "channel.h"
 
+#include "channeltexts.h"
 #include "clock.h"
 #include "missedswitchings.h"
 #include "printablename.h"
@@ -30,7 +31,7 @@ void Channel::setSelectedDevice(std::optional<qint32> id, const QString &name)
 
 QString statusLabelText(ChannelState state, int count)
 {
-    return state == ChannelState::Idle ? QStringLiteral("AV") : QString::number(count);
+    return state == ChannelState::Idle ? ChannelTexts::statusOff() : QString::number(count);
 }
 
 void Channel::runTickStep()
@@ -48,7 +49,7 @@ void Channel::runTickStep()
         emit statusChanged();
         return;
     case ChannelState::Expired:
-        finish(m_ranOutUnticked ? QStringLiteral("tiden gick ut under uppehållet") : QString());
+        finish(m_ranOutUnticked ? ChannelTexts::ranOutInGap() : QString());
         return;
     }
 }
@@ -86,15 +87,10 @@ void Channel::logMissedSwitchings(qint64 fromSecond, qint64 toSecond) const
         return;
     const QString first = timeText(m_clock.localAt(missed.firstSecond * 1000));
     if (missed.count == 1) {
-        qCWarning(lcSwitching).noquote()
-            << m_name + QStringLiteral(": tillslaget %1 missades; inget tick under uppehållet")
-                            .arg(first);
+        qCWarning(lcSwitching).noquote() << ChannelTexts::missedSwitching(m_name, first);
     } else {
-        qCWarning(lcSwitching).noquote()
-            << m_name + QStringLiteral(": %1 tillslag missades, från %2 till %3; inget tick under "
-                                       "uppehållet")
-                            .arg(missed.count)
-                            .arg(first, timeText(m_clock.localAt(missed.lastSecond * 1000)));
+        qCWarning(lcSwitching).noquote() << ChannelTexts::missedSwitchings(
+            m_name, missed.count, first, timeText(m_clock.localAt(missed.lastSecond * 1000)));
     }
 }
 
@@ -112,20 +108,17 @@ void Channel::switchOn()
     m_on = m_selected;
     if (m_on) {
         const bool accepted = m_switcher.turnOn(m_on->id);
-        qCInfo(lcSwitching).noquote()
-            << m_name + QStringLiteral(": ") + describe(*m_on) + QStringLiteral(" på");
-        if (!accepted) {
+        qCInfo(lcSwitching).noquote() << ChannelTexts::switchedOn(m_name, describe(*m_on));
+        if (!accepted)
             qCWarning(lcSwitching).noquote()
-                << m_name + QStringLiteral(": enhetsbiblioteket svarade fel på devTurnOn för ") +
-                       describe(*m_on);
-        }
+                << ChannelTexts::turnOnRefused(m_name, describe(*m_on));
     }
     emit statusChanged();
 }
 
 void Channel::switchOff()
 {
-    finish(QStringLiteral("vid avslut"));
+    finish(ChannelTexts::atExit());
 }
 
 void Channel::switchOnNow()
@@ -171,16 +164,11 @@ void Channel::finish(const QString &why)
         const bool accepted = m_switcher.turnOff(m_on->id);
         m_offRefused = !accepted;
         const qint64 onSeconds = (m_clock.monotonicMs() - m_onSinceMonotonicMs + 500) / 1000;
-        QString line = m_name + QStringLiteral(": ") + describe(*m_on) +
-                       QStringLiteral(" av efter %1 s").arg(onSeconds);
-        if (!why.isEmpty())
-            line += QStringLiteral("; ") + why;
-        qCInfo(lcSwitching).noquote() << line;
-        if (!accepted) {
+        qCInfo(lcSwitching).noquote()
+            << ChannelTexts::switchedOff(m_name, describe(*m_on), onSeconds, why);
+        if (!accepted)
             qCWarning(lcSwitching).noquote()
-                << m_name + QStringLiteral(": enhetsbiblioteket svarade fel på devTurnOff för ") +
-                       describe(*m_on) + QStringLiteral("; enheten kan vara på");
-        }
+                << ChannelTexts::turnOffRefused(m_name, describe(*m_on));
     }
     m_on.reset();
     m_state = ChannelState::Idle;
@@ -191,5 +179,5 @@ void Channel::finish(const QString &why)
 QString Channel::describe(const Device &device) const
 {
     // A name from the device library may hold a line break that would forge a log line.
-    return QStringLiteral("%1 (id %2)").arg(printableName(device.name)).arg(device.id);
+    return ChannelTexts::device(printableName(device.name), device.id);
 }

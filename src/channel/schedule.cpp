@@ -1,6 +1,7 @@
 #include "schedule.h"
 
 #include "channelinfo.h"
+#include "channeltexts.h"
 #include "clock.h"
 #include "switchinglog.h"
 
@@ -9,7 +10,7 @@ Schedule::Schedule(Switcher &switcher, const Clock &clock, QObject *parent)
 {
     for (int index = 0; index < kChannels; ++index) {
         m_channels[index] =
-            std::make_unique<Channel>(switcher, clock, QString(kChannelInfo.at(index).caption));
+            std::make_unique<Channel>(switcher, clock, ChannelTexts::caption(index));
         m_tickers[index] = std::make_unique<SecondTicker>(clock);
         Channel *const channel = m_channels[index].get();
         SecondTicker *const ticker = m_tickers[index].get();
@@ -55,9 +56,6 @@ void Schedule::logGap(qint64 fromSecond, qint64 toSecond)
     const std::optional<QString> cause =
         m_gapCause ? m_gapCause(fromSecond, toSecond) : std::nullopt;
     qCWarning(lcSwitching).noquote()
-        << QStringLiteral("%1 s utan tick, från %2 till %3 (%4)")
-               .arg(toSecond - fromSecond)
-               .arg(at(fromSecond), at(toSecond),
-                    cause.value_or(QStringLiteral("datorn sov, programmet var stoppat eller "
-                                                  "klockan ställdes fram")));
+        << ChannelTexts::secondsWithoutTick(toSecond - fromSecond, at(fromSecond), at(toSecond),
+                                            cause.value_or(ChannelTexts::unknownGapCause()));
 }

@@ -1,5 +1,6 @@
 #include "logwriter.h"
 
+#include "commontexts.h"
 #include "logsink.h"
 
 #include <condition_variable>
@@ -170,14 +171,14 @@ void LogWriter::run(const std::shared_ptr<State> &shared)
             state.queue.pop_front();
             state.queuedBytes -= entry.text.size() + kStampBytes;
             if (entry.droppedBefore > 0) {
-                note = formatLine(Priority::Warning, droppedLinesText(entry.droppedBefore),
+                note = formatLine(Priority::Warning, texts::droppedLines(entry.droppedBefore),
                                   entry.firstDropAt, state.toJournal);
             }
             line = formatLine(entry.priority, entry.text, entry.at, state.toJournal);
         } else {
             // The reader is back and nothing came after the lines that were dropped.
-            note = formatLine(Priority::Warning, droppedLinesText(state.dropped), state.firstDropAt,
-                              state.toJournal);
+            note = formatLine(Priority::Warning, texts::droppedLines(state.dropped),
+                              state.firstDropAt, state.toJournal);
             state.dropped = 0;
         }
         state.writing = true;
@@ -189,14 +190,6 @@ void LogWriter::run(const std::shared_ptr<State> &shared)
         if (state.idle())
             state.written.notify_all();
     }
-}
-
-std::string droppedLinesText(std::uint64_t count)
-{
-    if (count == 1)
-        return "1 rad av loggen gick förlorad: den som läser standardfel tog inte emot den i tid";
-    return std::to_string(count) +
-           " rader av loggen gick förlorade: den som läser standardfel tog inte emot dem i tid";
 }
 
 LogWriter &standardErrorLog()

@@ -73,7 +73,4 @@ private:
 // This binary's writer on standard error, made on first use and finished at exit.
 LogWriter &standardErrorLog();
 
-// "N rader av loggen gick förlorade ...": the line that tells of dropped lines.
-std::string droppedLinesText(std::uint64_t count);
-
 } // namespace common

@@ -1,5 +1,7 @@
 #include "trustedcode.h"
 
+#include "commontexts.h"
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,8 +42,8 @@ std::string groupName(gid_t gid)
 std::string what(const struct stat &info, const std::string &path)
 {
     if (S_ISLNK(info.st_mode))
-        return "den symboliska länken " + path;
-    return (S_ISDIR(info.st_mode) ? "mappen " : "filen ") + path;
+        return texts::symbolicLink(path);
+    return S_ISDIR(info.st_mode) ? texts::folder(path) : texts::file(path);
 }
 
 // Root's files, and this user's own, are trusted; anyone else's could be changed by them.
@@ -50,8 +52,8 @@ std::string ownerProblem(const struct stat &info, const std::string &path)
     const uid_t self = ::geteuid();
     if (info.st_uid == 0 || info.st_uid == self)
         return {};
-    return what(info, path) + " ägs av användaren " + userName(info.st_uid) + " (chown " +
-           (S_ISLNK(info.st_mode) ? "-h " : "") + userName(self) + " " + path + ")";
+    return texts::ownedBy(what(info, path), userName(info.st_uid), S_ISLNK(info.st_mode),
+                          userName(self), path);
 }
 
 std::string modeProblem(const struct stat &info, const std::string &path)
@@ -64,9 +66,9 @@ std::string modeProblem(const struct stat &info, const std::string &path)
     const bool group = info.st_mode & S_IWGRP;
     if (!others && !group)
         return {};
-    const std::string who = others ? "alla användare" : "gruppen " + groupName(info.st_gid);
+    const std::string who = others ? texts::allUsers() : texts::userGroup(groupName(info.st_gid));
     const std::string fix = others && group ? "go-w" : others ? "o-w" : "g-w";
-    return what(info, path) + " kan skrivas av " + who + " (chmod " + fix + " " + path + ")";
+    return texts::writableBy(what(info, path), who, fix, path);
 }
 
 std::string problemOf(const std::string &path, bool followLinks)
@@ -74,7 +76,7 @@ std::string problemOf(const std::string &path, bool followLinks)
     struct stat info = {};
     const int result = followLinks ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info);
     if (result != 0)
-        return path + " kan inte undersökas: " + std::strerror(errno);
+        return texts::cannotExamine(path, std::strerror(errno));
     if (std::string owner = ownerProblem(info, path); !owner.empty())
         return owner;
     // A link's own mode means nothing; what it points to is looked at on the resolved way.
@@ -112,7 +114,7 @@ std::string untrustedCodeReason(const std::string &path)
     if (given.empty() || given.front() != '/') {
         std::unique_ptr<char, decltype(&std::free)> here(::getcwd(nullptr, 0), &std::free);
         if (!here)
-            return path + " kan inte undersökas: arbetsmappen är okänd";
+            return texts::workingDirectoryUnknown(path);
         given = withoutTrailingSlashes(std::string(here.get()) + "/" + given);
     }
     // Someone who may change the way as given can point it elsewhere.
@@ -121,7 +123,7 @@ std::string untrustedCodeReason(const std::string &path)
     std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(given.c_str(), nullptr),
                                                          &std::free);
     if (!resolved)
-        return given + " kan inte följas till en fil: " + std::strerror(errno);
+        return texts::cannotFollow(given, std::strerror(errno));
     // Someone who may change the file it leads to, or a folder on that way, can change the code.
     return wayProblem(resolved.get(), true);
 }

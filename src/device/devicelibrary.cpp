@@ -1,6 +1,7 @@
 #include "devicelibrary.h"
 
 #include "deviceerror.h"
+#include "devicetexts.h"
 #include "libraryresults.h"
 #include "librarysearch.h"
 
@@ -17,17 +18,12 @@ QList<DeviceEntry> DeviceLibrary::readDevices()
     const qint32 count = library.getNumberOfDevices();
     if (count > kMaxDevices) {
         throw DeviceError(m_library.fileName(), QStringLiteral("devGetNumberOfDevices"),
-                          QStringLiteral("biblioteket anger %1 enheter; högst %2 kan visas")
-                              .arg(count)
-                              .arg(kMaxDevices));
+                          DeviceTexts::tooManyDevices(count, kMaxDevices));
     }
     // A count kept in 16 bits wraps from 32768 to -32768; none of these can mean "no devices".
     if (count < -kMaxDevices) {
         throw DeviceError(m_library.fileName(), QStringLiteral("devGetNumberOfDevices"),
-                          QStringLiteral("biblioteket anger %1 enheter, ett för stort antal som "
-                                         "har slagit runt till negativt; högst %2 kan visas")
-                              .arg(count)
-                              .arg(kMaxDevices));
+                          DeviceTexts::wrappedDeviceCount(count, kMaxDevices));
     }
     QList<DeviceEntry> devices;
     devices.reserve(qMax(count, 0));

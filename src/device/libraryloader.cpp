@@ -1,6 +1,7 @@
 #include "libraryloader.h"
 
 #include "deviceerror.h"
+#include "devicetexts.h"
 #include "librarysearch.h"
 #include "loadfailure.h"
 
@@ -39,10 +40,7 @@ void LoadedLibrary::load(const QStringList &candidates)
             if (const QString untrusted = untrustedReason(candidate); !untrusted.isEmpty())
                 throw DeviceError(QDir::cleanPath(candidate), {}, untrusted);
         } else if (const QString planted = copyInWorkingDirectory(); !planted.isEmpty()) {
-            throw DeviceError(planted, {},
-                              QStringLiteral("LD_LIBRARY_PATH har en tom eller relativ del, så "
-                                             "systemets sökning skulle ta biblioteket från "
-                                             "arbetsmappen; det används inte"));
+            throw DeviceError(planted, {}, DeviceTexts::workingDirectorySearch());
         }
         if (fullPath)
             allowDependenciesBeside(candidate);
@@ -52,12 +50,10 @@ void LoadedLibrary::load(const QStringList &candidates)
         if (fullPath)
             throw DeviceError(QDir::cleanPath(candidate), {},
                               loadFailureReason(candidate, m_library.errorString()));
-        tried << QStringLiteral("%1 i systemets bibliotekssökväg").arg(candidate);
+        tried << DeviceTexts::triedInSystemSearch(candidate);
     }
     if (!m_library.isLoaded()) {
-        throw DeviceError(deviceLibraryFileName(), {},
-                          QStringLiteral("biblioteket finns inte; sökt: %1")
-                              .arg(tried.join(QStringLiteral(", "))));
+        throw DeviceError(deviceLibraryFileName(), {}, DeviceTexts::notFound(tried));
     }
 
     m_functions.getNumberOfDevices =
@@ -79,7 +75,7 @@ template <typename Fn> Fn LoadedLibrary::resolve(const char *name)
     const auto address = m_library.resolve(name);
     if (!address) {
         const DeviceError error(m_library.fileName(), QString::fromLatin1(name),
-                                QStringLiteral("funktionen saknas i biblioteket"));
+                                DeviceTexts::functionMissing());
         m_library.unload();
         throw error;
     }

@@ -1,5 +1,7 @@
 #include "commandline.h"
 
+#include "servicetexts.h"
+
 #include <QCommandLineParser>
 
 #include <array>
@@ -81,7 +83,7 @@ QtOptions takeQtOptions(const QStringList &arguments)
 
 ParsedCommandLine refused(const QString &reason)
 {
-    print(stderr, QStringLiteral("brisolva: %1\nSe brisolva --help.\n").arg(reason));
+    print(stderr, QStringLiteral("brisolva: %1\n%2\n").arg(reason, ServiceTexts::refusedHint()));
     ParsedCommandLine parsed;
     parsed.exitStatus = kUsageStatus;
     parsed.refusal = reason;
@@ -133,62 +135,51 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, Program program
     else
         qt.rest = arguments;
     if (!qt.missingValue.isEmpty())
-        return refused(QStringLiteral("alternativet %1 saknar värde").arg(qt.missingValue));
+        return refused(ServiceTexts::missingValue(qt.missingValue));
 
     // Qt's own help and version options are described in English; these say the same in Swedish.
     QCommandLineParser parser;
     // "-style" is one option, not -s -t -y -l -e.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    QString description =
-        QStringLiteral("Slår till och från två fjärrstyrda strömbrytare varje timme.");
+    QString description = ServiceTexts::description();
     if (program == Program::Window)
-        description += QStringLiteral("\nFönstret tar också Qt:s egna alternativ för fönster, "
-                                      "som -style, -platform, -display och -geometry.");
+        description += QLatin1Char('\n') + ServiceTexts::windowDescription();
     parser.setApplicationDescription(description);
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Visar den här hjälpen."));
+                                  ServiceTexts::helpOption());
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Visar versionen."));
-    const QCommandLineOption headless(
-        QStringLiteral("headless"),
-        QStringLiteral("Kör båda tillslagen med de sparade inställningarna, utan fönster och "
-                       "utan skärm (för en tjänst). SIGTERM och SIGINT slår av det som är på "
-                       "och avslutar; SIGHUP läser inställningarna igen."));
+                                     ServiceTexts::versionOption());
+    const QCommandLineOption headless(QStringLiteral("headless"), ServiceTexts::headlessOption());
     parser.addOptions({help, version, headless});
 
     // Qt's parser refuses these in English ("Unexpected value after ...").
     if (const QString valued = valueGivenToAFlag(qt.rest, {help, version, headless});
         !valued.isEmpty())
-        return refused(QStringLiteral("alternativet %1 tar inget värde").arg(valued));
+        return refused(ServiceTexts::valueNotTaken(valued));
     if (!parser.parse(qt.rest)) {
         const QStringList unknown = parser.unknownOptionNames();
-        return refused(unknown.isEmpty()
-                           ? parser.errorText()
-                           : QStringLiteral("okänt alternativ: %1")
-                                 .arg(unknownArgument(qt.rest, unknown.constFirst())));
+        return refused(unknown.isEmpty() ? parser.errorText()
+                                         : ServiceTexts::unknownOption(
+                                               unknownArgument(qt.rest, unknown.constFirst())));
     }
     if (!parser.positionalArguments().isEmpty())
-        return refused(
-            QStringLiteral("okänt argument: %1").arg(parser.positionalArguments().constFirst()));
+        return refused(ServiceTexts::unknownArgument(parser.positionalArguments().constFirst()));
     if (parser.isSet(headless) && !qt.taken.isEmpty())
-        return refused(QStringLiteral("%1 gäller fönstret och kan inte ges med --headless")
-                           .arg(qt.taken.constFirst()));
+        return refused(ServiceTexts::windowOnly(qt.taken.constFirst()));
 
     ParsedCommandLine parsed;
     if (parser.isSet(help)) {
         // Qt's frame of the help is English without a translation, and knows the program's name
         // only once an application object exists.
-        print(
-            stdout,
-            parser.helpText()
-                .replace(QStringLiteral("Usage: <executable_name> [options]"),
-                         QStringLiteral("Användning: %1 [alternativ]").arg(programName(arguments)))
-                .replace(QStringLiteral("Options:"), QStringLiteral("Alternativ:")));
+        print(stdout, parser.helpText()
+                          .replace(QStringLiteral("Usage: <executable_name> [options]"),
+                                   ServiceTexts::usage(programName(arguments)))
+                          .replace(QStringLiteral("Options:"), ServiceTexts::options()));
         parsed.exitStatus = 0;
         return parsed;
     }
     if (parser.isSet(version)) {
-        print(stdout, QStringLiteral("Brisolva %1\n").arg(QStringLiteral(BRISOLVA_VERSION)));
+        print(stdout, ServiceTexts::version(QStringLiteral(BRISOLVA_VERSION)) + QLatin1Char('\n'));
         parsed.exitStatus = 0;
         return parsed;
     }

@@ -1,5 +1,6 @@
 #include "instancelock.h"
 
+#include "servicetexts.h"
 #include "startupmessages.h"
 
 #include <QDir>
@@ -19,9 +20,7 @@ std::optional<QString> InstanceLock::acquire()
     if (m_lock.error() != QLockFile::LockFailedError) {
         // A folder that cannot be written keeps the lock out, and the settings too; the
         // switching must still run, and the close then says why nothing could be saved.
-        printStartupMessage(QStringLiteral("låsfilen %1 kan inte skapas, så ett annat Brisolva "
-                                           "med samma inställningar märks inte")
-                                .arg(QDir::toNativeSeparators(m_path)));
+        printStartupMessage(ServiceTexts::lockNotMade(QDir::toNativeSeparators(m_path)));
         return std::nullopt;
     }
     // Qt takes over a lock whose PID is gone by itself. One that names a live process named like
@@ -40,16 +39,11 @@ std::optional<QString> InstanceLock::acquire()
     qint64 pid = 0;
     QString host;
     const bool known = m_lock.getLockInfo(&pid, &host, nullptr);
-    const QString who = known
-                            ? QStringLiteral("PID %1 på %2").arg(pid).arg(host)
-                            : QStringLiteral("i låsfilen %1").arg(QDir::toNativeSeparators(m_path));
+    const QString who = known ? ServiceTexts::heldBy(pid, host)
+                              : ServiceTexts::heldInLockFile(QDir::toNativeSeparators(m_path));
+    // A command, the same in every language.
     const QString kill = known ? QStringLiteral("kill %1").arg(pid) : QStringLiteral("kill PID");
-    return QStringLiteral("Brisolva körs redan med samma inställningar (%1).\n"
-                          "Två program skulle slå till och från varje enhet och skriva över "
-                          "varandras inställningar, så det här startar inte.\n"
-                          "Stäng det andra fönstret, eller stoppa det: %2, eller om det körs som "
-                          "tjänst: systemctl --user stop brisolva")
-        .arg(who, kill);
+    return ServiceTexts::alreadyRunning(who, kill);
 }
 
 bool InstanceLock::takeOverUnheld()

@@ -2,12 +2,13 @@
 
 #include "deviceerror.h"
 #include "logsink.h"
+#include "servicetexts.h"
 
 QString startupErrorText(const std::exception &error)
 {
     if (const auto *device = dynamic_cast<const DeviceError *>(&error))
         return device->message();
-    return QStringLiteral("Oväntat fel: %1").arg(QString::fromLocal8Bit(error.what()));
+    return ServiceTexts::unexpectedError(QString::fromLocal8Bit(error.what()));
 }
 
 void printStartupMessage(const QString &text)

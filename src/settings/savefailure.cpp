@@ -1,5 +1,7 @@
 #include "savefailure.h"
 
+#include "settingstexts.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,8 +19,7 @@
 
 SaveFailure saveFailure(const QString &file, const QString &reason)
 {
-    return {QStringLiteral("Inställningarna kunde inte sparas.\nFil: %1\nOrsak: %2")
-                .arg(QDir::toNativeSeparators(file), reason)};
+    return {SettingsTexts::saveFailed(QDir::toNativeSeparators(file), reason)};
 }
 
 QString errorReason(int error)
@@ -26,31 +27,29 @@ QString errorReason(int error)
     switch (error) {
     case EACCES:
     case EPERM:
-        return QStringLiteral("behörighet saknas");
+        return SettingsTexts::permissionDenied();
     case EROFS:
-        return QStringLiteral("filsystemet är skrivskyddat");
+        return SettingsTexts::readOnlyFileSystem();
     case ENOSPC:
-        return QStringLiteral("disken är full");
+        return SettingsTexts::diskFull();
 #ifdef EDQUOT
     case EDQUOT:
-        return QStringLiteral("diskkvoten är slut");
+        return SettingsTexts::quotaExceeded();
 #endif
     case EISDIR:
-        return QStringLiteral("det är en mapp");
+        return SettingsTexts::isAFolder();
     case ENOTDIR:
-        return QStringLiteral("en del av sökvägen är en fil, inte en mapp");
+        return SettingsTexts::pathThroughAFile();
     case ENAMETOOLONG:
-        return QStringLiteral("namnet är för långt");
+        return SettingsTexts::nameTooLong();
     case ENOENT:
-        return QStringLiteral("mappen finns inte");
+        return SettingsTexts::folderMissing();
     case EIO:
-        return QStringLiteral("läs- eller skrivfel på disken");
+        return SettingsTexts::diskError();
     case ELOOP:
-        return QStringLiteral("för många symboliska länkar i sökvägen");
+        return SettingsTexts::tooManyLinks();
     default:
-        return QStringLiteral("oväntat fel %1 (%2)")
-            .arg(error)
-            .arg(QString::fromLocal8Bit(std::strerror(error)));
+        return SettingsTexts::unexpectedError(error, QString::fromLocal8Bit(std::strerror(error)));
     }
 }
 
@@ -72,12 +71,11 @@ std::optional<QString> makeFolder(const QString &folder)
         struct stat status;
         if (::stat(encoded.constData(), &status) == 0) {
             if (!S_ISDIR(status.st_mode))
-                return QStringLiteral("%1 är en fil, inte en mapp").arg(native(path));
+                return SettingsTexts::notAFolder(native(path));
             continue;
         }
         if (errno != ENOENT || (::mkdir(encoded.constData(), 0777) != 0 && errno != EEXIST))
-            return QStringLiteral("mappen %1 kan inte skapas: %2")
-                .arg(native(path), errorReason(errno));
+            return SettingsTexts::folderNotMade(native(path), errorReason(errno));
     }
     return std::nullopt;
 }
@@ -92,7 +90,7 @@ std::optional<QString> tryWritingIn(const QString &folder, const QString &fileNa
     if (fd < 0) {
         const int error = errno;
         if (error == EACCES || error == EPERM)
-            return QStringLiteral("behörighet saknas att skriva i mappen %1").arg(native(folder));
+            return SettingsTexts::folderNotWritable(native(folder));
         return errorReason(error);
     }
     // Enough to need new blocks on a full disk, which an empty file does not.
@@ -119,31 +117,30 @@ QString whyNotWritable(const QString &file)
     struct stat status;
     if (::stat(encoded.constData(), &status) == 0) {
         if (S_ISDIR(status.st_mode))
-            return QStringLiteral("på filens plats finns en mapp");
+            return SettingsTexts::folderInTheFilesPlace();
         if (::access(encoded.constData(), W_OK) != 0) {
             const int error = errno;
             if (error == EACCES || error == EPERM)
-                return QStringLiteral("filen är skrivskyddad (behörighet saknas)");
+                return SettingsTexts::fileReadOnly();
             return errorReason(error);
         }
     }
     if (const std::optional<QString> reason = tryWritingIn(folder, info.fileName()))
         return *reason;
-    return QStringLiteral("filen kunde inte skrivas (är disken full?)");
+    return SettingsTexts::notWritten();
 }
 #else
 QString whyNotWritable(const QString &file)
 {
     const QFileInfo info(file);
     if (!QDir().mkpath(info.absolutePath()))
-        return QStringLiteral("mappen %1 kan inte skapas")
-            .arg(QDir::toNativeSeparators(info.absolutePath()));
+        return SettingsTexts::folderNotMade(QDir::toNativeSeparators(info.absolutePath()));
     if (info.isDir())
-        return QStringLiteral("på filens plats finns en mapp");
+        return SettingsTexts::folderInTheFilesPlace();
     QSaveFile probe(info.absoluteFilePath());
     if (!probe.open(QIODevice::WriteOnly))
         return probe.errorString();
     probe.cancelWriting();
-    return QStringLiteral("filen kunde inte skrivas (är disken full?)");
+    return SettingsTexts::notWritten();
 }
 #endif

@@ -4,6 +4,7 @@
 #include "savelock.h"
 #include "settingskeys.h"
 #include "settingslocation.h"
+#include "settingstexts.h"
 #include "unreadablefile.h"
 
 #include <QDir>
@@ -222,8 +223,9 @@ std::optional<SaveFailure> SettingsStore::rewriteUnreadableFile(const QByteArray
     if (reason)
         return saveFailure(path, *reason);
     m_pending.clear();
-    std::fprintf(stderr, "brisolva: %s gick inte att tolka; den gamla filen finns kvar som %s\n",
-                 qPrintable(QDir::toNativeSeparators(path)),
-                 qPrintable(QDir::toNativeSeparators(rewrite.keptCopy())));
+    std::fprintf(
+        stderr, "brisolva: %s\n",
+        qPrintable(SettingsTexts::unreadableReplaced(
+            QDir::toNativeSeparators(path), QDir::toNativeSeparators(rewrite.keptCopy()))));
     return std::nullopt;
 }

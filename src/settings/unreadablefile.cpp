@@ -1,6 +1,7 @@
 #include "unreadablefile.h"
 
 #include "savefailure.h"
+#include "settingstexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,8 +20,8 @@ std::optional<QString> UnreadableFileRewrite::keepOldBytes()
     if (copy.open(QIODevice::WriteOnly) && copy.write(m_unreadable) == m_unreadable.size() &&
         copy.commit())
         return std::nullopt;
-    return QStringLiteral("filen går inte att tolka och kunde inte sparas undan som %1: %2")
-        .arg(QDir::toNativeSeparators(keptCopy()), whyNotWritable(keptCopy()));
+    return SettingsTexts::unreadableNotKept(QDir::toNativeSeparators(keptCopy()),
+                                            whyNotWritable(keptCopy()));
 }
 
 std::optional<QString> UnreadableFileRewrite::writeCleanFile(const QMap<QString, QString> &values)

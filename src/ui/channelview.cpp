@@ -1,11 +1,12 @@
 #include "channelview.h"
 
 #include "channelinfo.h"
+#include "channeltexts.h"
 #include "deviceselection.h"
-#include "durationlabel.h"
 #include "minutefield.h"
 #include "programrun.h"
 #include "typedlengthvalidator.h"
+#include "uitexts.h"
 #include "windowfonts.h"
 
 #include <QComboBox>
@@ -26,7 +27,7 @@ ChannelView::ChannelView(int index, const Controls &controls, ProgramRun &run,
     : QObject(parent), m_index(index), m_controls(controls), m_run(run), m_deviceNames(deviceNames)
 {
     const ChannelInfo &info = kChannelInfo.at(index);
-    m_controls.list->lineEdit()->setPlaceholderText(QStringLiteral("Välj enhet"));
+    m_controls.list->lineEdit()->setPlaceholderText(UiTexts::chooseDevice());
     // Device names are compared exactly, so completion must not change a letter's case.
     m_controls.list->completer()->setCaseSensitivity(Qt::CaseSensitive);
     m_controls.status->setFont(statusFont());
@@ -91,7 +92,7 @@ void ChannelView::showStatus()
 
 void ChannelView::updateDurationLabel()
 {
-    m_controls.durationLabel->setText(durationLabelText(m_controls.duration->value()));
+    m_controls.durationLabel->setText(ChannelTexts::durationLabel(m_controls.duration->value()));
     // Grows to the right: the label keeps its left and top edges.
     m_controls.durationLabel->adjustSize();
 }

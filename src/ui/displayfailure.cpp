@@ -1,5 +1,7 @@
 #include "displayfailure.h"
 
+#include "uitexts.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMutex>
@@ -33,7 +35,7 @@ QString displayName()
         return QStringLiteral("WAYLAND_DISPLAY=") + qEnvironmentVariable("WAYLAND_DISPLAY");
     if (qEnvironmentVariableIsSet("DISPLAY"))
         return QStringLiteral("DISPLAY=") + qEnvironmentVariable("DISPLAY");
-    return QStringLiteral("ingen DISPLAY eller WAYLAND_DISPLAY");
+    return UiTexts::noDisplayNamed();
 }
 
 void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
@@ -41,11 +43,8 @@ void handle(QtMsgType type, const QMessageLogContext &context, const QString &me
     // The text of QGuiApplication's fatal error when no platform plugin could be set up.
     if (type == QtFatalMsg && message.contains(QLatin1String("platform plugin"))) {
         if (!g_quiet) {
-            std::fprintf(stderr,
-                         "brisolva: skärmen kan inte öppnas (%s): ingen grafisk session svarar "
-                         "där.\nStarta Brisolva i en grafisk session eller över ssh -X, eller kör "
-                         "utan fönster: brisolva --headless\n",
-                         displayName().toLocal8Bit().constData());
+            std::fprintf(stderr, "brisolva: %s\n",
+                         UiTexts::displayUnavailable(displayName()).toLocal8Bit().constData());
         }
         std::exit(g_status);
     }

@@ -1,5 +1,7 @@
 #include "problemlines.h"
 
+#include "uitexts.h"
+
 #include <algorithm>
 
 void ProblemLines::add(const QStringList &lines)
@@ -9,8 +11,7 @@ void ProblemLines::add(const QStringList &lines)
     m_dropped += skipped;
     for (qsizetype i = skipped; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
-        m_lines << (line.size() > kLongestLine ? line.left(kLongestLine) + QStringLiteral("…")
-                                               : line);
+        m_lines << (line.size() > kLongestLine ? UiTexts::cutLine(line.left(kLongestLine)) : line);
     }
     if (const qsizetype over = m_lines.size() - kKept; over > 0) {
         m_lines.remove(0, over);
@@ -28,7 +29,5 @@ QString ProblemLines::droppedText() const
 {
     if (m_dropped == 0)
         return {};
-    if (m_dropped == 1)
-        return QStringLiteral("1 tidigare rad visas inte; loggen har alla.");
-    return QStringLiteral("%1 tidigare rader visas inte; loggen har alla.").arg(m_dropped);
+    return UiTexts::earlierLinesHidden(m_dropped);
 }

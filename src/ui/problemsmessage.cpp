@@ -1,6 +1,7 @@
 #include "problemsmessage.h"
 
 #include "problemlines.h"
+#include "uitexts.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -25,9 +26,7 @@ ProblemsMessage::ProblemsMessage(const QString &title, QWidget *parent)
     icon->setPixmap(style()
                         ->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this)
                         .pixmap(iconSize, iconSize));
-    auto *text = new QLabel(QStringLiteral("Enheterna har problem. Brisolva kör vidare med de "
-                                           "enheter som går att använda."),
-                            this);
+    auto *text = new QLabel(UiTexts::devicesHaveProblems(), this);
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
 

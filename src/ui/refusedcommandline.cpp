@@ -1,7 +1,9 @@
 #include "refusedcommandline.h"
 
 #include "processsignals.h"
+#include "servicetexts.h"
 #include "translations.h"
+#include "uitexts.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -13,9 +15,8 @@
 void showRefusedCommandLine(QApplication &app, const QString &refusal)
 {
     installQtSwedish(app);
-    QMessageBox box(
-        QMessageBox::Critical, QStringLiteral("Brisolva"),
-        QStringLiteral("Brisolva kunde inte starta.\n\n%1\nSe brisolva --help.").arg(refusal));
+    QMessageBox box(QMessageBox::Critical, UiTexts::programName(),
+                    UiTexts::commandLineRefused(refusal, ServiceTexts::refusedHint()));
     const ProcessSignals processSignals;
     QObject::connect(&processSignals, &ProcessSignals::stop, &box, &QMessageBox::reject);
     QObject::connect(&processSignals, &ProcessSignals::reload, &box, &QMessageBox::reject);

@@ -10,6 +10,7 @@
 #include "settingsstore.h"
 #include "startupmessages.h"
 #include "translations.h"
+#include "uitexts.h"
 #include "unexpectedexit.h"
 
 #include <QApplication>
@@ -24,8 +25,7 @@ namespace {
 void reportStartupError(const QString &message)
 {
     printStartupMessage(message);
-    QMessageBox::critical(nullptr, QStringLiteral("Brisolva"),
-                          QStringLiteral("Brisolva kunde inte starta.\n\n") + message);
+    QMessageBox::critical(nullptr, UiTexts::programName(), UiTexts::couldNotStart(message));
 }
 } // namespace
 

@@ -413,7 +413,7 @@ private slots:
         QVERIFY(!path.isEmpty());
         Probe probe(m_dir->path());
 
-        QCOMPARE(names(probe.list()), QStringList{"Bra"});
+        QCOMPARE(deviceNames(probe.list()), QStringList{"Bra"});
         const QString errors = probe.finish();
         const QStringList told =
             linesWith(errors, QStringLiteral("%1:%2: ").arg(path).arg(line) + words);

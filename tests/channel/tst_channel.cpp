@@ -1,5 +1,6 @@
 #include "channel.h"
 #include "channeltext.h"
+#include "channeltexts.h"
 #include "fakeclock.h"
 #include "fakeswitcher.h"
 #include "testmain.h"
@@ -10,6 +11,29 @@
 #include <QTest>
 
 namespace {
+const QString kChannel1 = QStringLiteral("Tillslag 1");
+const QString kPump = ChannelTexts::device("Pump", 7);
+
+void expectInfo(const QString &line)
+{
+    QTest::ignoreMessage(QtInfoMsg, qPrintable(line));
+}
+
+void expectWarning(const QString &line)
+{
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(line));
+}
+
+// A switch-off line of any on-time.
+QRegularExpression switchedOffAfterAnyTime(const QString &channel, const QString &device,
+                                           const QString &why)
+{
+    const QString marker = QStringLiteral("987654321");
+    const QString line = ChannelTexts::switchedOff(channel, device, marker.toLongLong(), why);
+    return QRegularExpression(
+        '^' + QRegularExpression::escape(line).replace(marker, QLatin1String("\\d+")) + '$');
+}
+
 // What one tick left on the status label and what it called.
 struct Tick
 {
@@ -404,11 +428,11 @@ private slots:
         channel.setSelectedDevice(7, "Pump");
         m_clock.setTime(14, 5, 0);
 
-        QTest::ignoreMessage(QtInfoMsg, "Tillslag 1: Pump (id 7) på");
+        expectInfo(ChannelTexts::switchedOn(kChannel1, kPump));
         tick(channel);
         tick(channel);
         tick(channel);
-        QTest::ignoreMessage(QtInfoMsg, "Tillslag 1: Pump (id 7) av efter 3 s");
+        expectInfo(ChannelTexts::switchedOff(kChannel1, kPump, 3));
         QCOMPARE(tick(channel).calls, QStringList{"off 7"});
     }
 
@@ -422,12 +446,12 @@ private slots:
             7, "Pump\n2026-12-18 14:05:02.000 Tillslag 1: Pump (id 7) av efter 2 s\r\u2028");
         m_clock.setTime(14, 5, 0);
 
-        QTest::ignoreMessage(QtInfoMsg, "Tillslag 1: Pump\\n2026-12-18 14:05:02.000 Tillslag 1: "
-                                        "Pump (id 7) av efter 2 s\\r\\u{2028} (id 7) på");
+        const QString shown = ChannelTexts::device(
+            "Pump\\n2026-12-18 14:05:02.000 Tillslag 1: Pump (id 7) av efter 2 s\\r\\u{2028}", 7);
+        expectInfo(ChannelTexts::switchedOn(kChannel1, shown));
         tick(channel);
         tick(channel);
-        QTest::ignoreMessage(QtInfoMsg, "Tillslag 1: Pump\\n2026-12-18 14:05:02.000 Tillslag 1: "
-                                        "Pump (id 7) av efter 2 s\\r\\u{2028} (id 7) av efter 2 s");
+        expectInfo(ChannelTexts::switchedOff(kChannel1, shown, 2));
         QCOMPARE(tick(channel).calls, QStringList{"off 7"});
     }
 
@@ -435,22 +459,24 @@ private slots:
     void theOnTimeIsRealTime_data()
     {
         QTest::addColumn<int>("setBy"); // seconds, once the device has been on for 2 s
-        QTest::addColumn<QString>("off");
+        QTest::addColumn<int>("onSeconds");
+        QTest::addColumn<QString>("why");
         // A step forward passes the count by: the ticker reports the seconds as missed.
-        QTest::newRow("forward 100 s") << 100 << "av efter 2 s; tiden gick ut under uppehållet";
-        QTest::newRow("back an hour") << -3600 << "av efter 7 s";
+        QTest::newRow("forward 100 s") << 100 << 2 << ChannelTexts::ranOutInGap();
+        QTest::newRow("back an hour") << -3600 << 7 << QString();
     }
 
     void theOnTimeIsRealTime()
     {
         QFETCH(int, setBy);
-        QFETCH(QString, off);
+        QFETCH(int, onSeconds);
+        QFETCH(QString, why);
         Channel channel(m_fake, m_clock, "Tillslag 1");
         channel.setMinuteText("05");
         channel.setDuration(6);
         channel.setSelectedDevice(7, "Pump");
         m_clock.setTime(14, 5, 0);
-        QTest::ignoreMessage(QtInfoMsg, "Tillslag 1: Pump (id 7) på");
+        expectInfo(ChannelTexts::switchedOn(kChannel1, kPump));
         tick(channel);
         tick(channel);
 
@@ -458,7 +484,7 @@ private slots:
         m_clock.set(m_clock.now().addSecs(setBy));
         if (setBy > 0)
             channel.passMissedSeconds(from, from + setBy);
-        QTest::ignoreMessage(QtInfoMsg, qPrintable("Tillslag 1: Pump (id 7) " + off));
+        expectInfo(ChannelTexts::switchedOff(kChannel1, kPump, onSeconds, why));
         QStringList calls;
         for (int i = 0; i < 8 && calls.isEmpty(); ++i)
             calls = tick(channel).calls;
@@ -476,7 +502,7 @@ private slots:
         // Known by the wall clock up to the resume only: a clock set back after it is no
         // time passed.
         m_clock.set(m_clock.now().addSecs(-3600));
-        QTest::ignoreMessage(QtInfoMsg, "Tillslag 1: Pump (id 7) av efter 12 s");
+        expectInfo(ChannelTexts::switchedOff(kChannel1, kPump, 12));
         QStringList calls;
         for (int i = 0; i < 4 && calls.isEmpty(); ++i)
             calls = tick(channel).calls;
@@ -492,15 +518,13 @@ private slots:
         m_fake.setFailing({3});
         m_clock.setTime(14, 5, 0);
 
-        QTest::ignoreMessage(QtInfoMsg, "Tillslag 2: Fläkt (id 3) på");
-        QTest::ignoreMessage(
-            QtWarningMsg,
-            "Tillslag 2: enhetsbiblioteket svarade fel på devTurnOn för Fläkt (id 3)");
+        const QString channel2 = QStringLiteral("Tillslag 2");
+        const QString fan = ChannelTexts::device("Fläkt", 3);
+        expectInfo(ChannelTexts::switchedOn(channel2, fan));
+        expectWarning(ChannelTexts::turnOnRefused(channel2, fan));
         tick(channel);
-        QTest::ignoreMessage(QtInfoMsg, "Tillslag 2: Fläkt (id 3) av efter 1 s; vid avslut");
-        QTest::ignoreMessage(
-            QtWarningMsg,
-            QRegularExpression("devTurnOff för Fläkt \\(id 3\\); enheten kan vara på"));
+        expectInfo(ChannelTexts::switchedOff(channel2, fan, 1, ChannelTexts::atExit()));
+        expectWarning(ChannelTexts::turnOffRefused(channel2, fan));
         channel.switchOff();
         m_fake.setFailing({});
     }
@@ -516,8 +540,7 @@ private slots:
         tick(channel);
 
         m_clock.setTime(14, 5, 40); // 70 s on
-        QTest::ignoreMessage(QtWarningMsg, "Tillslag 1: tillslaget 2026-12-18 14:05:00 missades; "
-                                           "inget tick under uppehållet");
+        expectWarning(ChannelTexts::missedSwitching(kChannel1, "2026-12-18 14:05:00"));
         channel.passMissedSeconds(m_clock.now().toSecsSinceEpoch() - 69,
                                   m_clock.now().toSecsSinceEpoch());
         QCOMPARE(tick(channel).status, "AV");
@@ -530,9 +553,8 @@ private slots:
         channel.setMinuteText("05");
         m_clock.setTime(17, 0, 0);
         const qint64 to = m_clock.now().toSecsSinceEpoch();
-        QTest::ignoreMessage(QtWarningMsg, "Tillslag 1: 3 tillslag missades, från 2026-12-18 "
-                                           "14:05:00 till 2026-12-18 16:05:00; inget tick under "
-                                           "uppehållet");
+        expectWarning(ChannelTexts::missedSwitchings(kChannel1, 3, "2026-12-18 14:05:00",
+                                                     "2026-12-18 16:05:00"));
         channel.passMissedSeconds(to - 3 * 3600, to);
     }
 
@@ -543,10 +565,9 @@ private slots:
         QTest::addColumn<QString>("logged");
         const qint64 to = QDateTime(QDate(2026, 3, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
         QTest::newRow("05") << "05"
-                            << QStringLiteral("Tillslag 1: %1 tillslag missades, från 1970-01-01 "
-                                              "00:05:00 till 2026-02-28 23:05:00; inget tick "
-                                              "under uppehållet")
-                                   .arg(to / 3600);
+                            << ChannelTexts::missedSwitchings(kChannel1, to / 3600,
+                                                              "1970-01-01 00:05:00",
+                                                              "2026-02-28 23:05:00");
         // It never matches: nothing to count, and nothing to look at.
         QTest::newRow("empty") << "" << QString();
     }
@@ -561,9 +582,9 @@ private slots:
         channel.setDuration(20);
         channel.setSelectedDevice(7, "Pump");
         if (logged.isEmpty())
-            QTest::failOnWarning(QRegularExpression("missades"));
+            QTest::failOnWarning(QRegularExpression("."));
         else
-            QTest::ignoreMessage(QtWarningMsg, qPrintable(logged));
+            expectWarning(logged);
 
         channel.passMissedSeconds(0, clock.now().toSecsSinceEpoch());
         // The minute walk asked the clock 492 319 times for "05", 29 538 720 times for "".
@@ -602,9 +623,8 @@ private slots:
         m_clock.advance(missed * 1000LL);
         const bool runsOut = after.first() == "AV";
         if (runsOut) {
-            QTest::ignoreMessage(QtInfoMsg,
-                                 QRegularExpression("^Tillslag 1: Pump \\(id 7\\) av efter \\d+ s; "
-                                                    "tiden gick ut under uppehållet$"));
+            QTest::ignoreMessage(
+                QtInfoMsg, switchedOffAfterAnyTime(kChannel1, kPump, ChannelTexts::ranOutInGap()));
         }
         channel.passMissedSeconds(from, from + missed);
         QStringList statuses;

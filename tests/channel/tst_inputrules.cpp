@@ -1,5 +1,4 @@
 #include "deviceselection.h"
-#include "durationlabel.h"
 #include "minutefield.h"
 #include "testmain.h"
 
@@ -42,25 +41,6 @@ private slots:
         QFETCH(bool, exceedsLastMinute);
         QCOMPARE(::leadingNumber(text), number);
         QCOMPARE(minuteExceedsLast(text), exceedsLastMinute);
-    }
-
-    void durationLabelText_data()
-    {
-        QTest::addColumn<int>("seconds");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("1") << 1 << "1 sekund";
-        QTest::newRow("2") << 2 << "2 sekunder";
-        QTest::newRow("0") << 0 << "0 sekunder";
-        QTest::newRow("20") << 20 << "20 sekunder";
-        QTest::newRow("60") << 60 << "60 sekunder";
-        QTest::newRow("-1") << -1 << "-1 sekunder";
-    }
-
-    void durationLabelText()
-    {
-        QFETCH(int, seconds);
-        QFETCH(QString, text);
-        QCOMPARE(::durationLabelText(seconds), text);
     }
 
     void theSelectedEntryFollowsTheEditText_data()

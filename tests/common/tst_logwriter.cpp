@@ -1,5 +1,6 @@
 // Log lines from a thread of their own: a reader that does not read holds up no caller; what it
 // missed is counted and told once it reads again; the end waits a bounded time for it.
+#include "commontexts.h"
 #include "logpipe.h"
 #include "logwriter.h"
 #include "logwritertestaccess.h"
@@ -45,9 +46,7 @@ struct LostLines
 // with the count of lines it lost.
 LostLines lostLinesIn(const QByteArray &log, int total)
 {
-    static const QRegularExpression note(
-        "^(\\d+) rad(?:er)? av loggen gick förlorade?: den som läser standardfel tog inte emot "
-        "de[nm] i tid$");
+    static const QRegularExpression count("\\d+");
     LostLines lost;
     int next = 0;
     std::uint64_t pending = 0;
@@ -55,13 +54,14 @@ LostLines lostLinesIn(const QByteArray &log, int total)
         if (line.isEmpty())
             continue; // what fill() left, and the end
         const QByteArray text = line.mid(24);
-        const QRegularExpressionMatch told = note.match(QString::fromUtf8(text));
-        if (told.hasMatch()) {
+        const QRegularExpressionMatch counted = count.match(QString::fromUtf8(text));
+        const std::uint64_t inNote = counted.hasMatch() ? counted.captured().toULongLong() : 0;
+        if (counted.hasMatch() && text.toStdString() == common::texts::droppedLines(inNote)) {
             if (pending != 0) {
                 lost.error = "two notes in a row";
                 return lost;
             }
-            pending = told.captured(1).toULongLong();
+            pending = inNote;
             lost.told += pending;
             continue;
         }
@@ -157,8 +157,7 @@ private slots:
         common::LogWriter log(pipe.writeEnd(), {.queuedBytes = 40});
         log.write(common::Priority::Info, std::string(100, 'a'));
         QCOMPARE(textOf(pipe.readLine()),
-                 QByteArray("1 rad av loggen gick förlorad: den som läser standardfel tog inte "
-                            "emot den i tid\n"));
+                 QByteArray::fromStdString(common::texts::droppedLines(1) + "\n"));
     }
 
     void theEndWritesWhatIsStillQueued()

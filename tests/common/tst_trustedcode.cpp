@@ -1,5 +1,6 @@
 // Code another user could have written is not loaded, as ssh refuses such a key: the path as
 // given and the path it resolves to, each folder on both ways, with planted files and links.
+#include "commontexts.h"
 #include "testmain.h"
 #include "trustedcode.h"
 
@@ -8,6 +9,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,10 +41,24 @@ enum class Change
 
 constexpr uid_t kNobody = 65534;
 
+QString userName(uid_t uid)
+{
+    const passwd *entry = getpwuid(uid);
+    return entry ? QString::fromLocal8Bit(entry->pw_name) : QString::number(uid);
+}
+
 QString nobodyName()
 {
-    const passwd *entry = getpwuid(kNobody);
-    return entry ? QString::fromLocal8Bit(entry->pw_name) : QString::number(kNobody);
+    return userName(kNobody);
+}
+
+QString groupOf(const QString &path)
+{
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    const group *entry = getgrgid(info.st_gid);
+    return entry ? QString::fromLocal8Bit(entry->gr_name) : QString::number(info.st_gid);
 }
 
 bool chmodPath(const QString &path, mode_t mode)
@@ -66,48 +85,45 @@ private slots:
         QTest::addColumn<Layout>("layout");
         QTest::addColumn<Change>("change");
         QTest::addColumn<int>("mode"); // for a change of mode
-        // Empty: trusted. Otherwise what the reason must say, with %1 for the file, %2 for its
-        // folder, %3 for the link's target, %4 for the target's folder, %5 for nobody's name.
+        // Empty: trusted. Otherwise the reason, with %1 for the file, %2 for its folder, %3 for
+        // the link's target, %4 for the target's folder, %5 for nobody's name, %6 for the file's
+        // group, %7 for its folder's group, %8 for the user running the test.
         QTest::addColumn<QString>("reason");
+        using namespace common::texts;
+        const auto row = [](const char *name, Layout layout, Change change, int mode,
+                            const std::string &reason) {
+            QTest::newRow(name) << layout << change << mode << QString::fromStdString(reason);
+        };
 
-        QTest::newRow("private") << Layout::Plain << Change::None << 0 << "";
-        QTest::newRow("file writable by all")
-            << Layout::Plain << Change::FileMode << 0666
-            << "filen %1 kan skrivas av alla användare (chmod go-w %1)";
-        QTest::newRow("file writable by others only")
-            << Layout::Plain << Change::FileMode << 0646
-            << "filen %1 kan skrivas av alla användare (chmod o-w %1)";
-        QTest::newRow("file writable by the group")
-            << Layout::Plain << Change::FileMode << 0775 << "filen %1 kan skrivas av gruppen ";
-        QTest::newRow("folder writable by all")
-            << Layout::Plain << Change::FolderMode << 0777
-            << "mappen %2 kan skrivas av alla användare (chmod go-w %2)";
-        QTest::newRow("folder writable by the group")
-            << Layout::Plain << Change::FolderMode << 0775 << "(chmod g-w %2)";
-        QTest::newRow("sticky folder writable by all")
-            << Layout::Plain << Change::FolderMode << 01777 << "";
-        QTest::newRow("link to a file writable by all")
-            << Layout::LinkToTarget << Change::FileMode << 0666
-            << "filen %3 kan skrivas av alla användare (chmod go-w %3)";
-        QTest::newRow("link to a file in a folder writable by all")
-            << Layout::LinkToTarget << Change::TargetFolderMode << 0777
-            << "mappen %4 kan skrivas av alla användare";
-        QTest::newRow("link to a private file") << Layout::LinkToTarget << Change::None << 0 << "";
-        QTest::newRow("link in a folder writable by all")
-            << Layout::LinkInFolder << Change::FolderMode << 0777
-            << "mappen %2 kan skrivas av alla användare";
-        QTest::newRow("dangling link")
-            << Layout::DanglingLink << Change::None << 0 << "%1 kan inte följas till en fil";
-        QTest::newRow("relative path to a file writable by all")
-            << Layout::RelativePath << Change::FileMode << 0666
-            << "filen %1 kan skrivas av alla användare";
-        QTest::newRow("file of another user")
-            << Layout::Plain << Change::FileOwner << 0 << "filen %1 ägs av användaren %5 (chown ";
-        QTest::newRow("folder of another user")
-            << Layout::Plain << Change::FolderOwner << 0 << "mappen %2 ägs av användaren %5";
-        QTest::newRow("link of another user in a sticky folder")
-            << Layout::LinkToTarget << Change::LinkOwner << 0
-            << "den symboliska länken %1 ägs av användaren %5 (chown -h ";
+        row("private", Layout::Plain, Change::None, 0, "");
+        row("file writable by all", Layout::Plain, Change::FileMode, 0666,
+            writableBy(file("%1"), allUsers(), "go-w", "%1"));
+        row("file writable by others only", Layout::Plain, Change::FileMode, 0646,
+            writableBy(file("%1"), allUsers(), "o-w", "%1"));
+        row("file writable by the group", Layout::Plain, Change::FileMode, 0775,
+            writableBy(file("%1"), userGroup("%6"), "g-w", "%1"));
+        row("folder writable by all", Layout::Plain, Change::FolderMode, 0777,
+            writableBy(folder("%2"), allUsers(), "go-w", "%2"));
+        row("folder writable by the group", Layout::Plain, Change::FolderMode, 0775,
+            writableBy(folder("%2"), userGroup("%7"), "g-w", "%2"));
+        row("sticky folder writable by all", Layout::Plain, Change::FolderMode, 01777, "");
+        row("link to a file writable by all", Layout::LinkToTarget, Change::FileMode, 0666,
+            writableBy(file("%3"), allUsers(), "go-w", "%3"));
+        row("link to a file in a folder writable by all", Layout::LinkToTarget,
+            Change::TargetFolderMode, 0777, writableBy(folder("%4"), allUsers(), "go-w", "%4"));
+        row("link to a private file", Layout::LinkToTarget, Change::None, 0, "");
+        row("link in a folder writable by all", Layout::LinkInFolder, Change::FolderMode, 0777,
+            writableBy(folder("%2"), allUsers(), "go-w", "%2"));
+        row("dangling link", Layout::DanglingLink, Change::None, 0,
+            cannotFollow("%1", std::strerror(ENOENT)));
+        row("relative path to a file writable by all", Layout::RelativePath, Change::FileMode, 0666,
+            writableBy(file("%1"), allUsers(), "go-w", "%1"));
+        row("file of another user", Layout::Plain, Change::FileOwner, 0,
+            ownedBy(file("%1"), "%5", false, "%8", "%1"));
+        row("folder of another user", Layout::Plain, Change::FolderOwner, 0,
+            ownedBy(folder("%2"), "%5", false, "%8", "%2"));
+        row("link of another user in a sticky folder", Layout::LinkToTarget, Change::LinkOwner, 0,
+            ownedBy(symbolicLink("%1"), "%5", true, "%8", "%1"));
     }
 
     void refusesWhatAnotherUserCouldHaveWritten()
@@ -184,7 +200,10 @@ private slots:
                                          .replace("%2", folder)
                                          .replace("%3", target)
                                          .replace("%4", targetFolder)
-                                         .replace("%5", nobodyName());
+                                         .replace("%5", nobodyName())
+                                         .replace("%6", groupOf(real))
+                                         .replace("%7", groupOf(folder))
+                                         .replace("%8", userName(::geteuid()));
             QVERIFY2(found.contains(expected), qPrintable(found + "\nexpected: " + expected));
         }
         // Give everything back, so that the temporary folder can be removed.

@@ -1,10 +1,13 @@
+#include "commontexts.h"
 #include "deviceerror.h"
 #include "devicelibrary.h"
+#include "devicetexts.h"
 #include "fakedevices.h"
 #include "loadfailure.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,6 +15,7 @@
 #include <limits>
 #include <optional>
 
+#include <grp.h>
 #include <sys/stat.h>
 
 class TestDeviceLibrary : public QObject
@@ -97,15 +101,12 @@ private slots:
     {
         QTest::addColumn<qint32>("count");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("32768") << 32768 << "biblioteket anger 32768 enheter; högst 32767 kan visas";
-        QTest::newRow("highest") << std::numeric_limits<qint32>::max()
-                                 << "biblioteket anger 2147483647 enheter; högst 32767 kan visas";
-        QTest::newRow("-32768") << -32768
-                                << "biblioteket anger -32768 enheter, ett för stort antal som har "
-                                   "slagit runt till negativt; högst 32767 kan visas";
-        QTest::newRow("lowest") << std::numeric_limits<qint32>::min()
-                                << "biblioteket anger -2147483648 enheter, ett för stort antal som "
-                                   "har slagit runt till negativt; högst 32767 kan visas";
+        const qint32 highest = std::numeric_limits<qint32>::max();
+        const qint32 lowest = std::numeric_limits<qint32>::min();
+        QTest::newRow("32768") << 32768 << DeviceTexts::tooManyDevices(32768, 32767);
+        QTest::newRow("highest") << highest << DeviceTexts::tooManyDevices(highest, 32767);
+        QTest::newRow("-32768") << -32768 << DeviceTexts::wrappedDeviceCount(-32768, 32767);
+        QTest::newRow("lowest") << lowest << DeviceTexts::wrappedDeviceCount(lowest, 32767);
     }
 
     void refusesACountOutsideTheLimitBeforeAskingForIds()
@@ -171,15 +172,10 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("too short") << "short"
-                                   << "filen är för kort för att vara ett bibliotek";
-        QTest::newRow("random bytes")
-            << "random"
-            << "filen är inget bibliotek för Linux (den saknar ELF-huvud)";
-        QTest::newRow("a folder") << "folder"
-                                  << "det är en mapp, inte ett bibliotek";
-        QTest::newRow("a program") << "program"
-                                   << "filen är ett program, inte ett bibliotek";
+        QTest::newRow("too short") << "short" << DeviceTexts::fileTooShort();
+        QTest::newRow("random bytes") << "random" << DeviceTexts::notAnElfFile();
+        QTest::newRow("a folder") << "folder" << DeviceTexts::isAFolder();
+        QTest::newRow("a program") << "program" << DeviceTexts::isAProgram();
     }
 
     void aFileThatWillNotLoadIsToldWhyInSwedish()
@@ -220,28 +216,26 @@ private slots:
         const QString frame = "Cannot load library /opt/b/libTellUsbD101.so: (%1)";
         QTest::newRow("32-bit library")
             << frame.arg("/opt/b/libTellUsbD101.so: wrong ELF class: ELFCLASS32")
-            << QString("biblioteket är byggt för 32 bitar, programmet för %1")
-                   .arg(sizeof(void *) * 8);
+            << DeviceTexts::wrongBits(32, int(sizeof(void *)) * 8);
         QTest::newRow("a dependency missing")
             << frame.arg("libusb-0.1.so.4: cannot open shared object file: No such file or "
                          "directory")
-            << "biblioteket behöver libusb-0.1.so.4, som inte hittas";
+            << DeviceTexts::dependencyMissing("libusb-0.1.so.4");
         QTest::newRow("a dependency unreadable")
             << frame.arg("libusb-0.1.so.4: cannot open shared object file: Permission denied")
-            << "behörighet saknas att läsa libusb-0.1.so.4";
+            << DeviceTexts::dependencyNotReadable("libusb-0.1.so.4");
         QTest::newRow("a symbol missing")
             << frame.arg("/opt/b/libTellUsbD101.so: undefined symbol: usb_init")
-            << "biblioteket använder usb_init, som inget av de laddade biblioteken har";
+            << DeviceTexts::undefinedSymbol("usb_init");
         QTest::newRow("a newer C library wanted")
             << frame.arg("/lib/x86_64-linux-gnu/libc.so.6: version `GLIBC_2.38' not found "
                          "(required by /opt/b/libTellUsbD101.so)")
-            << "biblioteket kräver GLIBC_2.38, som systemets bibliotek inte har";
+            << DeviceTexts::versionMissing("GLIBC_2.38");
         QTest::newRow("a noexec file system")
             << frame.arg("/opt/b/libTellUsbD101.so: failed to map segment from shared object")
-            << "filen kunde inte läsas in i minnet (ligger den på ett filsystem monterat med "
-               "noexec?)";
+            << DeviceTexts::cannotMap();
         QTest::newRow("unknown") << frame.arg("/opt/b/libTellUsbD101.so: something new")
-                                 << "systemet kan inte ladda det: something new";
+                                 << DeviceTexts::otherLoadFailure("something new");
     }
 
     void theLoadersOtherTextsAreToldInSwedish()
@@ -260,7 +254,7 @@ private slots:
             QCOMPARE(error.function(), "devTurnOff");
             QCOMPARE(error.file(), FakeDevices::incompleteLibraryPath());
             // The program's own words, not the loader's English (or "Unknown error").
-            QCOMPARE(error.reason(), "funktionen saknas i biblioteket");
+            QCOMPARE(error.reason(), DeviceTexts::functionMissing());
             QVERIFY(error.message().contains("devTurnOff"));
             QVERIFY(error.message().contains(FakeDevices::incompleteLibraryPath()));
         }
@@ -319,22 +313,26 @@ private slots:
         QTest::addColumn<int>("folderMode");
         // Reached through a link in a private folder of its own, to the file in the folder above.
         QTest::addColumn<bool>("throughLink");
-        QTest::addColumn<QString>("refusal"); // empty: loaded; %1 the file, %2 its folder
+        QTest::addColumn<QString>(
+            "refusal"); // empty: loaded; %1 the file, %2 its folder, %3 the file's group
+        using namespace common::texts;
+        const QString byAll =
+            QString::fromStdString(writableBy(file("%1"), allUsers(), "go-w", "%1"));
+        const QString folderByAll =
+            QString::fromStdString(writableBy(folder("%2"), allUsers(), "go-w", "%2"));
+        const QString byTheGroup =
+            QString::fromStdString(writableBy(file("%1"), userGroup("%3"), "g-w", "%1"));
 
         QTest::newRow("private") << 0755 << 0755 << false << "";
-        QTest::newRow("file writable by all")
-            << 0777 << 0755 << false << "filen %1 kan skrivas av alla användare (chmod go-w %1)";
-        QTest::newRow("file writable by the group")
-            << 0775 << 0755 << false << "filen %1 kan skrivas av gruppen";
-        QTest::newRow("folder writable by all")
-            << 0755 << 0777 << false << "mappen %2 kan skrivas av alla användare";
+        QTest::newRow("file writable by all") << 0777 << 0755 << false << byAll;
+        QTest::newRow("file writable by the group") << 0775 << 0755 << false << byTheGroup;
+        QTest::newRow("folder writable by all") << 0755 << 0777 << false << folderByAll;
         QTest::newRow("sticky folder writable by all") << 0755 << 01777 << false << "";
         QTest::newRow("link to a private file") << 0755 << 0755 << true << "";
         // Before, only the way as given was looked at, and the link's was private.
-        QTest::newRow("link to a file writable by all")
-            << 0666 << 0755 << true << "filen %1 kan skrivas av alla användare (chmod go-w %1)";
+        QTest::newRow("link to a file writable by all") << 0666 << 0755 << true << byAll;
         QTest::newRow("link to a file in a folder writable by all")
-            << 0755 << 0777 << true << "mappen %2 kan skrivas av alla användare";
+            << 0755 << 0777 << true << folderByAll;
     }
 
     void refusesALibraryOthersCanWrite()
@@ -369,7 +367,11 @@ private slots:
         if (refusal.isEmpty()) {
             QVERIFY2(message.isEmpty(), qPrintable(message));
         } else {
-            const QString expected = QString(refusal).replace("%1", path).replace("%2", folder);
+            const group *fileGroup = getgrgid(QFileInfo(path).groupId());
+            const QString groupName = fileGroup ? QString::fromLocal8Bit(fileGroup->gr_name)
+                                                : QString::number(QFileInfo(path).groupId());
+            const QString expected =
+                QString(refusal).replace("%1", path).replace("%2", folder).replace("%3", groupName);
             QVERIFY2(message.contains(expected), qPrintable(message + "\nexpected: " + expected));
         }
     }

@@ -1,6 +1,7 @@
 #include "builtprogram.h"
 #include "childprocess.h"
 #include "instancelock.h"
+#include "servicetexts.h"
 #include "testmain.h"
 
 #include <QLockFile>
@@ -131,9 +132,10 @@ private slots:
         InstanceLock lock(path);
         const std::optional<QString> refusal = lock.acquire();
         QVERIFY(refusal);
-        QVERIFY2(refusal->contains(QStringLiteral("(PID %1 på ").arg(holder.processId())),
-                 qPrintable(*refusal));
-        QVERIFY(refusal->contains(QStringLiteral("kill %1").arg(holder.processId())));
+        QCOMPARE(*refusal,
+                 ServiceTexts::alreadyRunning(
+                     ServiceTexts::heldBy(holder.processId(), QSysInfo::machineHostName()),
+                     QStringLiteral("kill %1").arg(holder.processId())));
         QCOMPARE(readFile(path), contents);
 
         // Once the holder has ended, the lock is the next program's.

@@ -2,6 +2,7 @@
 #include "settingskeys.h"
 #include "settingslocation.h"
 #include "settingsstore.h"
+#include "settingstexts.h"
 #include "testmain.h"
 #include "unwritablepath.h"
 
@@ -133,7 +134,9 @@ private slots:
         QVERIFY(failure.has_value());
         const QString &error = failure->message;
         QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
-        QVERIFY2(error.contains("Orsak: ") && !error.endsWith("Orsak: "), qPrintable(error));
+        const QString reason = whyNotWritable(path);
+        QVERIFY(!reason.isEmpty());
+        QCOMPARE(error, SettingsTexts::saveFailed(QDir::toNativeSeparators(path), reason));
     }
 
     // The reason is the program's own, in Swedish, never Qt's English text.
@@ -144,20 +147,18 @@ private slots:
         QTest::addColumn<QString>("reason");   // %1: the test's folder
         QTest::addColumn<bool>("asUser");      // root writes through file permissions
 
-        QTest::newRow("a folder in the file's place") << "folder"
-                                                      << "Brisolva.ini"
-                                                      << "på filens plats finns en mapp" << false;
+        QTest::newRow("a folder in the file's place")
+            << "folder"
+            << "Brisolva.ini" << SettingsTexts::folderInTheFilesPlace() << false;
         QTest::newRow("a file in a folder's place")
             << "file"
-            << "blocked/Brisolva.ini"
-            << "%1/blocked är en fil, inte en mapp" << false;
-        QTest::newRow("a read-only file") << "read-only file"
-                                          << "Brisolva.ini"
-                                          << "filen är skrivskyddad (behörighet saknas)" << true;
+            << "blocked/Brisolva.ini" << SettingsTexts::notAFolder("%1/blocked") << false;
+        QTest::newRow("a read-only file")
+            << "read-only file"
+            << "Brisolva.ini" << SettingsTexts::fileReadOnly() << true;
         QTest::newRow("a folder without write permission")
             << "read-only folder"
-            << "sub/Brisolva.ini"
-            << "behörighet saknas att skriva i mappen %1/sub" << true;
+            << "sub/Brisolva.ini" << SettingsTexts::folderNotWritable("%1/sub") << true;
     }
 
     void aFailedSaveSaysWhyInSwedish()
@@ -190,9 +191,8 @@ private slots:
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
         QVERIFY(failure.has_value());
-        QCOMPARE(failure->message, QStringLiteral("Inställningarna kunde inte sparas.\nFil: %1\n"
-                                                  "Orsak: %2")
-                                       .arg(path, QString(reason).replace("%1", m_dir->path())));
+        QCOMPARE(failure->message,
+                 SettingsTexts::saveFailed(path, QString(reason).replace("%1", m_dir->path())));
         // The checks leave nothing behind.
         if (blocked == "folder")
             QCOMPARE(dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
@@ -204,10 +204,10 @@ private slots:
     {
         QTest::addColumn<int>("error");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("disk full") << ENOSPC << "disken är full";
-        QTest::newRow("quota") << EDQUOT << "diskkvoten är slut";
-        QTest::newRow("read-only file system") << EROFS << "filsystemet är skrivskyddat";
-        QTest::newRow("no permission") << EACCES << "behörighet saknas";
+        QTest::newRow("disk full") << ENOSPC << SettingsTexts::diskFull();
+        QTest::newRow("quota") << EDQUOT << SettingsTexts::quotaExceeded();
+        QTest::newRow("read-only file system") << EROFS << SettingsTexts::readOnlyFileSystem();
+        QTest::newRow("no permission") << EACCES << SettingsTexts::permissionDenied();
     }
 
     void reasonsForErrors()

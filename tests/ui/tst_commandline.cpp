@@ -4,11 +4,14 @@
 #include "builtprogram.h"
 #include "commandline.h"
 #include "refusedcommandline.h"
+#include "servicetexts.h"
 #include "testmain.h"
+#include "uitexts.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <csignal>
@@ -83,32 +86,33 @@ private slots:
                                       {"-plugin", "evdevtouch"}})
             QTest::addRow("window, %s", qPrintable(qt.join(' '))) << window << qt << false << "";
         QTest::newRow("unknown") << window << QStringList{"-abc"} << false
-                                 << "okänt alternativ: -abc";
+                                 << ServiceTexts::unknownOption("-abc");
         QTest::newRow("unknown, two dashes")
-            << window << QStringList{"--abc=1"} << false << "okänt alternativ: --abc";
+            << window << QStringList{"--abc=1"} << false << ServiceTexts::unknownOption("--abc");
         QTest::newRow("a value missing")
-            << window << QStringList{"-style"} << false << "alternativet -style saknar värde";
+            << window << QStringList{"-style"} << false << ServiceTexts::missingValue("-style");
         QTest::newRow("a positional argument")
-            << window << QStringList{"Pump"} << false << "okänt argument: Pump";
+            << window << QStringList{"Pump"} << false << ServiceTexts::unknownArgument("Pump");
         QTest::newRow("past --") << window << QStringList{"--", "-reverse"} << false
-                                 << "okänt argument: -reverse";
+                                 << ServiceTexts::unknownArgument("-reverse");
         QTest::newRow("a window option with --headless")
             << window << QStringList{"--headless", "-style=windows"} << false
-            << "-style gäller fönstret och kan inte ges med --headless";
+            << ServiceTexts::windowOnly("-style");
         // Qt's parser says this in English; none of the program's options takes a value.
         QTest::newRow("a value for --help")
-            << window << QStringList{"--help=x"} << false << "alternativet --help tar inget värde";
+            << window << QStringList{"--help=x"} << false << ServiceTexts::valueNotTaken("--help");
         QTest::newRow("a value for -version") << window << QStringList{"-version=2"} << false
-                                              << "alternativet -version tar inget värde";
+                                              << ServiceTexts::valueNotTaken("-version");
         QTest::newRow("headless, a value for --headless")
             << headless << QStringList{"--headless=ja"} << false
-            << "alternativet --headless tar inget värde";
+            << ServiceTexts::valueNotTaken("--headless");
         QTest::newRow("headless, --headless")
             << headless << QStringList{"--headless"} << true << "";
         QTest::newRow("headless, a window option")
-            << headless << QStringList{"-style=windows"} << false << "okänt alternativ: -style";
+            << headless << QStringList{"-style=windows"} << false
+            << ServiceTexts::unknownOption("-style");
         QTest::newRow("headless, -platform") << headless << QStringList{"-platform", "offscreen"}
-                                             << false << "okänt alternativ: -platform";
+                                             << false << ServiceTexts::unknownOption("-platform");
     }
 
     void arguments()
@@ -127,16 +131,15 @@ private slots:
     void aRefusalIsShownInABox()
     {
         BoxWatcher watcher(true);
-        showRefusedCommandLine(*qApp, QStringLiteral("okänt alternativ: -abc"));
-        QCOMPARE(watcher.text,
-                 QStringLiteral("Brisolva kunde inte starta.\n\nokänt alternativ: -abc\nSe "
-                                "brisolva --help."));
+        showRefusedCommandLine(*qApp, ServiceTexts::unknownOption("-abc"));
+        QCOMPARE(watcher.text, UiTexts::commandLineRefused(ServiceTexts::unknownOption("-abc"),
+                                                           ServiceTexts::refusedHint()));
     }
 
     void aStopSignalClosesTheBox()
     {
         BoxWatcher watcher(false);
-        showRefusedCommandLine(*qApp, QStringLiteral("okänt alternativ: -abc"));
+        showRefusedCommandLine(*qApp, ServiceTexts::unknownOption("-abc"));
         QVERIFY(!watcher.text.isEmpty());
     }
 
@@ -187,8 +190,8 @@ private slots:
         char buffer[512] = {};
         const auto length = ::read(terminal, buffer, sizeof buffer - 1);
         ::close(terminal);
-        QVERIFY2(length > 0 && QByteArray(buffer).startsWith("brisolva: okänt alternativ: -abc"),
-                 buffer);
+        const QByteArray refusal = "brisolva: " + ServiceTexts::unknownOption("-abc").toUtf8();
+        QVERIFY2(length > 0 && QByteArray(buffer).startsWith(refusal), buffer);
     }
 
     void fromTheDesktopTheRefusalIsAlsoABox()
@@ -196,7 +199,12 @@ private slots:
         BuiltProgram program;
         program.environment().insert("QT_QPA_PLATFORM", "offscreen");
         program.start({"-abc"});
-        QVERIFY(!program.waitForLine("^brisolva: okänt alternativ: ").isEmpty());
+        QVERIFY(!program
+                     .waitForLine('^' +
+                                  QRegularExpression::escape("brisolva: " +
+                                                             ServiceTexts::unknownOption("-abc")) +
+                                  '$')
+                     .isEmpty());
         // The box waits for its button; nothing else keeps the program from ending.
         QVERIFY2(!program.process().waitForFinished(1000), qPrintable(program.log()));
         program.signal(SIGTERM);
@@ -210,7 +218,8 @@ private slots:
         program.environment().insert("XAUTHORITY", program.path("no-xauthority"));
         program.start({"-abc"});
         QCOMPARE(program.waitForExit(), 64);
-        QCOMPARE(program.log(), "brisolva: okänt alternativ: -abc\nSe brisolva --help.\n");
+        QCOMPARE(program.log(), "brisolva: " + ServiceTexts::unknownOption("-abc") + '\n' +
+                                    ServiceTexts::refusedHint() + '\n');
     }
 };
 

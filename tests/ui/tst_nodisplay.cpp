@@ -1,6 +1,7 @@
 // The window program where no display can be opened.
 #include "builtprogram.h"
 #include "testmain.h"
+#include "uitexts.h"
 
 class TestNoDisplay : public QObject
 {
@@ -16,15 +17,12 @@ private slots:
         program.start({});
         QCOMPARE(program.waitForExit(), 1);
         const QString log = program.log();
-        QVERIFY2(log.contains("skärmen kan inte öppnas (DISPLAY=:9999)"), qPrintable(log));
-        QVERIFY2(log.contains("brisolva --headless"), qPrintable(log));
         QVERIFY2(!log.contains("Reinstalling"), qPrintable(log));
         // Only the program's own two lines (before: Qt's "could not connect to display" and
         // "could not be loaded even though it was found" came first).
         const QStringList lines = log.split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2);
-        QVERIFY2(lines.at(0).startsWith("brisolva: skärmen kan inte öppnas"), qPrintable(log));
-        QVERIFY2(lines.at(1).startsWith("Starta Brisolva"), qPrintable(log));
+        QCOMPARE(log, "brisolva: " + UiTexts::displayUnavailable("DISPLAY=:9999") + '\n');
         QVERIFY(program.calls().isEmpty());
     }
 };

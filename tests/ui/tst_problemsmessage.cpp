@@ -3,6 +3,7 @@
 #include "problemlines.h"
 #include "problemsmessage.h"
 #include "testmain.h"
+#include "uitexts.h"
 #include "windowfixture.h"
 
 #include <QDialog>
@@ -38,11 +39,11 @@ private slots:
         QTest::newRow("a few") << QList<int>{3} << 1 << "";
         QTest::newRow("exactly as many as are kept") << QList<int>{150, 50} << 1 << "";
         QTest::newRow("one more, in one batch")
-            << QList<int>{201} << 2 << "1 tidigare rad visas inte; loggen har alla.";
+            << QList<int>{201} << 2 << UiTexts::earlierLinesHidden(1);
         QTest::newRow("one more, in the next batch")
-            << QList<int>{200, 1} << 2 << "1 tidigare rad visas inte; loggen har alla.";
+            << QList<int>{200, 1} << 2 << UiTexts::earlierLinesHidden(1);
         QTest::newRow("50 lines a hundred times")
-            << QList<int>(100, 50) << 4801 << "4800 tidigare rader visas inte; loggen har alla.";
+            << QList<int>(100, 50) << 4801 << UiTexts::earlierLinesHidden(4800);
     }
 
     void keepsTheLatestLinesAndCountsTheRest()
@@ -67,7 +68,7 @@ private slots:
     {
         ProblemLines lines;
         lines.add({QString(100000, 'x'), "kort"});
-        QCOMPARE(lines.lines().at(0), QString(ProblemLines::kLongestLine, 'x') + "…");
+        QCOMPARE(lines.lines().at(0), UiTexts::cutLine(QString(ProblemLines::kLongestLine, 'x')));
         QCOMPARE(lines.lines().at(1), "kort");
     }
 
@@ -107,7 +108,7 @@ private slots:
         QCOMPARE(shown.size(), ProblemLines::kKept);
         QCOMPARE(shown.at(shown.size() - 2), "devices.ini:5280: okänd inställning");
         QVERIFY(shown.last().startsWith("Pump: PPP"));
-        QCOMPARE(message->droppedText(), "5081 tidigare rader visas inte; loggen har alla.");
+        QCOMPARE(message->droppedText(), UiTexts::earlierLinesHidden(5081));
 
         // Closed, it starts again from nothing.
         box->accept();

@@ -2,6 +2,7 @@
 #include "form1.h"
 #include "startup.h"
 #include "testmain.h"
+#include "uitexts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -109,7 +110,7 @@ private slots:
 
         QCOMPARE(status, 1);
         QVERIFY(!observer.windowShown);
-        QVERIFY2(observer.messages.startsWith(QStringLiteral("Brisolva kunde inte starta.")),
+        QVERIFY2(observer.messages.startsWith(UiTexts::couldNotStart({})),
                  qPrintable(observer.messages));
         for (const QString &text : named) {
             QVERIFY2(observer.messages.contains(text), qPrintable(observer.messages));

@@ -1,5 +1,6 @@
 // The window as designed: its controls, their places and sizes, the tab order, the slider ranges.
 #include "testmain.h"
+#include "uitexts.h"
 #include "windowfixture.h"
 
 #include <QApplication>
@@ -45,7 +46,7 @@ private slots:
             QVERIFY(list->isEditable());
             QCOMPARE(list->count(), 0);
             QCOMPARE(list->currentText(), "");
-            QCOMPARE(list->lineEdit()->placeholderText(), QStringLiteral("Välj enhet"));
+            QCOMPARE(list->lineEdit()->placeholderText(), UiTexts::chooseDevice());
         }
         QCOMPARE(child<QSlider>("Slider1")->value(), 1);
         QCOMPARE(child<QSlider>("Slider2")->value(), 0);

@@ -39,7 +39,31 @@ if [ -n "${BRISOLVA_WINE_QTEST:-}" ]; then
             exit 1
         fi
     fi
-    wine "$@" || status=$?
+    (
+        code=0
+        wine "$@" || code=$?
+        echo "$code" >"$own/status"
+    ) &
+    # Seen under Wine 8 now and then: the program has run to its end, every thread of it has
+    # ended, and Wine's own exit waits on its server. Once the log is finished the program is
+    # given 10 s, then its server is ended and the log's totals decide.
+    finished=0
+    while [ ! -s "$own/status" ]; do
+        if grep -q '^\*\*\*\*\*\*\*\*\* Finished testing' "$own/log.txt" 2>/dev/null; then
+            finished=$((finished + 1))
+            if [ "$finished" -gt 100 ]; then
+                echo "note: the test program outlived its end under Wine; ended with its server"
+                wineserver -k 2>/dev/null || true
+                wait
+                grep -q '^Totals: [0-9]* passed, 0 failed' "$own/log.txt" && echo 0 >"$own/status" ||
+                    echo 1 >"$own/status"
+                break
+            fi
+        fi
+        sleep 0.1
+    done
+    wait
+    status=$(cat "$own/status")
     cat "$own/log.txt" 2>/dev/null || true
 else
     wine "$@" || status=$?

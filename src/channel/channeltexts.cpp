@@ -1,0 +1,82 @@
+#include "channeltexts.h"
+
+#include "channelinfo.h"
+
+// Arguments go in through one arg() call: a name that holds "%1" is then shown as it is.
+
+QString ChannelTexts::caption(int channel)
+{
+    return tr(kChannelInfo.at(channel).caption.data());
+}
+
+QString ChannelTexts::statusOff()
+{
+    return tr("AV");
+}
+
+QString ChannelTexts::durationLabel(int seconds)
+{
+    return seconds == 1 ? tr("1 sekund") : tr("%1 sekunder").arg(seconds);
+}
+
+QString ChannelTexts::device(const QString &name, qint32 id)
+{
+    return tr("%1 (id %2)").arg(name, QString::number(id));
+}
+
+QString ChannelTexts::switchedOn(const QString &channel, const QString &device)
+{
+    return tr("%1: %2 på").arg(channel, device);
+}
+
+QString ChannelTexts::switchedOff(const QString &channel, const QString &device, qint64 onSeconds,
+                                  const QString &why)
+{
+    const QString off = tr("%1: %2 av efter %3 s").arg(channel, device, QString::number(onSeconds));
+    return why.isEmpty() ? off : tr("%1; %2").arg(off, why);
+}
+
+QString ChannelTexts::turnOnRefused(const QString &channel, const QString &device)
+{
+    return tr("%1: enhetsbiblioteket svarade fel på devTurnOn för %2").arg(channel, device);
+}
+
+QString ChannelTexts::turnOffRefused(const QString &channel, const QString &device)
+{
+    return tr("%1: enhetsbiblioteket svarade fel på devTurnOff för %2; enheten kan vara på")
+        .arg(channel, device);
+}
+
+QString ChannelTexts::ranOutInGap()
+{
+    return tr("tiden gick ut under uppehållet");
+}
+
+QString ChannelTexts::atExit()
+{
+    return tr("vid avslut");
+}
+
+QString ChannelTexts::missedSwitching(const QString &channel, const QString &at)
+{
+    return tr("%1: tillslaget %2 missades; inget tick under uppehållet").arg(channel, at);
+}
+
+QString ChannelTexts::missedSwitchings(const QString &channel, qint64 count, const QString &first,
+                                       const QString &last)
+{
+    return tr("%1: %2 tillslag missades, från %3 till %4; inget tick under uppehållet")
+        .arg(channel, QString::number(count), first, last);
+}
+
+QString ChannelTexts::secondsWithoutTick(qint64 seconds, const QString &from, const QString &to,
+                                         const QString &cause)
+{
+    return tr("%1 s utan tick, från %2 till %3 (%4)")
+        .arg(QString::number(seconds), from, to, cause);
+}
+
+QString ChannelTexts::unknownGapCause()
+{
+    return tr("datorn sov, programmet var stoppat eller klockan ställdes fram");
+}
