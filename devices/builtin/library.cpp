@@ -15,10 +15,12 @@
 #include "TellUsbD101.h"
 
 #include "configpaths.h"
+#include "devicename.h"
 #include "devicesfile.h"
 #include "logwriter.h"
 #include "mqttplugin.h"
 #include "printabletext.h"
+#include "residence.h"
 #include "simulated.h"
 
 #include <algorithm>
@@ -298,6 +300,8 @@ private:
 
 Library &library()
 {
+    static const bool pinned = (stayLoaded(), true);
+    (void)pinned;
     static Library instance;
     g_made = &instance;
     return instance;
@@ -329,37 +333,37 @@ template <typename Call, typename Result> Result guarded(Call call, Result faile
 
 } // namespace
 
-int32_t devGetNumberOfDevices(void)
+int32_t TELLUSB_CALL devGetNumberOfDevices(void)
 {
     return guarded([] { return library().list(); }, 0);
 }
 
-int32_t devGetDeviceId(int32_t index)
+int32_t TELLUSB_CALL devGetDeviceId(int32_t index)
 {
     return guarded([index] { return library().idAt(index); }, 0);
 }
 
-char *devGetName(int32_t id)
+NameText TELLUSB_CALL devGetName(int32_t id)
 {
     return guarded(
-        [id]() -> char * {
+        [id]() -> NameText {
             const Device *device = library().find(id);
-            return device ? strdup(device->name.c_str()) : nullptr;
+            return device ? handOverName(device->name) : nullptr;
         },
-        static_cast<char *>(nullptr));
+        static_cast<NameText>(nullptr));
 }
 
-int32_t devTurnOn(int32_t id)
+int32_t TELLUSB_CALL devTurnOn(int32_t id)
 {
     return guarded([id] { return library().turn(id, true); }, 0);
 }
 
-int32_t devTurnOff(int32_t id)
+int32_t TELLUSB_CALL devTurnOff(int32_t id)
 {
     return guarded([id] { return library().turn(id, false); }, 0);
 }
 
-char *devTakeProblems(void)
+char *TELLUSB_CALL devTakeProblems(void)
 {
     return guarded(
         []() -> char * {
@@ -374,7 +378,7 @@ char *devTakeProblems(void)
         static_cast<char *>(nullptr));
 }
 
-int32_t devMayBeOn(void)
+int32_t TELLUSB_CALL devMayBeOn(void)
 {
     // Not made yet: nothing has been switched.
     return guarded([] { return int32_t(g_made && g_made->mayBeOn()); }, 0);

@@ -1,19 +1,9 @@
 #include "logwriter.h"
 
 #include "commontexts.h"
+#include "logsink.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pthread.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <condition_variable>
-#include <csignal>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -45,86 +35,23 @@ struct Entry
 
 struct LogWriter::State
 {
-    State(int fd, Limits limits)
-        : fd(::fcntl(fd, F_DUPFD_CLOEXEC, 3)), toJournal(isJournal(fd)), limits(limits)
-    {
-        struct stat info = {};
-        socket = this->fd >= 0 && ::fstat(this->fd, &info) == 0 && S_ISSOCK(info.st_mode);
-    }
-    ~State()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
+    State(int fd, Limits limits) : sink(fd), toJournal(sink.toJournal()), limits(limits) {}
 
-    // One write; a socket is never allowed to raise SIGPIPE, nor to wait when told not to.
-    ssize_t writeSome(const char *data, std::size_t size, bool mayWait) const
-    {
-        if (socket)
-            return ::send(fd, data, size, MSG_NOSIGNAL | (mayWait ? 0 : MSG_DONTWAIT));
-        return ::write(fd, data, size);
-    }
-
-    // The writer thread's write: as long as the reader takes. A reader gone, or any other error,
-    // loses the line and nothing else.
-    void writeAll(std::string_view data) const
-    {
-        while (!data.empty()) {
-            const ssize_t written = writeSome(data.data(), data.size(), true);
-            if (written > 0) {
-                data.remove_prefix(std::size_t(written));
-            } else if (written < 0 && errno == EAGAIN) {
-                // Someone made the file non-blocking.
-                pollfd ready{fd, POLLOUT, 0};
-                ::poll(&ready, 1, -1);
-            } else if (written < 0 && errno == EINTR) {
-                continue;
-            } else {
-                return;
-            }
-        }
-    }
-
-    // A write from the caller's thread, waiting for the reader until deadline at most, in pieces
-    // that a pipe reported ready takes without waiting. False when the time ran out.
-    bool writeBefore(std::string_view data, Clock::time_point deadline) const
-    {
-        if (fd < 0)
-            return true; // no standard error: nobody to wait for
-        while (!data.empty()) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-            pollfd ready{fd, POLLOUT, 0};
-            const int polled = ::poll(&ready, 1, int(std::max<long long>(left.count(), 0)));
-            if (polled < 0 && errno == EINTR)
-                continue;
-            if (polled == 0)
-                return false;
-            if (polled < 0 || (ready.revents & (POLLERR | POLLNVAL)))
-                return true; // nobody to tell: nothing to wait for
-            const ssize_t written =
-                writeSome(data.data(), std::min<std::size_t>(data.size(), PIPE_BUF), false);
-            if (written > 0)
-                data.remove_prefix(std::size_t(written));
-            else if (written < 0 && errno != EAGAIN && errno != EINTR)
-                return true;
-        }
-        return true;
-    }
+    void writeAll(std::string_view data) const { sink.writeAll(data); }
 
     // After the end: each line directly, until a wait for the reader was given up once.
     void writeDirectly(const std::string &line)
     {
         const auto wait = givenUp ? std::chrono::milliseconds(0) : limits.endWait;
-        if (!writeBefore(line, Clock::now() + wait))
+        if (!sink.writeBefore(line, Clock::now() + wait))
             givenUp = true;
     }
 
     bool idle() const { return queue.empty() && dropped == 0 && !writing; }
 
-    const int fd;
+    const LogSink sink;
     const bool toJournal;
     const Limits limits;
-    bool socket = false;
 
     std::mutex mutex;
     std::condition_variable wake;    // the writer thread waits for lines
@@ -215,24 +142,17 @@ std::uint64_t LogWriter::droppedLines() const
     return m_state->droppedTotal;
 }
 
-// With every signal blocked, so that the program's signals go to its other threads, and a
-// write to a reader that went away gives EPIPE here rather than killing the process.
 void LogWriter::start()
 {
     State &state = *m_state;
     state.started = true;
-    sigset_t all;
-    sigset_t before;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &before);
     try {
-        m_thread = std::thread(&LogWriter::run, m_state);
+        m_thread = startQuietThread([shared = m_state] { run(shared); });
     } catch (...) {
         // No thread: every line is tried at once, never waiting for the reader.
         state.direct = true;
         state.givenUp = true;
     }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 void LogWriter::run(const std::shared_ptr<State> &shared)
@@ -276,8 +196,8 @@ LogWriter &standardErrorLog()
 {
     // Never destroyed: a line may come from a static destructor that runs after the end.
     static LogWriter *const log = [] {
-        auto *writer = new LogWriter(STDERR_FILENO);
-        std::atexit([] { standardErrorLog().finish(); });
+        auto *writer = new LogWriter(2);
+        whenProcessEnds([] { standardErrorLog().finish(); });
         return writer;
     }();
     return *log;

@@ -14,7 +14,8 @@ namespace common {
 // path it resolves to, every folder on both ways: refused are a file or folder that others or
 // the group may write (a folder with the sticky bit, as /tmp, excepted), a file, folder or
 // symbolic link on the way owned by a user other than this one and root, and a path that does
-// not resolve. A relative path is taken from the working directory.
+// not resolve. A relative path is taken from the working directory. On Windows: a file, or a
+// folder on its way up to the drive's root, that the access lists let every user write.
 std::string untrustedCodeReason(const std::string &path);
 
 } // namespace common

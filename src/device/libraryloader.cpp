@@ -9,22 +9,14 @@
 #include <QFile>
 #include <QFileInfo>
 
-#ifndef Q_OS_WIN
 #include "trustedcode.h"
-#endif
 
 namespace {
 
-// Code that other users can replace is refused, as ssh refuses a key they can write. On
-// Windows, where every candidate is a full path, write access is the ACLs' business.
-QString untrustedReason([[maybe_unused]] const QString &path)
+// Code that other users can replace is refused, as ssh refuses a key they can write.
+QString untrustedReason(const QString &path)
 {
-#ifdef Q_OS_WIN
-    return {};
-#else
-    return QString::fromStdString(
-        common::untrustedCodeReason(QFile::encodeName(path).toStdString()));
-#endif
+    return QString::fromStdString(common::untrustedCodeReason(path.toStdString()));
 }
 
 } // namespace
@@ -50,6 +42,8 @@ void LoadedLibrary::load(const QStringList &candidates)
         } else if (const QString planted = copyInWorkingDirectory(); !planted.isEmpty()) {
             throw DeviceError(planted, {}, DeviceTexts::workingDirectorySearch());
         }
+        if (fullPath)
+            allowDependenciesBeside(candidate);
         m_library.setFileName(candidate);
         if (m_library.load())
             break;

@@ -4,19 +4,6 @@
 
 namespace devicesfile {
 
-std::string devicesFilePath()
-{
-    // The XDG rule: an unset, empty or relative XDG_CONFIG_HOME means ~/.config.
-    std::string base;
-    if (const char *config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/')
-        base = config;
-    else if (const char *home = std::getenv("HOME"); home && *home)
-        base = std::string(home) + "/.config";
-    else
-        return {};
-    return base + "/Brisolva/devices.ini";
-}
-
 std::string folderOf(const std::string &path)
 {
     const std::size_t slash = path.find_last_of('/');

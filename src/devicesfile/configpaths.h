@@ -8,6 +8,7 @@
 namespace devicesfile {
 
 // $XDG_CONFIG_HOME/Brisolva/devices.ini, else under $HOME/.config; empty when neither is set.
+// On Windows %APPDATA%\Brisolva\devices.ini.
 std::string devicesFilePath();
 
 // The folder that holds the file at path; "." for a bare name.

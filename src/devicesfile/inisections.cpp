@@ -1,5 +1,7 @@
 #include "inisections.h"
 
+#include "fileread.h"
+
 #include <ini.h>
 
 #include <algorithm>
@@ -94,7 +96,7 @@ private:
         if (m_tooLarge)
             return nullptr;
         errno = 0;
-        const ssize_t length = getline(&m_text, &m_capacity, m_file);
+        const ssize_t length = readLine(&m_text, &m_capacity, m_file);
         if (length < 0) {
             if (std::ferror(m_file))
                 m_error = errno ? errno : EIO;

@@ -1,6 +1,7 @@
 #include "privatefile.h"
 
-#include <fcntl.h>
+#include "fileread.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,7 +38,7 @@ std::string OpenedFile::failure() const
 OpenedFile openRegularFile(const std::string &path)
 {
     OpenedFile opened;
-    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int descriptor = openForReading(path);
     if (descriptor < 0) {
         opened.error = errno;
         return opened;
@@ -59,7 +60,7 @@ OpenedFile openRegularFile(const std::string &path)
 
 bool readableByOthers(mode_t mode)
 {
-    return mode & (S_IRGRP | S_IROTH);
+    return othersMayRead(mode);
 }
 
 std::string readableByOthersText(const std::string &path, mode_t mode)
@@ -84,7 +85,7 @@ std::optional<std::string> readPasswordFile(const std::string &path, int line, P
     }
     char *text = nullptr;
     std::size_t capacity = 0;
-    const ssize_t length = getline(&text, &capacity, file.stream.get());
+    const ssize_t length = readLine(&text, &capacity, file.stream.get());
     std::string password = length > 0 ? std::string(text, std::size_t(length)) : std::string();
     std::free(text);
     while (!password.empty() && (password.back() == '\n' || password.back() == '\r'))

@@ -1,9 +1,8 @@
 #include "startupmessages.h"
 
 #include "deviceerror.h"
+#include "logsink.h"
 #include "servicetexts.h"
-
-#include <cstdio>
 
 QString startupErrorText(const std::exception &error)
 {
@@ -14,5 +13,6 @@ QString startupErrorText(const std::exception &error)
 
 void printStartupMessage(const QString &text)
 {
-    std::fprintf(stderr, "brisolva: %s\n", text.toLocal8Bit().constData());
+    const QByteArray line = "brisolva: " + text.toUtf8() + '\n';
+    common::writeUnstampedLine(std::string_view(line.constData(), std::size_t(line.size())));
 }

@@ -46,15 +46,7 @@ std::function<std::unique_ptr<QSettings>()> opener(const QString &iniFile)
 
 std::function<std::unique_ptr<QSettings>()> userStoreOpener()
 {
-#ifdef Q_OS_WIN
-    return [] {
-        return configured(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                                      kApplicationName, kApplicationName));
-    };
-#else
-    // The native format on Unix is also INI, but named .conf; .ini is what users look for.
-    return opener(userSettingsFile());
-#endif
+    return [] { return configured(openUserStore()); };
 }
 
 struct IniReading

@@ -14,6 +14,7 @@
  * static object made then would be.
  */
 #include "TellUsbD101.h"
+#include "fakename.h"
 
 #include <stdarg.h>
 #include <stdio.h>
@@ -170,7 +171,7 @@ static void configure_from_environment(void)
     configured = 1;
     if (getenv("BRISOLVA_FAKE_UNLOAD_MS"))
         atexit(unload);
-    const char *list = getenv("BRISOLVA_FAKE_DEVICES");
+    const char *list = fake_environment("BRISOLVA_FAKE_DEVICES");
     if (!list)
         return;
     int32_t new_ids[256];
@@ -199,27 +200,27 @@ static int32_t index_of(int32_t id)
     return -1;
 }
 
-int32_t devGetNumberOfDevices(void)
+int32_t TELLUSB_CALL devGetNumberOfDevices(void)
 {
     configure_from_environment();
     log_call("count");
     return reported_count;
 }
 
-int32_t devGetDeviceId(int32_t index)
+int32_t TELLUSB_CALL devGetDeviceId(int32_t index)
 {
     log_call("id %d", (int)index);
     return index >= 0 && index < device_count ? ids[index] : 0;
 }
 
-char *devGetName(int32_t id)
+fake_name TELLUSB_CALL devGetName(int32_t id)
 {
     log_call("name %d", (int)id);
     const int32_t i = index_of(id);
-    return i >= 0 && names[i] ? strdup(names[i]) : NULL;
+    return i >= 0 && names[i] ? fake_hand_over(names[i]) : NULL;
 }
 
-int32_t devTurnOn(int32_t id)
+int32_t TELLUSB_CALL devTurnOn(int32_t id)
 {
     log_call("on %d", (int)id);
     block_as_told("BRISOLVA_FAKE_ON_BLOCK", id);
@@ -227,7 +228,7 @@ int32_t devTurnOn(int32_t id)
 }
 
 #ifndef FAKE_WITHOUT_TURN_OFF
-int32_t devTurnOff(int32_t id)
+int32_t TELLUSB_CALL devTurnOff(int32_t id)
 {
     log_call("off %d", (int)id);
     block_as_told("BRISOLVA_FAKE_OFF_BLOCK", id);
@@ -237,8 +238,8 @@ int32_t devTurnOff(int32_t id)
 
 #ifndef FAKE_WITHOUT_TAKE_PROBLEMS
 /* The caller takes the text over and frees it; the next call has nothing until more is set. */
-TELLUSB_EXPORT char *devTakeProblems(void);
-TELLUSB_EXPORT char *devTakeProblems(void)
+TELLUSB_EXPORT char *TELLUSB_CALL devTakeProblems(void);
+TELLUSB_EXPORT char *TELLUSB_CALL devTakeProblems(void)
 {
     char *taken = problems;
     problems = NULL;

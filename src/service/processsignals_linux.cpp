@@ -1,6 +1,5 @@
 #include "processsignals.h"
 
-#ifdef Q_OS_UNIX
 #include <QSocketNotifier>
 
 #include <atomic>
@@ -80,8 +79,3 @@ void ProcessSignals::readPending()
     if (reloadAsked)
         emit reload();
 }
-#else
-ProcessSignals::ProcessSignals(QObject *parent) : QObject(parent) {}
-ProcessSignals::~ProcessSignals() = default;
-void ProcessSignals::readPending() {}
-#endif

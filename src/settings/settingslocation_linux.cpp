@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 QString userSettingsFile()
 {
@@ -21,11 +20,11 @@ QString userSettingsFile()
 QString instanceLockFile(const QString &settingsFile)
 {
     const QFileInfo file(settingsFile);
-#ifdef Q_OS_WIN
-    // The registry has no folder to put a lock in.
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-#else
-    const QString folder = file.absolutePath();
-#endif
-    return QDir(folder).filePath(file.fileName() + QStringLiteral(".running"));
+    return QDir(file.absolutePath()).filePath(file.fileName() + QStringLiteral(".running"));
+}
+
+std::unique_ptr<QSettings> openUserStore()
+{
+    // The native format on Unix is also INI, but named .conf; .ini is what users look for.
+    return std::make_unique<QSettings>(userSettingsFile(), QSettings::IniFormat);
 }

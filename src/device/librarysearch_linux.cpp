@@ -3,33 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#if defined(Q_OS_WIN)
-#include <windows.h>
-
-QString deviceLibraryFileName()
-{
-    return QStringLiteral("TellUsbD101.dll");
-}
-
-QStringList libraryCandidates(const QString &programDir)
-{
-    // A bare name would let LoadLibrary search the current directory and PATH.
-    wchar_t system[MAX_PATH];
-    const UINT length = GetSystemDirectoryW(system, MAX_PATH);
-    QStringList candidates{QDir(programDir).filePath(deviceLibraryFileName())};
-    if (length > 0 && length < MAX_PATH) {
-        candidates
-            << QDir(QString::fromWCharArray(system, int(length))).filePath(deviceLibraryFileName());
-    }
-    return candidates;
-}
-
-// Every candidate is a full path.
-QString copyInWorkingDirectory()
-{
-    return {};
-}
-#else
 namespace {
 // The loader reads an empty or relative LD_LIBRARY_PATH entry against the working directory.
 // Absolute entries become full-path candidates of their own; the others are left out.
@@ -73,4 +46,7 @@ QString copyInWorkingDirectory()
     }
     return {};
 }
-#endif
+
+void restrictLibrarySearch() {}
+
+void allowDependenciesBeside(const QString &) {}

@@ -1,0 +1,18 @@
+#include "mqttplugin.h"
+
+#include <stdexcept>
+
+namespace builtin {
+
+std::string mqttPluginPath()
+{
+    return {};
+}
+
+// libmosquitto is not yet part of the Windows build.
+std::unique_ptr<MqttDevices> loadMqttDevices(BrokerSettings, std::vector<MqttCommand>)
+{
+    throw std::runtime_error("MQTT-enheter finns ännu inte i Brisolva för Windows");
+}
+
+} // namespace builtin

@@ -1,0 +1,7 @@
+#include "residence.h"
+
+namespace builtin {
+
+void stayLoaded() {}
+
+} // namespace builtin
