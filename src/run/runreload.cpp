@@ -3,6 +3,7 @@
 #include "planlog.h"
 #include "restoredvalues.h"
 #include "runchannels.h"
+#include "runtexts.h"
 #include "settingsstore.h"
 #include "statuslines.h"
 #include "switchinglog.h"
@@ -19,8 +20,7 @@ void RunReload::reload(const std::function<LibraryListing()> &list, const Settin
     const LibraryListing listing = list();
     if (listing.failure) {
         // The list read at start stays; the channels go on with it.
-        qCWarning(lcSwitching).noquote()
-            << QStringLiteral("Enheterna kunde inte läsas om: %1").arg(*listing.failure);
+        qCWarning(lcSwitching).noquote() << RunTexts::devicesNotReread(*listing.failure);
     } else {
         if (const std::optional<QString> change =
                 deviceListChange(m_channels.devices(), listing.devices))
@@ -29,9 +29,7 @@ void RunReload::reload(const std::function<LibraryListing()> &list, const Settin
     }
 
     const auto restored = restoredValues(store, m_channels.deviceNames());
-    qCInfo(lcSwitching).noquote()
-        << QStringLiteral("Inställningarna lästes om från %1; de gäller från nästa tillslag")
-               .arg(store.location());
+    qCInfo(lcSwitching).noquote() << RunTexts::settingsReread(store.location());
     for (int index = 0; index < RunChannels::kChannels; ++index) {
         m_channels.restore(index, restored.at(index));
         if (const std::optional<QString> change =
