@@ -58,6 +58,8 @@ Bridge::Bridge(ProgramRun &run, BridgeSettings settings, const MakeLink &makeLin
 
 Bridge::~Bridge()
 {
+    if (const std::optional<QString> counted = m_refusals.owed())
+        tell({*counted});
     m_link.reset();
 }
 
@@ -65,7 +67,7 @@ Snapshot Bridge::snapshot()
 {
     Snapshot shown;
     shown.mode = m_settings.mode;
-    shown.deviceMayBeOn = m_settings.deviceMayBeOn && m_settings.deviceMayBeOn();
+    shown.deviceMayBeOn = deviceMayBeOn();
     const qint64 now = m_run.clock().msecsSinceEpoch();
     for (int index = 0; index < kChannels; ++index) {
         const ChannelValues &values = m_run.values(index);
@@ -86,8 +88,29 @@ Snapshot Bridge::snapshot()
     return shown;
 }
 
+// The library says a device may be on from the moment its off is sent until the device
+// confirms it, which at every switching off is a moment. Only an off that is not confirmed
+// within the device's own window, or one the library refused, is a problem to show.
+bool Bridge::deviceMayBeOn()
+{
+    for (int index = 0; index < kChannels; ++index) {
+        if (m_run.status(index).offRefused)
+            return true;
+    }
+    if (!m_settings.deviceMayBeOn || !m_settings.deviceMayBeOn()) {
+        m_mayBeOnSince.reset();
+        return false;
+    }
+    const qint64 now = m_run.clock().monotonicMs();
+    if (!m_mayBeOnSince)
+        m_mayBeOnSince = now;
+    return now - *m_mayBeOnSince >= (m_settings.confirmWithin + kAskingSlack).count();
+}
+
 void Bridge::refresh()
 {
+    if (const std::optional<QString> counted = m_refusals.due(m_run.clock().monotonicMs()))
+        tell({*counted});
     Snapshot shown = snapshot();
     if (shown == m_shown)
         return;
@@ -111,18 +134,22 @@ void Bridge::receive(Received message)
 void Bridge::handleQueued()
 {
     const InboundQueue::Batch batch = m_queue.take();
+    const qint64 now = m_run.clock().monotonicMs();
     for (const Received &message : batch.messages) {
         const Reading reading = readMessage(m_topics, message);
         if (!reading.refusal.isEmpty())
-            qCWarning(lcSwitching).noquote() << reading.refusal;
+            tell(m_refusals.refused(reading.refusal, now));
         if (reading.command)
             carryOut(*reading.command);
     }
-    if (batch.dropped > 0) {
-        qCWarning(lcSwitching).noquote()
-            << QStringLiteral("Home Assistant: %1 meddelanden kom för tätt och togs inte emot")
-                   .arg(batch.dropped);
-    }
+    if (batch.dropped > 0)
+        tell(m_refusals.dropped(batch.dropped, now));
+}
+
+void Bridge::tell(const QStringList &lines)
+{
+    for (const QString &line : lines)
+        qCWarning(lcSwitching).noquote() << line;
 }
 
 void Bridge::carryOut(const Command &command)

@@ -4,6 +4,7 @@
 #include "entities.h"
 #include "inboundqueue.h"
 #include "link.h"
+#include "refusallines.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -29,6 +30,9 @@ struct BridgeSettings
     RunMode mode = RunMode::Headless;
     // Whether a device may have been left on; none: never.
     std::function<bool()> deviceMayBeOn;
+    // The longest time a device is given to report that it went off (the devices file's
+    // confirm_within); a device that may be on for no longer than that is no problem yet.
+    std::chrono::milliseconds confirmWithin{5000};
     // After Home Assistant's birth message, everything is sent again after a random wait in
     // this range, so that a restarted Home Assistant is not answered by everyone at once.
     std::chrono::milliseconds birthDelayLowest{500};
@@ -48,6 +52,9 @@ class Bridge : public QObject
 public:
     using MakeLink = std::function<std::unique_ptr<Link>(LinkOptions options)>;
     static constexpr std::size_t kQueued = 32;
+    // Beyond the confirm window: the run asks the library every other tick, and a refresh comes
+    // after the tick that follows.
+    static constexpr std::chrono::milliseconds kAskingSlack{3000};
 
     Bridge(ProgramRun &run, BridgeSettings settings, const MakeLink &makeLink,
            QObject *parent = nullptr);
@@ -57,9 +64,11 @@ public:
 private:
     void refresh();
     Snapshot snapshot();
+    bool deviceMayBeOn();
     void receive(Received message);
     void handleQueued();
     void carryOut(const Command &command);
+    static void tell(const QStringList &lines);
 
     ProgramRun &m_run;
     const BridgeSettings m_settings;
@@ -71,6 +80,9 @@ private:
     // it is worked out again when that moment has passed or the text changed.
     std::array<std::optional<QDateTime>, kChannels> m_next;
     std::array<std::optional<QString>, kChannels> m_nextFor;
+    // Since when, on the monotonic clock, a device may have been on without a break.
+    std::optional<qint64> m_mayBeOnSince;
+    RefusalLines m_refusals;
 
     // Filled on the network thread.
     InboundQueue m_queue{kQueued};

@@ -8,6 +8,7 @@
 #include "settingvalues.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace homeassistant {
 namespace {
@@ -30,6 +31,23 @@ bool validPrefix(std::string_view topic)
 {
     return devicesfile::validTopic(topic) && !topic.starts_with('/') && !topic.ends_with('/') &&
            topic.find("//") == std::string_view::npos && !topic.starts_with('$');
+}
+
+// The device library checks the key; an unreadable one here just leaves the default.
+std::chrono::seconds longestConfirmWithin(const std::vector<devicesfile::Section> &sections,
+                                          std::chrono::seconds longest)
+{
+    constexpr long kLongestTaken = 24 * 60 * 60;
+    for (const devicesfile::Section &section : sections) {
+        for (const devicesfile::Setting &setting : section.settings) {
+            long seconds = 0;
+            const char *end = setting.value.data() + setting.value.size();
+            const auto [stop, error] = std::from_chars(setting.value.data(), end, seconds);
+            if (setting.key == "confirm_within" && error == std::errc() && stop == end)
+                longest = std::max(longest, std::chrono::seconds(std::min(seconds, kLongestTaken)));
+        }
+    }
+    return longest;
 }
 
 } // namespace
@@ -58,6 +76,7 @@ FileSettings readFileSettings(const std::string &path, devicesfile::BrokerSettin
         return finish(false);
     }
 
+    result.longestConfirmWithin = longestConfirmWithin(sections, result.longestConfirmWithin);
     const auto section = std::ranges::find(sections, kSection, &devicesfile::Section::name);
     if (section == sections.end()) {
         problems.add(0, "[homeassistant] saknas");

@@ -5,35 +5,21 @@
 #include "instanceid.h"
 #include "link.h"
 #include "pluginloader.h"
+#include "programrun.h"
 #include "switchinglog.h"
 
 #include <QFileInfo>
 
-HomeAssistant::HomeAssistant(std::unique_ptr<homeassistant::Transport> transport,
-                             std::unique_ptr<homeassistant::Bridge> bridge)
-    : m_transport(std::move(transport)), m_bridge(std::move(bridge))
+namespace {
+void tell(const QString &line)
 {
+    qCWarning(lcSwitching).noquote() << line;
 }
 
-HomeAssistant::~HomeAssistant()
+// The devices file as the plugin reads it; none, with the lines told, when it cannot be used.
+std::unique_ptr<homeassistant::Transport> readTransport(const QString &programDir,
+                                                        const QString &devicesFile)
 {
-    m_bridge.reset();
-}
-
-std::unique_ptr<HomeAssistant> startHomeAssistant(ProgramRun &run, RunMode mode,
-                                                  const QString &programDir,
-                                                  std::function<bool()> deviceMayBeOn)
-{
-    const QString devicesFile = devicesFilePath();
-    if (!asksForHomeAssistant(devicesFile))
-        return nullptr;
-    const auto tell = [](const QString &line) { qCWarning(lcSwitching).noquote() << line; };
-
-    const InstanceId instance = instanceId(QFileInfo(devicesFile).absolutePath());
-    if (instance.id.isEmpty()) {
-        tell(instance.problem + QStringLiteral("; inget publiceras"));
-        return nullptr;
-    }
     QString problem;
     const homeassistant::TransportFactory factory =
         loadPlugin(pluginCandidates(programDir), problem);
@@ -55,17 +41,108 @@ std::unique_ptr<HomeAssistant> startHomeAssistant(ProgramRun &run, RunMode mode,
         tell(QStringLiteral("Home Assistant: %1 har fel, så inget publiceras").arg(devicesFile));
         return nullptr;
     }
+    return transport;
+}
 
+bool sameSettings(const homeassistant::Transport &running, const homeassistant::Transport &read)
+{
+    const homeassistant::FileSettings &a = running.settings();
+    const homeassistant::FileSettings &b = read.settings();
+    return a.discoveryPrefix == b.discoveryPrefix && a.baseTopic == b.baseTopic &&
+           a.longestConfirmWithin == b.longestConfirmWithin && running.sameBroker(read);
+}
+} // namespace
+
+HomeAssistant::HomeAssistant(ProgramRun &run, RunMode mode, QString programDir,
+                             std::function<bool()> deviceMayBeOn)
+    : m_run(run), m_mode(mode), m_programDir(std::move(programDir)),
+      m_deviceMayBeOn(std::move(deviceMayBeOn))
+{
+    start();
+    connect(&m_run, &ProgramRun::reloaded, this, &HomeAssistant::reload);
+}
+
+HomeAssistant::~HomeAssistant()
+{
+    stop();
+}
+
+void HomeAssistant::start()
+{
+    const QString devicesFile = devicesFilePath();
+    if (!asksForHomeAssistant(devicesFile))
+        return;
+    const InstanceId instance = instanceId(QFileInfo(devicesFile).absolutePath());
+    if (instance.id.isEmpty()) {
+        tell(instance.problem + QStringLiteral("; inget publiceras"));
+        return;
+    }
+    std::unique_ptr<homeassistant::Transport> transport = readTransport(m_programDir, devicesFile);
+    if (!transport)
+        return;
+
+    const homeassistant::FileSettings &settings = transport->settings();
     homeassistant::BridgeSettings bridgeSettings;
     bridgeSettings.instanceId = instance.id;
     bridgeSettings.discoveryPrefix = QString::fromStdString(settings.discoveryPrefix);
     bridgeSettings.baseTopic = QString::fromStdString(settings.baseTopic);
-    bridgeSettings.mode = mode;
-    bridgeSettings.deviceMayBeOn = std::move(deviceMayBeOn);
+    bridgeSettings.mode = m_mode;
+    bridgeSettings.deviceMayBeOn = m_deviceMayBeOn;
+    bridgeSettings.confirmWithin = settings.longestConfirmWithin;
     homeassistant::Transport &connection = *transport;
-    auto bridge = std::make_unique<homeassistant::Bridge>(
-        run, std::move(bridgeSettings), [&connection](homeassistant::LinkOptions options) {
+    m_bridge = std::make_unique<homeassistant::Bridge>(
+        m_run, std::move(bridgeSettings), [&connection](homeassistant::LinkOptions options) {
             return connection.connect(std::move(options));
         });
-    return std::make_unique<HomeAssistant>(std::move(transport), std::move(bridge));
+    m_transport = std::move(transport);
+}
+
+void HomeAssistant::stop()
+{
+    m_bridge.reset();
+    m_transport.reset();
+}
+
+void HomeAssistant::reload()
+{
+    const QString devicesFile = devicesFilePath();
+    const bool asked = asksForHomeAssistant(devicesFile);
+    if (!asked) {
+        if (isPublishing()) {
+            stop();
+            tell(QStringLiteral("Home Assistant: %1 har inte längre [homeassistant]; inget "
+                                "publiceras")
+                     .arg(devicesFile));
+        }
+        return;
+    }
+    if (isPublishing()) {
+        // Read again without telling: a file that has not changed is no news.
+        QString problem;
+        const homeassistant::TransportFactory factory =
+            loadPlugin(pluginCandidates(m_programDir), problem);
+        std::unique_ptr<homeassistant::Transport> read;
+        try {
+            if (factory)
+                read.reset(factory(devicesFile.toStdString()));
+        } catch (const std::exception &) {
+        }
+        if (read && read->settings().usable && sameSettings(*m_transport, *read))
+            return;
+        stop();
+    }
+    start();
+    if (isPublishing()) {
+        qCInfo(lcSwitching).noquote()
+            << QStringLiteral("Home Assistant: [homeassistant] och [broker] lästes om från %1; "
+                              "publicerar med dem")
+                   .arg(devicesFile);
+    }
+}
+
+std::unique_ptr<HomeAssistant> startHomeAssistant(ProgramRun &run, RunMode mode,
+                                                  const QString &programDir,
+                                                  std::function<bool()> deviceMayBeOn)
+{
+    return std::make_unique<HomeAssistant>(run, mode, programDir, std::move(deviceMayBeOn));
 }

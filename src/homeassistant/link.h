@@ -77,8 +77,10 @@ struct FileSettings
 {
     // Whether publishing can go on: the section and [broker] are without errors.
     bool usable = false;
-    std::string discoveryPrefix;       // "homeassistant" unless set
-    std::string baseTopic;             // empty: not set
+    std::string discoveryPrefix; // "homeassistant" unless set
+    std::string baseTopic;       // empty: not set
+    // The longest confirm_within of the devices, their default when none is longer.
+    std::chrono::seconds longestConfirmWithin{5};
     std::vector<std::string> problems; // "FILE:LINE: text", ready to print
 };
 
@@ -89,6 +91,8 @@ public:
     virtual const FileSettings &settings() const = 0;
     // Starts connecting on a network thread of its own; only when settings() are usable.
     virtual std::unique_ptr<Link> connect(LinkOptions options) = 0;
+    // Whether other, read from the file again, would connect as this one does.
+    virtual bool sameBroker(const Transport &other) const = 0;
 };
 
 // The plugin's one entry point, found by kTransportFactory. May throw std::exception.

@@ -27,6 +27,12 @@ public:
         return makeMosquittoLink(m_broker, std::move(options));
     }
 
+    bool sameBroker(const Transport &other) const override
+    {
+        const auto *read = dynamic_cast<const MosquittoTransport *>(&other);
+        return read && read->m_broker == m_broker;
+    }
+
 private:
     devicesfile::BrokerSettings m_broker;
     FileSettings m_settings;

@@ -16,6 +16,25 @@
 ChannelChanges::ChannelChanges(RunChannels &channels, PlanLog &log, QObject *parent)
     : QObject(parent), m_channels(channels), m_log(log)
 {
+    m_saveWait.setSingleShot(true);
+    m_saveWait.setInterval(1000);
+    connect(&m_saveWait, &QTimer::timeout, this, [this] {
+        if (m_unsaved)
+            save();
+    });
+}
+
+void ChannelChanges::setStore(SettingsStore &store)
+{
+    savePending();
+    m_store = &store;
+}
+
+void ChannelChanges::savePending()
+{
+    m_saveWait.stop();
+    if (m_unsaved)
+        save();
 }
 
 void ChannelChanges::selectDevice(int channel, qsizetype entry)
@@ -94,6 +113,15 @@ bool ChannelChanges::changeDuration(int channel, int seconds, const QString &ori
 void ChannelChanges::saveValue(int channel, QLatin1String key, const QString &text)
 {
     m_store->writeSetting(kChannelSections.at(channel), key, text);
+    m_unsaved = true;
+    if (!m_saveWait.isActive())
+        save();
+}
+
+void ChannelChanges::save()
+{
+    m_unsaved = false;
     if (const std::optional<SaveFailure> failure = m_store->save())
         qCWarning(lcSwitching).noquote() << failure->message;
+    m_saveWait.start();
 }

@@ -3,6 +3,7 @@
 #include <QLatin1String>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QtGlobal>
 
 class PlanLog;
@@ -14,9 +15,10 @@ class SettingsStore;
 // fields take already), told once they settle and saved when the window closes. A change from
 // outside the window, such as a home dashboard, is taken as the window takes what the user
 // types (at most two characters, a number above 59 as "59"; a duration within the slider's
-// range), told at once with where it came from, shown in the window and saved at once, only the
-// value that changed. A value the window would not take is refused with a line and changes
-// nothing.
+// range), told at once with where it came from, shown in the window and saved, only the value
+// that changed: at once, and then at most once a second with the latest values, so that a
+// flood of changes does not write the file hundreds of times. A value the window would not take
+// is refused with a line and changes nothing.
 class ChannelChanges : public QObject
 {
     Q_OBJECT
@@ -25,8 +27,13 @@ class ChannelChanges : public QObject
 public:
     ChannelChanges(RunChannels &channels, PlanLog &log, QObject *parent = nullptr);
 
-    // Where a change from outside is saved: the store the values now come from.
-    void setStore(SettingsStore &store) { m_store = &store; }
+    // Where a change from outside is saved: the store the values now come from. What is still
+    // to be saved goes to the store before.
+    void setStore(SettingsStore &store);
+    // Saves now what a change from outside left to be saved; at the stop.
+    void savePending();
+    // How long after a save the next waits; for tests.
+    void setSaveWait(int milliseconds) { m_saveWait.setInterval(milliseconds); }
 
     // The window's.
     void selectDevice(int channel, qsizetype entry);
@@ -45,8 +52,11 @@ signals:
 
 private:
     void saveValue(int channel, QLatin1String key, const QString &text);
+    void save();
 
     RunChannels &m_channels;
     PlanLog &m_log;
     SettingsStore *m_store = nullptr;
+    QTimer m_saveWait;
+    bool m_unsaved = false;
 };

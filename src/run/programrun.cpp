@@ -62,6 +62,10 @@ std::optional<ProgramRun::StartFailure> ProgramRun::start()
     m_startProblems = listing.problems;
     m_changes.setStore(*m_settings);
 
+    if (const std::optional<QString> line = unreadableAtStart(*m_settings)) {
+        qCWarning(lcSwitching).noquote() << *line;
+        m_startProblems << *line;
+    }
     const auto restored = restoredValues(*m_settings, m_channels.deviceNames());
     for (int index = 0; index < kChannels; ++index) {
         m_channels.restore(index, restored.at(index));
@@ -117,10 +121,12 @@ void ProgramRun::reload()
     std::unique_ptr<SettingsStore> settings = m_openSettings();
     RunReload(m_channels, m_planLog)
         .reload([this] { return m_switching->list(); }, *settings,
-                [this](int channel) { emit valuesChanged(channel); });
+                [this](int channel) { emit valuesChanged(channel); },
+                [this](const QString &line) { emit problemsFound({line}); });
     // Saves go to the store the values now come from.
     m_settings = std::move(settings);
     m_changes.setStore(*m_settings);
+    emit reloaded();
 }
 
 std::optional<SaveFailure> ProgramRun::finish(bool save)
@@ -133,6 +139,8 @@ std::optional<SaveFailure> ProgramRun::finish(bool save)
     // What the switching thread told of its offs is known here before this returns, as it
     // would be had the channels switched on this thread.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    // A change from outside that is still waiting for its save is not lost.
+    m_changes.savePending();
     if (!save)
         return std::nullopt;
     m_channels.writeTo(*m_settings);

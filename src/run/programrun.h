@@ -111,6 +111,8 @@ signals:
     // library call past its bound, and a line when a device may have been left on (see
     // deviceMayBeOn) and when that is over.
     void problemsFound(const QStringList &problems);
+    // After a reload, once the run has taken what it read again.
+    void reloaded();
 
 protected:
     // ticked() wakes this thread every second only once something listens to it.

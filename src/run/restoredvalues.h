@@ -6,8 +6,10 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 
 class SettingsStore;
+struct ChannelPlan;
 
 struct RestoredValues
 {
@@ -21,3 +23,12 @@ struct RestoredValues
 // range.
 std::array<RestoredValues, 2> restoredValues(const SettingsStore &store,
                                              const QStringList &deviceNames);
+
+// A channel's values in force, taken again as entries of deviceNames: what a reload keeps
+// when the file cannot be read.
+RestoredValues keptValues(int channel, const ChannelPlan &plan, const QStringList &deviceNames);
+
+// The line for a start on a file that could not be read; none when it was read. What stands
+// before the fault is restored, as QSettings read it (a file cut off by a crash keeps most of its
+// values), and the rest are the defaults.
+std::optional<QString> unreadableAtStart(const SettingsStore &store);

@@ -8,10 +8,13 @@
 #include "statuslines.h"
 #include "switchinglog.h"
 
+#include <QDir>
+
 RunReload::RunReload(RunChannels &channels, PlanLog &log) : m_channels(channels), m_log(log) {}
 
 void RunReload::reload(const std::function<LibraryListing()> &list, const SettingsStore &store,
-                       const std::function<void(int channel)> &shown)
+                       const std::function<void(int channel)> &shown,
+                       const std::function<void(const QString &line)> &problem)
 {
     // Before the list changes: the entries selected now are entries of the list read before.
     std::array<ChannelPlan, RunChannels::kChannels> before;
@@ -28,8 +31,18 @@ void RunReload::reload(const std::function<LibraryListing()> &list, const Settin
         m_channels.setDevices(listing.devices);
     }
 
-    const auto restored = restoredValues(store, m_channels.deviceNames());
-    qCInfo(lcSwitching).noquote() << RunTexts::settingsReread(store.location());
+    std::array<RestoredValues, RunChannels::kChannels> restored;
+    if (const std::optional<QString> unreadable = store.unreadable(true)) {
+        const QString line =
+            RunTexts::settingsNotReread(QDir::toNativeSeparators(store.location()), *unreadable);
+        qCWarning(lcSwitching).noquote() << line;
+        problem(line);
+        for (int index = 0; index < RunChannels::kChannels; ++index)
+            restored.at(index) = keptValues(index, before.at(index), m_channels.deviceNames());
+    } else {
+        restored = restoredValues(store, m_channels.deviceNames());
+        qCInfo(lcSwitching).noquote() << RunTexts::settingsReread(store.location());
+    }
     for (int index = 0; index < RunChannels::kChannels; ++index) {
         m_channels.restore(index, restored.at(index));
         if (const std::optional<QString> change =

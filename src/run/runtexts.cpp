@@ -27,6 +27,20 @@ QString RunTexts::settingsReread(const QString &path)
     return tr("Inställningarna lästes om från %1; de gäller från nästa tillslag").arg(path);
 }
 
+QString RunTexts::settingsPartlyRead(const QString &path, const QString &reason)
+{
+    return tr("Inställningarna i %1 kunde inte läsas: %2; det som gick att läsa ur den gäller, "
+              "annars standardvärdena")
+        .arg(path, reason);
+}
+
+QString RunTexts::settingsNotReread(const QString &path, const QString &reason)
+{
+    return tr("Inställningarna i %1 kunde inte läsas om: %2; de värden som gällde gäller "
+              "fortfarande")
+        .arg(path, reason);
+}
+
 QString RunTexts::devicesNotReread(const QString &reason)
 {
     return tr("Enheterna kunde inte läsas om: %1").arg(reason);

@@ -21,6 +21,9 @@ public:
     static QString settingsRead(const QString &path);
     static QString settingsReadMissing(const QString &path);
     static QString settingsReread(const QString &path);
+    // reason: why the file cannot be read (SettingsStore::unreadable).
+    static QString settingsPartlyRead(const QString &path, const QString &reason);
+    static QString settingsNotReread(const QString &path, const QString &reason);
     static QString devicesNotReread(const QString &reason);
     // added and removed are devices; either may be empty, not both.
     static QString devicesReread(const QStringList &added, const QStringList &removed);

@@ -125,6 +125,13 @@ void SettingsStore::writeSetting(QLatin1String section, QLatin1String key, const
         m_settings->setValue(settingPath(section, key), text);
 }
 
+std::optional<QString> SettingsStore::unreadable(bool mustExist) const
+{
+    if (m_settings->format() != QSettings::IniFormat)
+        return std::nullopt;
+    return whyUnreadable(location(), m_settings->status(), mustExist);
+}
+
 QString SettingsStore::instanceLockPath() const
 {
     return instanceLockFile(location());

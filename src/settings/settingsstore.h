@@ -35,6 +35,9 @@ public:
     [[nodiscard]] std::optional<SaveFailure> save();
 
     QString location() const { return m_settings->fileName(); }
+    // Why the file could not be read, so that what it gave are the defaults (see
+    // whyUnreadable); none when it was read, or is not a file.
+    std::optional<QString> unreadable(bool mustExist) const;
     // The lock file that keeps a second program off this store while one runs.
     QString instanceLockPath() const;
 

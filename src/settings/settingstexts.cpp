@@ -108,6 +108,41 @@ QString SettingsTexts::unreadableNotKept(const QString &keptCopy, const QString 
         .arg(keptCopy, reason);
 }
 
+QString SettingsTexts::fileMissing()
+{
+    return tr("den finns inte");
+}
+
+QString SettingsTexts::notOpenedForReading()
+{
+    return tr("den går inte att öppna för läsning");
+}
+
+QString SettingsTexts::fileEmpty()
+{
+    return tr("den är tom");
+}
+
+QString SettingsTexts::savedAsUtf16()
+{
+    return tr("den är sparad som UTF-16; den ska vara UTF-8");
+}
+
+QString SettingsTexts::hasNulls()
+{
+    return tr("den är inte UTF-8-text: den har nolltecken (UTF-16 eller inte text)");
+}
+
+QString SettingsTexts::notUtf8()
+{
+    return tr("den är inte UTF-8-text");
+}
+
+QString SettingsTexts::notIni()
+{
+    return tr("den går inte att tolka som en INI-fil");
+}
+
 QString SettingsTexts::notARegularFile()
 {
     return tr("det är ingen vanlig fil");
@@ -179,7 +214,7 @@ QString SettingsTexts::recordTooLarge(qint64 kib)
 
 QString SettingsTexts::recordEmpty()
 {
-    return tr("den är tom");
+    return fileEmpty();
 }
 
 QString SettingsTexts::recordNotValidJson(const QString &error, qint64 offset)

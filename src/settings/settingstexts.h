@@ -35,6 +35,14 @@ public:
     static QString notWritten();
     static QString unreadableNotKept(const QString &keptCopy, const QString &reason);
     static QString notARegularFile();
+    // Why a settings file cannot be read.
+    static QString fileMissing();
+    static QString notOpenedForReading();
+    static QString fileEmpty();
+    static QString savedAsUtf16();
+    static QString hasNulls();
+    static QString notUtf8();
+    static QString notIni();
     static QString folderNotOpened(const QString &folder, const QString &reason);
     static QString folderNotSynced(const QString &folder, const QString &reason);
     static QString fileNotSynced(const QString &reason);

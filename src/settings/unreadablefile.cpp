@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSettings>
+#include <QStringDecoder>
 
 UnreadableFileRewrite::UnreadableFileRewrite(const QString &file, const QByteArray &unreadable)
     : m_file(file), m_unreadable(unreadable)
@@ -47,4 +48,27 @@ std::optional<QString> UnreadableFileRewrite::replaceFile()
         replacement.write(cleanFile.readAll()) >= 0 && replacement.commit())
         return std::nullopt;
     return whyNotWritable(m_file);
+}
+
+std::optional<QString> whyUnreadable(const QString &file, QSettings::Status status, bool mustExist)
+{
+    QFile opened(file);
+    if (!opened.exists())
+        return mustExist ? std::optional(SettingsTexts::fileMissing()) : std::nullopt;
+    if (!opened.open(QIODevice::ReadOnly))
+        return SettingsTexts::notOpenedForReading();
+    const QByteArray bytes = opened.readAll();
+    if (bytes.trimmed().isEmpty())
+        return SettingsTexts::fileEmpty();
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return SettingsTexts::savedAsUtf16();
+    if (bytes.contains('\0'))
+        return SettingsTexts::hasNulls();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(bytes);
+    if (utf8.hasError())
+        return SettingsTexts::notUtf8();
+    if (status == QSettings::FormatError)
+        return SettingsTexts::notIni();
+    return std::nullopt;
 }

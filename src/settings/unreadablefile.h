@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QSettings>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -32,3 +33,9 @@ private:
     std::optional<QTemporaryDir> m_scratch;
     QString m_cleanFile;
 };
+
+// Why a settings file that should hold values gives none that can be trusted: it cannot be
+// opened, it is empty or blank (most likely an edit saved half-way), it is not UTF-8 text (such
+// as UTF-16 from an editor on Windows), or QSettings could not parse it. A missing file is a
+// first start unless mustExist. None when it was read.
+std::optional<QString> whyUnreadable(const QString &file, QSettings::Status status, bool mustExist);

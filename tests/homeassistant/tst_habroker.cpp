@@ -24,6 +24,7 @@ const QString kInstance = QStringLiteral("a1b2c3d4e5f60718");
 const QByteArray kSettings = "[Settings1]\nDevice=Pump\nMinutes=05\nSeconds=2\n"
                              "[Settings2]\nDevice=Fläkt\nMinutes=30\nSeconds=60\n";
 constexpr int kBrokerWaitMs = 15000;
+constexpr std::chrono::milliseconds kConfirmWithin = 5s;
 
 QString base(const QString &instance = kInstance)
 {
@@ -147,6 +148,21 @@ private slots:
         QTRY_COMPARE(m_standIn->payload(base() + "/channel2/duration"), "0");
     }
 
+    // Saves wait while changes come fast, but the stop saves what waits.
+    void aChangeWaitingForItsSaveIsSavedAtTheStop()
+    {
+        ProgramRun &run = started();
+        const auto bridge = makeBridge(run);
+        QTRY_VERIFY(m_standIn->discovery());
+        m_standIn->send(m_standIn->option("channel1_duration", "command_topic"), "30");
+        QTRY_VERIFY(iniBytes().contains("Seconds=30"));
+        m_standIn->send(m_standIn->option("channel1_duration", "command_topic"), "31");
+        QTRY_COMPARE(run.values(0).seconds, 31);
+        QVERIFY(!iniBytes().contains("Seconds=31"));
+        QCOMPARE(run.finish(false), std::nullopt);
+        QVERIFY(iniBytes().contains("Seconds=31"));
+    }
+
     void theSwitchAndTheButtonRunNowAndTheSwitchEnds_data()
     {
         QTest::addColumn<int>("channel");
@@ -249,8 +265,8 @@ private slots:
         QCOMPARE(run.status(0).state, ChannelState::Idle);
     }
 
-    // Each message is either refused with its line or counted among those that came too fast;
-    // the run's thread is never handed more than one batch at a time.
+    // Each message is either refused or counted among those that came too fast. The log holds
+    // one line for the first, and one a minute with the count of the rest.
     void aFloodOfCommandsIsAccountedForAndBounded()
     {
         const LogCapture log;
@@ -260,10 +276,33 @@ private slots:
         constexpr int kFlood = 300;
         for (int i = 0; i < kFlood; ++i)
             m_standIn->send(base() + "/set/flood", "1");
-        QTRY_COMPARE_WITH_TIMEOUT(log.matching("okänt ämne").size() + tooFast(log), kFlood,
-                                  kBrokerWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_standIn->count(base() + "/set/flood"), kFlood, kBrokerWaitMs);
+        QTest::qWait(200);
+        QCOMPARE(log.matching("togs inte emot").size(), 1);
+        QCOMPARE(log.matching("okänt ämne").size(), 1);
+
+        // Each look a minute later: what came since is told as one count.
+        const auto accounted = [&] {
+            m_clock.advance(RefusalLines::kSummaryMs);
+            tickAt(run, 14, 4, 59);
+            QCoreApplication::processEvents();
+            return 1 + counted(log) + tooFastAlone(log);
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(accounted(), kFlood, kBrokerWaitMs);
+        const QStringList counts = log.matching("till togs inte emot under 1 min");
+        QVERIFY(!counts.isEmpty());
+        QVERIFY2(counts.constFirst().contains("; det senaste: Home Assistant: kommandot på \"" +
+                                              base() + "/set/flood\" togs inte emot: okänt ämne"),
+                 qPrintable(counts.constFirst()));
+        QCOMPARE(log.matching("togs inte emot").size(), 1 + counts.size());
         settle(run);
         QCOMPARE(m_devices->calls, QStringList());
+
+        // A minute with none lets the next be told at once again.
+        m_clock.advance(RefusalLines::kSummaryMs);
+        tickAt(run, 14, 4, 59);
+        m_standIn->send(base() + "/set/flood", "2");
+        QTRY_COMPARE(log.matching("okänt ämne").size(), 2);
     }
 
     void theQueueKeepsABatchAndCountsTheRest()
@@ -298,6 +337,8 @@ private slots:
         QTRY_COMPARE(m_standIn->payload(base() + "/channel1/next"), "None");
     }
 
+    // A device that may still be on past its confirm window is a problem; one that confirms
+    // its off within it never is, however often the library says so for a moment.
     void theProblemEntityFollowsWhatItIsTold()
     {
         bool mayBeOn = false;
@@ -306,10 +347,48 @@ private slots:
         QTRY_COMPARE(m_standIn->payload(base() + "/problem"), "OFF");
         mayBeOn = true;
         tickAt(run, 14, 4, 59);
+        QCoreApplication::processEvents();
+        m_clock.advance(kConfirmWithin.count() + Bridge::kAskingSlack.count());
+        tickAt(run, 14, 4, 59);
         QTRY_COMPARE(m_standIn->payload(base() + "/problem"), "ON");
         mayBeOn = false;
         tickAt(run, 14, 5, 0);
         QTRY_COMPARE(m_standIn->payload(base() + "/problem"), "OFF");
+    }
+
+    void anOffConfirmedInTimeIsNoProblem()
+    {
+        bool mayBeOn = false;
+        ProgramRun &run = started();
+        const auto bridge = makeBridge(run, kInstance, [&mayBeOn] { return mayBeOn; });
+        QTRY_COMPARE(m_standIn->payload(base() + "/problem"), "OFF");
+        for (int second = 0; second <= 6; ++second) {
+            // The off unconfirmed for most of the window, as seen at each tick.
+            mayBeOn = second < 5;
+            m_clock.advance(kConfirmWithin.count() / 5);
+            tickAt(run, 14, 5, second);
+            QCoreApplication::processEvents();
+        }
+        // Something later, so that all before it has reached the stand-in.
+        run.setMinuteText(1, "31");
+        tickAt(run, 14, 5, 7);
+        QTRY_COMPARE(m_standIn->payload(base() + "/channel2/minute"), "31");
+        QCOMPARE(payloads(base() + "/problem"), QList<QByteArray>{"OFF"});
+    }
+
+    void anOffTheLibraryRefusedIsAProblemAtOnce()
+    {
+        ProgramRun &run = started();
+        const auto bridge = makeBridge(run, kInstance, [] { return false; });
+        QTRY_COMPARE(m_standIn->payload(base() + "/problem"), "OFF");
+        m_devices->onCall = [this](const QString &call) {
+            if (call.startsWith("off"))
+                m_devices->refusing.insert(7);
+        };
+        for (int second = 0; second <= 3; ++second)
+            tickAt(run, 14, 5, second);
+        QVERIFY(run.status(0).offRefused);
+        QTRY_COMPARE(m_standIn->payload(base() + "/problem"), "ON");
     }
 
     void aRestartedBrokerGetsAvailabilityAndStatesAgain()
@@ -451,6 +530,7 @@ private:
         settings.discoveryPrefix = prefix;
         settings.baseTopic = baseTopic;
         settings.deviceMayBeOn = std::move(deviceMayBeOn);
+        settings.confirmWithin = kConfirmWithin;
         settings.birthDelayLowest = 10ms;
         settings.birthDelayHighest = 50ms;
         settings.timings.firstRetry = 100ms;
@@ -467,10 +547,21 @@ private:
 
     QList<QByteArray> payloads(const QString &topic) const { return m_standIn->payloads(topic); }
 
-    static qsizetype tooFast(const LogCapture &log)
+    // Those told in a count, after the first, whether read and refused or too fast to read.
+    static int counted(const LogCapture &log)
     {
-        qsizetype count = 0;
-        static const QRegularExpression line("(\\d+) meddelanden kom för tätt");
+        return sum(log, QRegularExpression("(\\d+) meddelanden? till togs inte emot under 1 min"));
+    }
+
+    // Those too fast to read, told at once as the first of a minute.
+    static int tooFastAlone(const LogCapture &log)
+    {
+        return sum(log, QRegularExpression("(\\d+) meddelanden kom för tätt och togs inte emot"));
+    }
+
+    static int sum(const LogCapture &log, const QRegularExpression &line)
+    {
+        int count = 0;
         for (const QString &text : log.lines()) {
             if (const QRegularExpressionMatch match = line.match(text); match.hasMatch())
                 count += match.captured(1).toInt();

@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "entities.h"
 #include "homeassistantstandin.h"
+#include "refusallines.h"
 #include "testmain.h"
 
 #include <QJsonArray>
@@ -405,6 +406,33 @@ private slots:
     }
 
     // The link copies no payload over its limit: only its length is told.
+    // As a device that chatters: the first told, the rest of its minute as one count, and a
+    // count still owed told before the next line.
+    void refusalsAreToldOnceAMinute()
+    {
+        RefusalLines lines;
+        constexpr qint64 minute = RefusalLines::kSummaryMs;
+        QCOMPARE(lines.refused("a", 0), QStringList{"a"});
+        QCOMPARE(lines.refused("b", 1), QStringList());
+        QCOMPARE(lines.dropped(40, 2), QStringList());
+        QCOMPARE(lines.refused("c", minute - 1), QStringList());
+        QCOMPARE(lines.due(minute - 1), std::nullopt);
+        QCOMPARE(lines.refused("d", minute),
+                 QStringList({"Home Assistant: 42 meddelanden till togs inte emot under 1 min, 40 "
+                              "av dem kom för tätt; det senaste: c"}));
+        QCOMPARE(lines.due(2 * minute),
+                 "Home Assistant: 1 meddelande till togs inte emot under 1 min; det senaste: d");
+        // A minute with none: the next is told at once.
+        QCOMPARE(lines.due(3 * minute), std::nullopt);
+        QCOMPARE(lines.dropped(5, 3 * minute + 1),
+                 QStringList{"Home Assistant: 5 meddelanden kom för tätt och togs inte emot"});
+        // At the stop, a count is told before its minute is over.
+        QCOMPARE(lines.refused("e", 3 * minute + 2), QStringList());
+        QCOMPARE(lines.owed(),
+                 "Home Assistant: 1 meddelande till togs inte emot under 1 min; det senaste: e");
+        QCOMPARE(lines.owed(), std::nullopt);
+    }
+
     void aLongPayloadIsRefusedByItsLengthAlone()
     {
         Received received = message(kBase + "/set/channel1/minute", {});

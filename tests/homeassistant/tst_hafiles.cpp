@@ -239,6 +239,36 @@ private slots:
             QCOMPARE(broker.port, 1884);
     }
 
+    // The problem entity waits as long as the slowest device is given to confirm an off.
+    void theLongestConfirmWindowIsTheDevicesOwn_data()
+    {
+        QTest::addColumn<QByteArray>("devices");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("none set: the default") << QByteArray("[device Pump]\ntopic = p\n") << 5;
+        QTest::newRow("the longest of them")
+            << QByteArray("[device Pump]\nconfirm_within = 12\n[device Fl\xc3\xa4kt]\n"
+                          "confirm_within = 30\n[device Lampa]\nconfirm_within = 0\n")
+            << 30;
+        QTest::newRow("shorter than the default")
+            << QByteArray("[device P]\nconfirm_within = 2\n") << 5;
+        QTest::newRow("not a number") << QByteArray("[device P]\nconfirm_within = x\n") << 5;
+    }
+
+    void theLongestConfirmWindowIsTheDevicesOwn()
+    {
+        QFETCH(QByteArray, devices);
+        QFETCH(int, seconds);
+        const QTemporaryDir dir;
+        const QString path = dir.filePath("devices.ini");
+        QVERIFY(write(path, "[broker]\nhost = 127.0.0.1\n[homeassistant]\n" + devices));
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0600) == 0);
+        devicesfile::BrokerSettings broker;
+        const homeassistant::FileSettings settings =
+            homeassistant::readFileSettings(path.toStdString(), broker);
+        QVERIFY(settings.usable);
+        QCOMPARE(settings.longestConfirmWithin, std::chrono::seconds(seconds));
+    }
+
     // As the device library: a password in a file others can read is not used at all.
     void aPasswordOthersCanReadIsNotUsed()
     {

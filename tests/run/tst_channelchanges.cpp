@@ -191,12 +191,38 @@ private slots:
         QCOMPARE(iniBytes(), before);
         QVERIFY(changes.changeMinutes(0, "07", "Home Assistant"));
         QVERIFY(changes.changeDuration(1, 9, "Home Assistant"));
-        QCOMPARE(iniBytes(), QByteArray("[Settings1]\nDevice=Pump\nMinutes=07\nSeconds=20\n"
-                                        "[Settings2]\nDevice=Fläkt\nMinutes=30\nSeconds=9\n"));
+        QTRY_COMPARE(iniBytes(), QByteArray("[Settings1]\nDevice=Pump\nMinutes=07\nSeconds=20\n"
+                                            "[Settings2]\nDevice=Fläkt\nMinutes=30\nSeconds=9\n"));
         // What is in force is what was set last, from wherever.
         QCOMPARE(m_channels->values(0).entry, -1);
         QCOMPARE(m_channels->values(0).seconds, 30);
         QCOMPARE(m_channels->values(1).minutes, "31");
+    }
+
+    // A flood of changes from outside: each is in force at once, but the file is written at
+    // most once per wait, with the latest values, and what is still to be written is written
+    // at the stop.
+    void changesFromOutsideAreSavedTogether()
+    {
+        ChannelChanges &changes = restoredFrom("[Settings1]\nDevice=Pump\nSeconds=20\n");
+        changes.setSaveWait(200);
+        QVERIFY(changes.changeDuration(0, 30, "Home Assistant"));
+        QCOMPARE(iniBytes(), QByteArray("[Settings1]\nDevice=Pump\nSeconds=30\n"));
+        for (int i = 0; i < 100; ++i)
+            QVERIFY(changes.changeDuration(0, 40 + i % 2, "Home Assistant"));
+        QVERIFY(changes.changeMinutes(1, "09", "Home Assistant"));
+        QCOMPARE(m_channels->values(0).seconds, 41);
+        QCOMPARE(m_channels->values(1).minutes, "09");
+        QCOMPARE(iniBytes(), QByteArray("[Settings1]\nDevice=Pump\nSeconds=30\n"));
+        const QByteArray latest(
+            "[Settings1]\nDevice=Pump\nSeconds=41\n\n[Settings2]\nMinutes=09\n");
+        QTRY_COMPARE(iniBytes(), latest);
+
+        QVERIFY(changes.changeDuration(0, 50, "Home Assistant"));
+        QCOMPARE(iniBytes(), latest);
+        changes.savePending();
+        QCOMPARE(iniBytes(), QByteArray("[Settings1]\nDevice=Pump\nSeconds=50\n\n"
+                                        "[Settings2]\nMinutes=09\n"));
     }
 
     void aSaveThatFailsIsToldAndTheChangeStays()

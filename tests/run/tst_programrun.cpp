@@ -248,7 +248,7 @@ private slots:
         QVERIFY(run.changeDuration(0, 1, "Home Assistant"));
         QCOMPARE(shown.count(), 2);
         const QByteArray saved("[Settings1]\nDevice=Pump\nMinutes=05\nSeconds=1\n");
-        QCOMPARE(iniBytes(), saved);
+        QTRY_COMPARE(iniBytes(), saved);
         for (int second = 0; second <= 2; ++second)
             tickAt(run, 14, 5, second);
         QCOMPARE(m_devices->calls, QStringList({"on 7", "off 7"}));
@@ -281,7 +281,7 @@ private slots:
         QCOMPARE(iniBytes(), expected);
         QVERIFY(run.changeDuration(1, 33, "Home Assistant"));
         expected.replace("Seconds = \"40\"   ;", "Seconds = 33   ;");
-        QCOMPARE(iniBytes(), expected);
+        QTRY_COMPARE(iniBytes(), expected);
         // The window's save at its close writes the six values: the two the file lacked are
         // added to their sections, the others are there already and stay as they are written.
         QCOMPARE(run.finish(true), std::nullopt);

@@ -29,6 +29,14 @@ private slots:
         QTest::newRow("settings reread")
             << RunTexts::settingsReread("/h/B.ini")
             << "Inställningarna lästes om från /h/B.ini; de gäller från nästa tillslag";
+        QTest::newRow("settings partly read")
+            << RunTexts::settingsPartlyRead("/h/B.ini", "den är inte UTF-8-text")
+            << "Inställningarna i /h/B.ini kunde inte läsas: den är inte UTF-8-text; det som gick "
+               "att läsa ur den gäller, annars standardvärdena";
+        QTest::newRow("settings not reread")
+            << RunTexts::settingsNotReread("/h/B.ini", "den är tom")
+            << "Inställningarna i /h/B.ini kunde inte läsas om: den är tom; de värden som gällde "
+               "gäller fortfarande";
         QTest::newRow("devices not reread") << RunTexts::devicesNotReread("biblioteket svarar inte")
                                             << "Enheterna kunde inte läsas om: biblioteket svarar "
                                                "inte";

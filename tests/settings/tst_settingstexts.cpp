@@ -65,6 +65,17 @@ private slots:
                "disken är full";
         using T = SettingsTexts;
         const QString record = QStringLiteral("/h/.local/state/Brisolva/on.json");
+        QTest::newRow("missing") << T::fileMissing() << "den finns inte";
+        QTest::newRow("not opened")
+            << T::notOpenedForReading() << "den går inte att öppna för läsning";
+        QTest::newRow("empty") << T::fileEmpty() << "den är tom";
+        QTest::newRow("UTF-16") << T::savedAsUtf16()
+                                << "den är sparad som UTF-16; den ska vara UTF-8";
+        QTest::newRow("nulls") << T::hasNulls()
+                               << "den är inte UTF-8-text: den har nolltecken (UTF-16 eller inte "
+                                  "text)";
+        QTest::newRow("not UTF-8") << T::notUtf8() << "den är inte UTF-8-text";
+        QTest::newRow("not INI") << T::notIni() << "den går inte att tolka som en INI-fil";
         QTest::newRow("not a regular file") << T::notARegularFile() << "det är ingen vanlig fil";
         QTest::newRow("folder not opened")
             << T::folderNotOpened("/s", "x") << "mappen /s kan inte öppnas: x";
