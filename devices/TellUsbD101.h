@@ -76,6 +76,13 @@ TELLUSB_EXPORT char *TELLUSB_CALL devTakeProblems(void);
  * the others, every few seconds. */
 TELLUSB_EXPORT int32_t TELLUSB_CALL devMayBeOn(void);
 
+/* The seconds after an ON at which the device switches itself off whatever happens (its own
+ * timer, set with the ON), for a device id listed now; 0 or below when it has no such timer or
+ * the id is unknown. The program warns of a channel whose on-time is longer, since the device
+ * would go off before the count ends. Called once per device at each listing, after devGetName,
+ * from the switching thread like the others. Never blocks. */
+TELLUSB_EXPORT int32_t TELLUSB_CALL devGetFailsafeOff(int32_t id);
+
 #ifdef __cplusplus
 }
 #endif

@@ -44,6 +44,7 @@ struct Device
     std::int32_t id;
     std::string name;
     std::optional<std::size_t> slot; // the MQTT link's device; none: simulated
+    std::int32_t failsafeOff = 0;    // seconds; 0: the device has no timer of its own
 };
 
 // What the devices file said at one reading; none: there is no file.
@@ -170,6 +171,7 @@ private:
                     devices.push_back({configured.id, configured.name, std::nullopt});
                     continue;
                 }
+                const std::int32_t failsafeOff = configured.mqtt->failsafeSeconds.value_or(0);
                 MqttCommand command = *configured.mqtt;
                 command.name = configured.name;
                 std::size_t slot = 0;
@@ -182,7 +184,7 @@ private:
                     addedSlots.emplace(command, slot);
                     added.push_back(std::move(command));
                 }
-                devices.push_back({configured.id, configured.name, slot});
+                devices.push_back({configured.id, configured.name, slot, failsafeOff});
             }
         }
         if (!added.empty() && !connect(reading->broker, std::move(added))) {
@@ -376,4 +378,14 @@ int32_t devMayBeOn(void)
 {
     // Not made yet: nothing has been switched.
     return guarded([] { return int32_t(g_made && g_made->mayBeOn()); }, 0);
+}
+
+int32_t devGetFailsafeOff(int32_t id)
+{
+    return guarded(
+        [id] {
+            const Device *device = library().find(id);
+            return device ? device->failsafeOff : 0;
+        },
+        0);
 }

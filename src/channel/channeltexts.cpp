@@ -80,3 +80,11 @@ QString ChannelTexts::unknownGapCause()
 {
     return tr("datorn sov, programmet var stoppat eller klockan ställdes fram");
 }
+
+QString ChannelTexts::failsafeBeforeEnd(const QString &channel, const QString &name,
+                                        qint32 failsafeSeconds, int seconds)
+{
+    return tr("%1: %2 stänger av sig själv %3 s efter tillslaget (failsafe_off), men tillslaget "
+              "varar %4 s")
+        .arg(channel, name, QString::number(failsafeSeconds), QString::number(seconds));
+}

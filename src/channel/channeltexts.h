@@ -35,4 +35,8 @@ public:
     static QString secondsWithoutTick(qint64 seconds, const QString &from, const QString &to,
                                       const QString &cause);
     static QString unknownGapCause();
+
+    // The device's own timer (failsafe_off) switches it off before the channel's count ends.
+    static QString failsafeBeforeEnd(const QString &channel, const QString &name,
+                                     qint32 failsafeSeconds, int seconds);
 };

@@ -29,7 +29,10 @@ QList<DeviceEntry> DeviceLibrary::readDevices()
     devices.reserve(qMax(count, 0));
     for (qint32 index = 0; index < count; ++index) {
         const qint32 id = library.getDeviceId(index);
-        devices.append({id, takeName(library.getName(id))});
+        DeviceEntry device{id, takeName(library.getName(id))};
+        if (library.getFailsafeOff)
+            device.failsafeOffSeconds = qMax(library.getFailsafeOff(id), 0);
+        devices.append(device);
     }
     return devices;
 }

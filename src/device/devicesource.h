@@ -11,9 +11,9 @@
 class DeviceSource : public Switcher
 {
 public:
-    // Every device in the library's order. Called at start and again at each reload, when a
-    // library may list what its configuration now holds. Throws DeviceError for a list that
-    // cannot be shown.
+    // Every device in the library's order, with its own switch-off timer where the library tells
+    // it. Called at start and again at each reload, when a library may list what its
+    // configuration now holds. Throws DeviceError for a list that cannot be shown.
     virtual QList<DeviceEntry> readDevices() = 0;
     // The problems the library found since it was last asked, for the user to see (a bad line
     // in its configuration, a device that never answered); none from a library that tells none.

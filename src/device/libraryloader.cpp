@@ -72,6 +72,8 @@ void LoadedLibrary::load(const QStringList &candidates)
         reinterpret_cast<decltype(m_functions.takeProblems)>(m_library.resolve("devTakeProblems"));
     m_functions.mayBeOn =
         reinterpret_cast<decltype(m_functions.mayBeOn)>(m_library.resolve("devMayBeOn"));
+    m_functions.getFailsafeOff = reinterpret_cast<decltype(m_functions.getFailsafeOff)>(
+        m_library.resolve("devGetFailsafeOff"));
 }
 
 // The loader's own text for a missing symbol is English, or "Unknown error"; the user is told

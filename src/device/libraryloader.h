@@ -20,6 +20,9 @@ struct DeviceFunctions
     char *(TELLUSB_CALL *takeProblems)() = nullptr;
     // Optional: "int32_t devMayBeOn(void)", nonzero while a device may have been left on.
     int32_t(TELLUSB_CALL *mayBeOn)() = nullptr;
+    // Optional: "int32_t devGetFailsafeOff(int32_t id)", the seconds after which the device
+    // switches itself off; 0 or below for none.
+    int32_t(TELLUSB_CALL *getFailsafeOff)(int32_t) = nullptr;
 };
 
 // Finds, checks and loads the device library, and resolves its functions at once, so that a

@@ -19,12 +19,19 @@ PlanLog::PlanLog(const RunChannels &channels) : m_channels(channels)
 
 PlanLog::~PlanLog() = default;
 
-void PlanLog::tell(int channel) const
+void PlanLog::tell(int channel)
 {
-    const PlanLines lines = planLines(m_channels.plan(channel));
+    const ChannelPlan plan = m_channels.plan(channel);
+    const PlanLines lines = planLines(plan);
     qCInfo(lcSwitching).noquote() << lines.status;
     for (const QString &warning : lines.warnings)
         qCWarning(lcSwitching).noquote() << warning;
+    std::optional<QString> shown = failsafeWarning(plan);
+    if (shown == m_shownWarning.at(channel))
+        return;
+    m_shownWarning.at(channel) = shown;
+    if (shown && m_shown)
+        m_shown(*shown);
 }
 
 void PlanLog::tellSettled(int channel)

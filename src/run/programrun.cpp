@@ -37,6 +37,13 @@ ProgramRun::ProgramRun(const Clock &clock, LoadDevices loadDevices, OpenSettings
       m_planLog(m_channels), m_changes(m_channels, m_planLog)
 {
     connect(&m_changes, &ChannelChanges::valuesChanged, this, &ProgramRun::valuesChanged);
+    // Those of the start are shown with the library's, once the window is up.
+    m_planLog.setShown([this](const QString &warning) {
+        if (m_started)
+            emit problemsFound({warning});
+        else
+            m_startProblems << warning;
+    });
 }
 
 ProgramRun::~ProgramRun()

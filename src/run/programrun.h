@@ -67,7 +67,8 @@ public:
 
     bool isRunning() const { return m_started && !m_finished; }
     const QList<DeviceEntry> &devices() const { return m_channels.devices(); }
-    // What the device library found for the user to see by the time the run started.
+    // What the device library found for the user to see by the time the run started, and the
+    // plan's warnings for the window (see PlanLog).
     const QStringList &startProblems() const { return m_startProblems; }
     const ChannelValues &values(int channel) const { return m_channels.values(channel); }
 
@@ -109,7 +110,7 @@ signals:
     void ticked();
     // Problems the device library found later in the run (see DeviceSource::takeProblems), and a
     // library call past its bound, and a line when a device may have been left on (see
-    // deviceMayBeOn) and when that is over.
+    // deviceMayBeOn) and when that is over, and a plan's warning for the window (see PlanLog).
     void problemsFound(const QStringList &problems);
     // After a reload, once the run has taken what it read again.
     void reloaded();

@@ -45,13 +45,26 @@ PlanLines planLines(const ChannelPlan &plan)
     if (!plan.next) {
         lines.warnings << RunTexts::minuteNeverMatches(plan.channel, quoted(plan.minutes));
     }
+    if (const std::optional<QString> failsafe = failsafeWarning(plan))
+        lines.warnings << *failsafe;
     return lines;
+}
+
+// The device is on for the duration and the second that shows 0.
+std::optional<QString> failsafeWarning(const ChannelPlan &plan)
+{
+    if (!plan.device || plan.device->failsafeOffSeconds <= 0 ||
+        plan.device->failsafeOffSeconds > plan.seconds)
+        return std::nullopt;
+    return ChannelTexts::failsafeBeforeEnd(plan.channel, printableName(plan.device->name),
+                                           plan.device->failsafeOffSeconds, plan.seconds);
 }
 
 std::optional<QString> planChange(const ChannelPlan &before, const ChannelPlan &after)
 {
     QStringList changes;
-    if (before.device != after.device)
+    // The device's timer is no part of what the line shows.
+    if (deviceText(before.device) != deviceText(after.device))
         changes << RunTexts::deviceChange(deviceText(before.device), deviceText(after.device));
     if (before.minutes != after.minutes)
         changes << RunTexts::minuteChange(quoted(before.minutes), quoted(after.minutes));

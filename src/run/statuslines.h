@@ -21,8 +21,8 @@ struct ChannelPlan
 };
 
 // One line that says what the channel will do, and a warning for each setting that keeps it from
-// switching anything: a stored device that the library does not list, a minute text that can
-// never match.
+// switching anything (a stored device that the library does not list, a minute text that can
+// never match), or that keeps the device from staying on for the count.
 struct PlanLines
 {
     QString status;
@@ -30,6 +30,10 @@ struct PlanLines
 };
 
 PlanLines planLines(const ChannelPlan &plan);
+
+// The warning among the plan's that the window shows too: the device switches itself off
+// (failsafe_off) before the channel's count ends. None when it does not.
+std::optional<QString> failsafeWarning(const ChannelPlan &plan);
 
 // What changed between two plans of one channel, as one line; none when nothing did. The next
 // switching follows from the rest and is not compared.

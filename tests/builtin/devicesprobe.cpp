@@ -4,8 +4,9 @@
  * lasts as long as the process, and it tells its problems on that process's standard error.
  *
  * One command a line on standard input, each answered on standard output:
- *   list            the device count, then one "ID<tab>NAME" line per device; each begins a
- *                   listing, as the program's start and reload do
+ *   list            the device count, then one "ID<tab>NAME<tab>FAILSAFE" line per device
+ *                   (FAILSAFE: the seconds of its own switch-off timer, 0 for none); each
+ *                   begins a listing, as the program's start and reload do
  *   on ID, off ID   the library's result and the call's duration in nanoseconds
  */
 #include "deviceerror.h"
@@ -53,7 +54,8 @@ int main(int argc, char **argv)
                 const QList<DeviceEntry> entries = devices->readDevices();
                 std::cout << entries.size() << '\n';
                 for (const DeviceEntry &entry : entries)
-                    std::cout << entry.id << '\t' << entry.name.toStdString() << '\n';
+                    std::cout << entry.id << '\t' << entry.name.toStdString() << '\t'
+                              << entry.failsafeOffSeconds << '\n';
             } catch (const DeviceError &error) {
                 std::fprintf(stderr, "%s\n", error.what());
                 std::cout << "-1\n";

@@ -98,7 +98,8 @@ QList<DeviceEntry> Probe::list()
     const int count = ask("list").toInt();
     for (int i = 0; i < count; ++i) {
         const QList<QByteArray> fields = readLine().split('\t');
-        devices.append({fields.value(0).toInt(), QString::fromUtf8(fields.value(1))});
+        devices.append(
+            {fields.value(0).toInt(), QString::fromUtf8(fields.value(1)), fields.value(2).toInt()});
     }
     return devices;
 }

@@ -198,6 +198,25 @@ private slots:
         probe.finish();
     }
 
+    // What the program warns of when a channel's count is longer.
+    void eachListingTellsTheFailsafeTheFileNowGives()
+    {
+        const QByteArray lampa = "[device Lampa]\npreset = simulated\n";
+        QVERIFY(write(broker() + lampa +
+                      "[device Pump]\npreset = tasmota\ntopic = pump\nfailsafe_off = 10\n"
+                      "[device Kran]\npreset = shelly\ntopic = kran\n"));
+        Probe probe(m_config->path());
+        QCOMPARE(probe.list(),
+                 QList<DeviceEntry>({{1, "Lampa", 0}, {2, "Pump", 10}, {3, "Kran", 0}}));
+
+        QVERIFY(write(broker() + lampa +
+                      "[device Pump]\npreset = tasmota\ntopic = pump\nfailsafe_off = 30\n"
+                      "[device Kran]\npreset = shelly\ntopic = kran\nfailsafe_off = 5\n"));
+        QCOMPARE(probe.list(),
+                 QList<DeviceEntry>({{1, "Lampa", 0}, {2, "Pump", 30}, {3, "Kran", 5}}));
+        probe.finish();
+    }
+
 private:
     QByteArray broker() const { return brokerSection("exit_wait = 2\n"); }
 

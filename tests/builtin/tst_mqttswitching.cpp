@@ -67,9 +67,9 @@ private slots:
         const QList<DeviceEntry> expected{{7, "Akvariepump"},
                                           {1, "Fläkt"},
                                           {2, "Pump"},
-                                          {3, "Värmepump"},
+                                          {3, "Värmepump", 120},
                                           {4, "Växthusbelysning"},
-                                          {5, "Ölkyl"},
+                                          {5, "Ölkyl", 90},
                                           {6, "Lampa på altanen"}};
         QCOMPARE(m_probe->list(), expected);
     }

@@ -57,6 +57,10 @@ private slots:
                                                 ChannelTexts::unknownGapCause())
             << "70 s utan tick, från 2026-12-18 14:04:30 till 2026-12-18 14:05:40 (datorn sov, "
                "programmet var stoppat eller klockan ställdes fram)";
+        QTest::newRow("failsafe before the end")
+            << ChannelTexts::failsafeBeforeEnd("Tillslag 1", "Pump", 10, 20)
+            << "Tillslag 1: Pump stänger av sig själv 10 s efter tillslaget (failsafe_off), men "
+               "tillslaget varar 20 s";
     }
 
     void wording()

@@ -38,6 +38,17 @@ private slots:
                  QStringList({"count", "id 0", "name 7", "id 1", "name 3", "id 2", "name 12"}));
     }
 
+    void tellsEachDevicesOwnSwitchOffTimer()
+    {
+        m_fake.set({{7, "Pump"}, {3, "Fläkt"}, {12, "Lampa"}});
+        m_fake.setFailsafeOff(7, 10);
+        m_fake.setFailsafeOff(3, -5);
+
+        const QList<DeviceEntry> expected{
+            {7, "Pump", 10}, {3, QStringLiteral("Fläkt"), 0}, {12, "Lampa", 0}};
+        QCOMPARE(m_library->readDevices(), expected);
+    }
+
     void keepsIdsAndNamesAsTheyCome_data()
     {
         QTest::addColumn<qint32>("id");
@@ -408,6 +419,29 @@ private slots:
             QFAIL(qPrintable(error.message()));
         }
         QCOMPARE(library->takeProblems(), QStringList());
+    }
+
+    void aLibraryWithoutTimersListsItsDevicesWithNone()
+    {
+        const QString path = QStringLiteral(FAKE_DEVICE_LIBRARY_PLAIN);
+        QLibrary fake(path);
+        using SetDevices = void (*)(qint32, const qint32 *, const char *const *);
+        const auto setDevices = reinterpret_cast<SetDevices>(fake.resolve("fakeSetDevices"));
+        QVERIFY(setDevices);
+        QVERIFY(!fake.resolve("devGetFailsafeOff"));
+        const qint32 ids[] = {7};
+        const char *const names[] = {"Pump"};
+        setDevices(1, ids, names);
+
+        std::optional<DeviceLibrary> library;
+        try {
+            library.emplace(QStringList{path});
+        } catch (const DeviceError &error) {
+            QFAIL(qPrintable(error.message()));
+        }
+        const QList<DeviceEntry> expected{{7, "Pump", 0}};
+        QCOMPARE(library->readDevices(), expected);
+        setDevices(0, nullptr, nullptr);
     }
 
 private:

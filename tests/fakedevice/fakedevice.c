@@ -3,7 +3,8 @@
  * fakeSetDevices() and reads back every call in order with fakeCalls(). A test that starts the
  * program sets BRISOLVA_FAKE_DEVICES ("7=Pump;3=Fläkt") and BRISOLVA_FAKE_LOG (a file that each
  * call is appended to) instead. fakeSetProblems() sets what the optional devTakeProblems() hands
- * over next; built with FAKE_WITHOUT_TAKE_PROBLEMS the library does not export it.
+ * over next, and fakeSetFailsafeOff() what the optional devGetFailsafeOff() says of an id (not
+ * logged as a call); built with FAKE_WITHOUT_TAKE_PROBLEMS the library exports neither.
  *
  * Behaviours of a library that blocks, for a program started by a test: BRISOLVA_FAKE_ON_BLOCK
  * and BRISOLVA_FAKE_OFF_BLOCK ("3:30000") have devTurnOn and devTurnOff for that id return only
@@ -30,6 +31,9 @@ static char *calls;
 static size_t calls_length;
 static int configured;
 static char *problems;
+static int32_t failsafe_count;
+static int32_t failsafe_ids[16];
+static int32_t failsafe_seconds[16];
 
 static void clear_devices(void)
 {
@@ -41,6 +45,7 @@ static void clear_devices(void)
     ids = NULL;
     device_count = 0;
     reported_count = 0;
+    failsafe_count = 0;
 }
 
 static void log_call(const char *format, ...)
@@ -104,6 +109,16 @@ TELLUSB_EXPORT void fakeSetProblems(const char *text)
 {
     free(problems);
     problems = text ? strdup(text) : NULL;
+}
+
+/* For one id at a time, up to 16; fakeSetDevices() clears them. */
+TELLUSB_EXPORT void fakeSetFailsafeOff(int32_t id, int32_t seconds)
+{
+    if (failsafe_count == (int32_t)(sizeof failsafe_ids / sizeof *failsafe_ids))
+        abort();
+    failsafe_ids[failsafe_count] = id;
+    failsafe_seconds[failsafe_count] = seconds;
+    ++failsafe_count;
 }
 
 TELLUSB_EXPORT void fakeClearCalls(void)
@@ -228,5 +243,16 @@ TELLUSB_EXPORT char *devTakeProblems(void)
     char *taken = problems;
     problems = NULL;
     return taken;
+}
+#endif
+
+#ifndef FAKE_WITHOUT_TAKE_PROBLEMS
+int32_t devGetFailsafeOff(int32_t id)
+{
+    for (int32_t i = 0; i < failsafe_count; ++i) {
+        if (failsafe_ids[i] == id)
+            return failsafe_seconds[i];
+    }
+    return 0;
 }
 #endif

@@ -3,7 +3,7 @@
 #include "homeassistant.h"
 #include "logcapture.h"
 #include "runfixture.h"
-#include "standin.h"
+#include "homeassistantstandin.h"
 #include "testbroker.h"
 #include "testmain.h"
 

@@ -94,6 +94,81 @@ private slots:
         QCOMPARE(log.lines().filter(QRegularExpression("^warning: " + kFirst)), warnings);
     }
 
+    void aDeviceThatSwitchesItselfOffBeforeTheEndIsWarnedOf_data()
+    {
+        QTest::addColumn<qint32>("failsafe");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("shorter") << 10 << 20 << true;
+        // On for the count and the second that shows 0.
+        QTest::newRow("as long as the count") << 20 << 20 << true;
+        QTest::newRow("a second longer") << 21 << 20 << false;
+        QTest::newRow("no timer") << 0 << 20 << false;
+        QTest::newRow("a count of 0") << 1 << 0 << false;
+    }
+
+    void aDeviceThatSwitchesItselfOffBeforeTheEndIsWarnedOf()
+    {
+        QFETCH(qint32, failsafe);
+        QFETCH(int, seconds);
+        QFETCH(bool, warned);
+        m_devices->devices = {{7, "Pump", failsafe}, {3, "Fläkt", 0}};
+        writeIni(QStringLiteral("[Settings2]\nDevice=Pump\nMinutes=05\nSeconds=%1\n")
+                     .arg(seconds)
+                     .toUtf8());
+        const LogCapture log;
+        ProgramRun &run = started();
+        const QStringList expected = warned ? QStringList{ChannelTexts::failsafeBeforeEnd(
+                                                  "Tillslag 2", "Pump", failsafe, seconds)}
+                                            : QStringList();
+        QCOMPARE(log.matching("failsafe_off")
+                     .replaceInStrings(QRegularExpression("^warning: "), QString()),
+                 expected);
+        QCOMPARE(log.matching("warning: ").size(), expected.size());
+        QCOMPARE(run.startProblems(), expected);
+    }
+
+    // The log tells it with each plan line; the window once per change of it.
+    void theWindowIsToldOfADeviceThatSwitchesItselfOffOncePerChange()
+    {
+        m_devices->devices = {{7, "Pump", 10}, {3, "Fläkt", 0}};
+        writeIni("[Settings1]\nDevice=Pump\nMinutes=05\nSeconds=20\n");
+        ProgramRun &run = started();
+        QSignalSpy found(&run, &ProgramRun::problemsFound);
+        LogCapture log;
+
+        run.setMinuteText(0, "06");
+        QTRY_COMPARE(log.matching("nästa tillslag").size(), 1);
+        QCOMPARE(log.matching("failsafe_off").size(), 1);
+        QCOMPARE(found.count(), 0);
+
+        log.clear();
+        run.setDuration(0, 9);
+        QTRY_COMPARE(log.matching("nästa tillslag").size(), 1);
+        QCOMPARE(log.matching("failsafe_off").size(), 0);
+        run.setDuration(0, 10);
+        QTRY_COMPARE(found.count(), 1);
+        QCOMPARE(found.at(0).at(0).toStringList(),
+                 QStringList{ChannelTexts::failsafeBeforeEnd("Tillslag 1", "Pump", 10, 10)});
+
+        // The devices file now gives the device more time, the settings a longer count.
+        m_devices->devices = {{7, "Pump", 30}, {3, "Fläkt", 0}};
+        writeIni("[Settings1]\nDevice=Pump\nMinutes=05\nSeconds=40\n");
+        run.reload();
+        QCOMPARE(found.count(), 2);
+        QCOMPARE(found.at(1).at(0).toStringList(),
+                 QStringList{ChannelTexts::failsafeBeforeEnd("Tillslag 1", "Pump", 30, 40)});
+        // Its timer is not shown as a change of device.
+        log.clear();
+        m_devices->devices = {{7, "Pump", 35}, {3, "Fläkt", 0}};
+        run.reload();
+        QCOMPARE(log.matching("→"), QStringList());
+        QCOMPARE(found.count(), 3);
+        run.reload();
+        QCOMPARE(log.matching("failsafe_off").size(), 2);
+        QCOMPARE(found.count(), 3);
+    }
+
     void aSecondRunOnTheSameSettingsIsRefused()
     {
         ProgramRun &first = started();

@@ -49,7 +49,16 @@ public:
     }
 
     QString path(const QString &relative) const { return QDir(m_dir.path()).filePath(relative); }
-    QString iniPath() const { return path("config/Brisolva/Brisolva.ini"); }
+    QString iniPath() const { return folder("config/Brisolva/Brisolva.ini"); }
+    // Runs on the configuration and state folders of an earlier run, as a later start of the
+    // same installation does; the earlier one must outlive this one. The settings and the
+    // devices file written here are then that run's.
+    void useFoldersOf(const BuiltProgram &earlier)
+    {
+        m_folders = earlier.m_folders;
+        m_environment.insert("XDG_CONFIG_HOME", folder("config"));
+        m_environment.insert("XDG_STATE_HOME", folder("state"));
+    }
     QProcessEnvironment &environment() { return m_environment; }
     QProcess &process() { return m_process; }
     qint64 pid() const { return m_process.processId(); }
@@ -63,7 +72,7 @@ public:
     // config/Brisolva/devices.ini, private to the user as a file with a password must be.
     void writeDevicesFile(const QByteArray &content)
     {
-        QFile file(path("config/Brisolva/devices.ini"));
+        QFile file(folder("config/Brisolva/devices.ini"));
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
         QVERIFY(file.write(content) == content.size());
@@ -139,7 +148,10 @@ public:
     }
 
 private:
+    QString folder(const QString &relative) const { return QDir(m_folders).filePath(relative); }
+
     QTemporaryDir m_dir;
+    QString m_folders = m_dir.path(); // where config/ and state/ are
     QProcessEnvironment m_environment;
     QProcess m_process;
     QString m_log;

@@ -35,12 +35,15 @@ public:
         m_calls = reinterpret_cast<Calls>(m_library.resolve("fakeCalls"));
         m_clearCalls = reinterpret_cast<ClearCalls>(m_library.resolve("fakeClearCalls"));
         m_setProblems = reinterpret_cast<SetProblems>(m_library.resolve("fakeSetProblems"));
-        if (!m_setDevices || !m_setReportedCount || !m_calls || !m_clearCalls || !m_setProblems)
+        m_setFailsafeOff =
+            reinterpret_cast<SetFailsafeOff>(m_library.resolve("fakeSetFailsafeOff"));
+        if (!m_setDevices || !m_setReportedCount || !m_calls || !m_clearCalls || !m_setProblems ||
+            !m_setFailsafeOff)
             qFatal("fake device library lacks its control functions");
         set({});
     }
 
-    // Replaces the devices and forgets the calls so far.
+    // Replaces the devices, with no switch-off timers, and forgets the calls so far.
     void set(const QList<Device> &devices)
     {
         QList<qint32> ids;
@@ -66,6 +69,8 @@ public:
         m_setProblems(text.isNull() ? nullptr : text.constData());
     }
     void clearCalls() { m_clearCalls(); }
+    // What the library's devGetFailsafeOff says of id, until the devices are set again.
+    void setFailsafeOff(qint32 id, qint32 seconds) { m_setFailsafeOff(id, seconds); }
 
 private:
     using SetDevices = void (*)(qint32, const qint32 *, const char *const *);
@@ -73,6 +78,7 @@ private:
     using Calls = const char *(*)();
     using ClearCalls = void (*)();
     using SetProblems = void (*)(const char *);
+    using SetFailsafeOff = void (*)(qint32, qint32);
 
     QLibrary m_library;
     SetDevices m_setDevices = nullptr;
@@ -80,4 +86,5 @@ private:
     Calls m_calls = nullptr;
     ClearCalls m_clearCalls = nullptr;
     SetProblems m_setProblems = nullptr;
+    SetFailsafeOff m_setFailsafeOff = nullptr;
 };
