@@ -1,5 +1,7 @@
 #include "brokersection.h"
 
+#include "devicesfiletexts.h"
+
 #include "configpaths.h"
 #include "mqtttext.h"
 #include "privatefile.h"
@@ -37,7 +39,7 @@ std::optional<BrokerSettings> readBroker(const Section *section, const std::stri
     // A number's own message says more than "is empty".
     for (const auto &[key, setting] : values) {
         if (setting->value.empty() && key != "port" && key != "exit_wait")
-            fail(setting->line, std::string(key) + " i [broker] är tom");
+            fail(setting->line, texts::brokerValueEmpty(std::string(key)));
     }
     if (broken)
         return std::nullopt;
@@ -49,17 +51,16 @@ std::optional<BrokerSettings> readBroker(const Section *section, const std::stri
     if (const Setting *clientId = lookUp(values, "client_id")) {
         broker.clientId = clientId->value;
         if (!validUtf8(broker.clientId))
-            fail(clientId->line, "client_id i [broker] är inte giltig UTF-8");
+            fail(clientId->line, texts::clientIdNotUtf8());
     }
     const Setting *password = lookUp(values, "password");
     const Setting *passwordFile = lookUp(values, "password_file");
     if (password && passwordFile) {
-        fail(passwordFile->line,
-             "ange antingen password eller password_file i [broker], inte båda");
+        fail(passwordFile->line, texts::passwordGivenTwice());
     } else if (password || passwordFile) {
         const Setting *given = password ? password : passwordFile;
         if (broker.username.empty())
-            fail(given->line, given->key + " i [broker] kräver username");
+            fail(given->line, texts::needsUsername(given->key));
         if (password) {
             broker.password = password->value;
         } else if (auto read = readPasswordFile(resolvedPath(passwordFile->value, folder),
@@ -73,7 +74,7 @@ std::optional<BrokerSettings> readBroker(const Section *section, const std::stri
     if (const Setting *cafile = lookUp(values, "cafile")) {
         broker.cafile = resolvedPath(cafile->value, folder);
         if (const OpenedFile file = openRegularFile(broker.cafile); !file.stream)
-            fail(cafile->line, "cafile " + broker.cafile + " " + file.failure());
+            fail(cafile->line, texts::cafile(broker.cafile, file.failure()));
     }
     broker.port = broker.cafile.empty() ? kDefaultPort : kDefaultTlsPort;
     if (const Setting *port = lookUp(values, "port")) {
@@ -81,18 +82,14 @@ std::optional<BrokerSettings> readBroker(const Section *section, const std::stri
         if (number && *number >= 1 && *number <= 65535)
             broker.port = *number;
         else
-            fail(port->line,
-                 "port " + quoted(port->value) + " i [broker] är inget portnummer 1-65535");
+            fail(port->line, texts::badPort(quoted(port->value)));
     }
     if (const Setting *exitWait = lookUp(values, "exit_wait")) {
         const auto seconds = parseInteger<int>(exitWait->value);
         if (seconds && *seconds >= 0 && *seconds <= kLongestExitWait) {
             broker.exitWait = std::chrono::seconds(*seconds);
         } else {
-            fail(exitWait->line, "exit_wait " + quoted(exitWait->value) +
-                                     " i [broker] är inget antal sekunder från 0 till " +
-                                     std::to_string(kLongestExitWait) +
-                                     " (tjänsten får 30 s på sig att stanna)");
+            fail(exitWait->line, texts::badExitWait(quoted(exitWait->value), kLongestExitWait));
         }
     }
     return broken ? std::nullopt : std::optional(broker);

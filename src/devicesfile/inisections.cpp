@@ -1,5 +1,6 @@
 #include "inisections.h"
 
+#include "devicesfiletexts.h"
 #include "fileread.h"
 
 #include <ini.h>
@@ -164,8 +165,7 @@ private:
 std::string sizeText(std::size_t bytes)
 {
     constexpr std::size_t kMiB = 1024 * 1024;
-    return bytes % kMiB == 0 ? std::to_string(bytes / kMiB) + " MiB"
-                             : std::to_string(bytes) + " byte";
+    return bytes % kMiB == 0 ? texts::mebibytes(bytes / kMiB) : texts::bytes(bytes);
 }
 
 } // namespace
@@ -179,32 +179,31 @@ bool readSections(std::FILE *file, std::size_t byteLimit, std::vector<Section> &
     const int result = ini_parse_stream(&Pass::read, &pass, &Pass::take, &pass);
     std::vector<Section> found = pass.finish();
     if (pass.error()) {
-        problems.add(0, std::string("kan inte läsas: ") + std::strerror(pass.error()) +
-                            "; inga enheter listas");
+        problems.add(0, texts::nothingListed(texts::cannotRead(std::strerror(pass.error()))));
         return false;
     }
     if (pass.tooLarge()) {
-        problems.add(0, "är större än " + sizeText(byteLimit) + "; inga enheter listas");
+        problems.add(0, texts::fileTooLarge(sizeText(byteLimit)));
         return false;
     }
     if (result == -2) {
-        problems.add(0, "för lite minne för att läsa filen; inga enheter listas");
+        problems.add(0, texts::outOfMemory());
         return false;
     }
     std::vector<int> badLines = pass.badLines();
     if (result > 0 && !std::ranges::binary_search(badLines, result))
         badLines.insert(std::ranges::lower_bound(badLines, result), result);
     for (const int line : badLines)
-        problems.add(line, "raden är varken [avsnitt] eller namn = värde");
+        problems.add(line, texts::notIniLine());
     for (const int line : pass.tooLong())
-        problems.add(line, "raden är längre än " + std::to_string(pass.longest()) + " byte");
+        problems.add(line, texts::lineTooLong(pass.longest()));
     for (const int line : pass.withNul())
-        problems.add(line, "raden innehåller en NUL-byte");
+        problems.add(line, texts::lineWithNul());
     if (badLines.empty() && pass.tooLong().empty() && pass.withNul().empty()) {
         sections = std::move(found);
         return true;
     }
-    problems.add(0, "filen används inte förrän raderna är rättade; inga enheter listas");
+    problems.add(0, texts::linesToMend());
     return false;
 }
 

@@ -1,5 +1,6 @@
 #include "privatefile.h"
 
+#include "devicesfiletexts.h"
 #include "fileread.h"
 
 #include <sys/stat.h>
@@ -32,7 +33,7 @@ std::string shellWord(const std::string &path)
 
 std::string OpenedFile::failure() const
 {
-    return error ? std::string("kan inte läsas: ") + std::strerror(error) : "är ingen vanlig fil";
+    return error ? texts::cannotRead(std::strerror(error)) : texts::notARegularFile();
 }
 
 OpenedFile openRegularFile(const std::string &path)
@@ -67,20 +68,18 @@ std::string readableByOthersText(const std::string &path, mode_t mode)
 {
     char permissions[8];
     std::snprintf(permissions, sizeof permissions, "%04o", unsigned(mode & 07777));
-    return "kan läsas av andra användare (rättigheter " + std::string(permissions) +
-           ") och används därför inte. Gör den privat: chmod 600 " + shellWord(path);
+    return texts::readableByOthers(permissions, shellWord(path));
 }
 
 std::optional<std::string> readPasswordFile(const std::string &path, int line, Problems &problems)
 {
-    const std::string label = "lösenordsfilen " + path + " ";
     const OpenedFile file = openRegularFile(path);
     if (!file.stream) {
-        problems.add(line, label + file.failure());
+        problems.add(line, texts::passwordFile(path, file.failure()));
         return std::nullopt;
     }
     if (readableByOthers(file.mode)) {
-        problems.add(line, label + readableByOthersText(path, file.mode));
+        problems.add(line, texts::passwordFile(path, readableByOthersText(path, file.mode)));
         return std::nullopt;
     }
     char *text = nullptr;
@@ -91,7 +90,7 @@ std::optional<std::string> readPasswordFile(const std::string &path, int line, P
     while (!password.empty() && (password.back() == '\n' || password.back() == '\r'))
         password.pop_back();
     if (password.empty()) {
-        problems.add(line, label + "är tom");
+        problems.add(line, texts::passwordFile(path, texts::isEmpty()));
         return std::nullopt;
     }
     return password;

@@ -1,5 +1,7 @@
 #include "settingvalues.h"
 
+#include "devicesfiletexts.h"
+
 #include "printabletext.h"
 
 #include <algorithm>
@@ -13,13 +15,11 @@ Keyed keyed(const Section &section, std::span<const std::string_view> known, Pro
     for (const Setting &setting : section.settings) {
         const auto key = std::ranges::find(known, std::string_view(setting.key));
         if (key == known.end()) {
-            problems.add(setting.line,
-                         "okänd inställning " + quoted(setting.key) + " i " + section.label());
+            problems.add(setting.line, texts::unknownSetting(quoted(setting.key), section.label()));
             broken = true;
         } else if (const auto [at, fresh] = values.emplace(*key, &setting); !fresh) {
-            problems.add(setting.line, quoted(setting.key) + " står redan på rad " +
-                                           std::to_string(at->second->line) + " i " +
-                                           section.label());
+            problems.add(setting.line, texts::settingTwice(quoted(setting.key), at->second->line,
+                                                           section.label()));
             broken = true;
         }
     }
@@ -34,7 +34,7 @@ const Setting *lookUp(const Keyed &values, std::string_view key)
 
 std::string quoted(std::string_view text)
 {
-    return "\"" + printableText(text) + "\"";
+    return texts::quoted(printableText(text));
 }
 
 } // namespace devicesfile

@@ -1,6 +1,7 @@
 #include "linksession.h"
 
 #include "mqtterrors.h"
+#include "mqtttexts.h"
 
 #include <mosquitto.h>
 
@@ -251,12 +252,11 @@ void BrokerLink::Session::reportProblem(const std::string &text)
         return;
     }
     if (!m_everConnected) {
-        tellProblem(m_label + ": " + text);
+        tellProblem(texts::labelled(m_label, text));
     } else if (m_lostAt && m_clock->now() - *m_lostAt >= m_timings.lossProblemAfter) {
         const auto seconds =
             std::chrono::duration_cast<std::chrono::seconds>(m_timings.lossProblemAfter).count();
-        tellProblem(m_label + ": förbindelsen med " + m_address + " har varit bruten i mer än " +
-                    std::to_string(seconds) + " s; " + text);
+        tellProblem(texts::labelled(m_label, texts::lostFor(m_address, seconds, text)));
     }
 }
 
@@ -272,7 +272,7 @@ void BrokerLink::Session::tellProblem(const std::string &text)
 
 void BrokerLink::Session::log(LineKind kind, const std::string &text)
 {
-    m_lines->add(kind, m_label + ": " + text);
+    m_lines->add(kind, texts::labelled(m_label, text));
 }
 
 void BrokerLink::Session::writeLines()
@@ -290,7 +290,7 @@ template <typename Work> void BrokerLink::Session::guarded(Work &&work) noexcept
     } catch (const std::exception &error) {
         tellFailure(error.what());
     } catch (...) {
-        tellFailure("okänt fel");
+        tellFailure(texts::unknownFailure());
     }
 }
 
@@ -303,8 +303,7 @@ void BrokerLink::Session::tellFailure(const char *what) noexcept
                 return;
             m_lastFailure = what;
         }
-        log(LineKind::Warning, "nätverkstråden hoppade över det den gjorde (" + std::string(what) +
-                                   ") och går vidare");
+        log(LineKind::Warning, texts::workSkipped(what));
     } catch (...) {
         // Not even the line could be made: there is nothing more to do.
     }
@@ -321,12 +320,12 @@ void BrokerLink::Session::onConnect(mosquitto *client, void *self, int result)
         }
         session->m_end.wasConnected = true;
         session->m_lastReport.clear();
-        session->log(LineKind::Info, "ansluten till " + session->m_address);
+        session->log(LineKind::Info, texts::connected(session->m_address));
         session->m_everConnected = true;
         session->m_lostAt.reset();
         if (!session->m_toldProblem.empty()) {
-            session->tellProblem(session->m_label + ": ansluten till " + session->m_address +
-                                 " igen");
+            session->tellProblem(
+                texts::labelled(session->m_label, texts::connectedAgain(session->m_address)));
             session->m_toldProblem.clear();
         }
         session->m_user->connected(client);

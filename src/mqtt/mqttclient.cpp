@@ -1,6 +1,7 @@
 #include "mqttclient.h"
 
 #include "mqtterrors.h"
+#include "mqtttexts.h"
 
 #include <mosquitto.h>
 
@@ -36,7 +37,7 @@ mosquitto *newMqttClient(const BrokerSettings &broker, const std::string &client
 {
     mosquitto *client = mosquitto_new(clientId.c_str(), true, owner);
     if (!client) {
-        problem = "kan inte skapa en klient: " + std::string(std::strerror(errno));
+        problem = texts::cannotMakeClient(std::strerror(errno));
         return nullptr;
     }
     mosquitto_threaded_set(client, false);
@@ -60,8 +61,8 @@ mosquitto *newMqttClient(const BrokerSettings &broker, const std::string &client
                                     will->payload.data(), kWillQos, true);
     }
     if (result != MOSQ_ERR_SUCCESS) {
-        problem = "kan inte ställa in klienten för " + brokerAddress(broker) + ": " +
-                  connectionErrorText(result, errno, keepAliveSeconds);
+        problem = texts::cannotSetUpClient(brokerAddress(broker),
+                                           connectionErrorText(result, errno, keepAliveSeconds));
         mosquitto_destroy(client);
         return nullptr;
     }
@@ -75,18 +76,17 @@ std::string connectionEndText(const ConnectionEnd &end, int result, int error,
     if (!end.refusal.empty())
         reason = end.refusal;
     else if (result == MOSQ_ERR_TLS)
-        reason = "TLS misslyckades: " + (end.libraryError.empty()
-                                             ? connectionErrorText(result, error, keepAliveSeconds)
-                                             : end.libraryError);
+        reason = texts::tlsFailed(end.libraryError.empty()
+                                      ? connectionErrorText(result, error, keepAliveSeconds)
+                                      : end.libraryError);
     else if (!end.dropReason.empty())
         reason = end.dropReason;
     else
         reason = connectionErrorText(result, error, keepAliveSeconds);
     if (reason.ends_with('.'))
         reason.pop_back();
-    return (end.wasConnected ? "förbindelsen med " + address + " bröts: "
-                             : "kan inte ansluta till " + address + ": ") +
-           reason + "; försöker igen";
+    return end.wasConnected ? texts::connectionLost(address, reason)
+                            : texts::cannotConnect(address, reason);
 }
 
 } // namespace mqtt

@@ -1,5 +1,7 @@
 #include "networkwait.h"
 
+#include "mqtttexts.h"
+
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -17,8 +19,7 @@ NetworkWait::NetworkWait()
 {
     const int wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (wake < 0)
-        throw std::runtime_error("kan inte starta nätverkstråden: " +
-                                 std::string(std::strerror(errno)));
+        throw std::runtime_error(texts::cannotStartNetworkThread(std::strerror(errno)));
     m_handles[0] = std::uintptr_t(wake);
 }
 

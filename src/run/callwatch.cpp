@@ -1,6 +1,8 @@
 #include "callwatch.h"
 
+#include "channeltexts.h"
 #include "printablename.h"
+#include "runtexts.h"
 
 namespace {
 qint64 wholeSeconds(std::chrono::steady_clock::duration waited)
@@ -12,13 +14,13 @@ qint64 wholeSeconds(std::chrono::steady_clock::duration waited)
 QString CallWatch::deviceText(const DeviceEntry &device)
 {
     if (device.name.isEmpty())
-        return QStringLiteral("id %1").arg(device.id);
-    return QStringLiteral("%1 (id %2)").arg(printableName(device.name)).arg(device.id);
+        return RunTexts::deviceId(device.id);
+    return ChannelTexts::device(printableName(device.name), device.id);
 }
 
 QString CallWatch::Call::text() const
 {
-    return device ? QStringLiteral("%1 för %2").arg(function, deviceText(*device)) : function;
+    return device ? RunTexts::callFor(function, deviceText(*device)) : function;
 }
 
 CallWatch::CallWatch(Told told, std::chrono::milliseconds bound)

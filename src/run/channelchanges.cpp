@@ -1,10 +1,12 @@
 #include "channelchanges.h"
 
 #include "channelinfo.h"
+#include "channeltexts.h"
 #include "minutefield.h"
 #include "planlog.h"
 #include "printablename.h"
 #include "runchannels.h"
+#include "runtexts.h"
 #include "settingskeys.h"
 #include "settingsstore.h"
 #include "switchinglog.h"
@@ -73,10 +75,8 @@ void ChannelChanges::setDuration(int channel, int seconds)
 bool ChannelChanges::changeMinutes(int channel, const QString &text, const QString &origin)
 {
     if (text.size() > kTypedMinuteLength) {
-        qCWarning(lcSwitching).noquote()
-            << QStringLiteral("%1: minuten %2 från %3 togs inte emot: högst två tecken")
-                   .arg(kChannelInfo.at(channel).caption,
-                        QLatin1Char('"') + printableName(text) + QLatin1Char('"'), origin);
+        qCWarning(lcSwitching).noquote() << RunTexts::minuteRefused(
+            ChannelTexts::caption(channel), RunTexts::quoted(printableName(text)), origin);
         return false;
     }
     const ChannelPlan before = m_channels.plan(channel);
@@ -94,12 +94,8 @@ bool ChannelChanges::changeDuration(int channel, int seconds, const QString &ori
     const ChannelInfo &info = kChannelInfo.at(channel);
     if (seconds < info.lowestDuration || seconds > info.highestDuration) {
         qCWarning(lcSwitching).noquote()
-            << QStringLiteral("%1: %2 s från %3 togs inte emot: tiden ska vara %4 till %5 s")
-                   .arg(info.caption)
-                   .arg(seconds)
-                   .arg(origin)
-                   .arg(info.lowestDuration)
-                   .arg(info.highestDuration);
+            << RunTexts::durationRefused(ChannelTexts::caption(channel), seconds, origin,
+                                         info.lowestDuration, info.highestDuration);
         return false;
     }
     const ChannelPlan before = m_channels.plan(channel);

@@ -1,9 +1,10 @@
 #include "leftontakeover.h"
 
-#include "channelinfo.h"
+#include "channeltexts.h"
 #include "clock.h"
 #include "devicesource.h"
 #include "printablename.h"
+#include "runtexts.h"
 #include "schedule.h"
 #include "switchinglog.h"
 
@@ -30,35 +31,23 @@ OnEntries LeftOnTakeover::takeOver(const OnEntries &left, Schedule &schedule) co
     for (const OnEntry &entry : left) {
         QString line;
         if (entry.kind == OnEntryKind::OffSent) {
-            line = leftOnText(entry) +
-                   QStringLiteral("; avstängningen skickades men kom kanske inte fram; skickas "
-                                  "igen nu");
+            line = RunTexts::leftOnOffResent(leftOnText(entry));
         } else if (entry.kind == OnEntryKind::Ahead) {
             // Killed within the lead: before the switching, or in the moment between it and the
             // record that would have named it. Counting on would tell of a run that may never
             // have been.
-            line = QStringLiteral("%1: %2 skulle slås på %3 av en körning som slutade vid okänd "
-                                  "tid strax före eller efter det%4; slås av nu för säkerhets "
-                                  "skull, räknas inte vidare")
-                       .arg(kChannelInfo.at(entry.channel).caption, deviceText(entry),
-                            timeText(entry.onSinceMs), unlistedText(entry));
+            line = RunTexts::aheadLeftOn(ChannelTexts::caption(entry.channel), deviceText(entry),
+                                         timeText(entry.onSinceMs), unlistedText(entry));
         } else if (entry.onSinceMs > now) {
             // Counted by this clock, the off would come as late as the clock is behind.
-            line = leftOnText(entry) +
-                   QStringLiteral("; den slogs på %1, %2 s efter klockan nu, som kan ha ställts "
-                                  "tillbaka; slås av nu")
-                       .arg(timeText(entry.onSinceMs))
-                       .arg((entry.onSinceMs - now + 500) / 1000);
+            line = RunTexts::leftOnClockSetBack(leftOnText(entry), timeText(entry.onSinceMs),
+                                                (entry.onSinceMs - now + 500) / 1000);
         } else if (entry.offDueMs <= now) {
-            line = leftOnText(entry) +
-                   QStringLiteral("; avstängningen skulle ha kommit %1, för %2 s sedan; slås av nu")
-                       .arg(timeText(entry.offDueMs))
-                       .arg((now - entry.offDueMs) / 1000);
+            line = RunTexts::leftOnOffOverdue(leftOnText(entry), timeText(entry.offDueMs),
+                                              (now - entry.offDueMs) / 1000);
         } else {
-            qCWarning(lcSwitching).noquote()
-                << leftOnText(entry) + QStringLiteral("; räknar vidare till %1, %2 s kvar")
-                                           .arg(timeText(entry.offDueMs))
-                                           .arg((entry.offDueMs - now + 999) / 1000);
+            qCWarning(lcSwitching).noquote() << RunTexts::leftOnCountsOn(
+                leftOnText(entry), timeText(entry.offDueMs), (entry.offDueMs - now + 999) / 1000);
             schedule.channel(entry.channel)
                 .resumeCount(entry.deviceId, entry.deviceName, entry.onSinceMs,
                              entry.offDueMs / 1000);
@@ -72,23 +61,20 @@ OnEntries LeftOnTakeover::takeOver(const OnEntries &left, Schedule &schedule) co
 
 QString LeftOnTakeover::deviceText(const OnEntry &entry) const
 {
-    return QStringLiteral("%1 (id %2)").arg(printableName(entry.deviceName)).arg(entry.deviceId);
+    return ChannelTexts::device(printableName(entry.deviceName), entry.deviceId);
 }
 
 QString LeftOnTakeover::unlistedText(const OnEntry &entry) const
 {
     const bool listed = std::any_of(m_listed.cbegin(), m_listed.cend(),
                                     [&](const DeviceEntry &d) { return d.id == entry.deviceId; });
-    return listed ? QString()
-                  : QStringLiteral(" (enhetsbiblioteket listar den inte längre; avstängningen går "
-                                   "till id %1)")
-                        .arg(entry.deviceId);
+    return listed ? QString() : RunTexts::unlisted(entry.deviceId);
 }
 
 QString LeftOnTakeover::leftOnText(const OnEntry &entry) const
 {
-    return QStringLiteral("%1: %2 kan ha lämnats på av en körning som slutade vid okänd tid%3")
-        .arg(kChannelInfo.at(entry.channel).caption, deviceText(entry), unlistedText(entry));
+    return RunTexts::leftOn(ChannelTexts::caption(entry.channel), deviceText(entry),
+                            unlistedText(entry));
 }
 
 QString LeftOnTakeover::timeText(qint64 ms) const
@@ -100,9 +86,7 @@ void LeftOnTakeover::switchOffNow(const OnEntry &entry, const QString &line) con
 {
     qCWarning(lcSwitching).noquote() << line;
     if (!m_source.turnOff(entry.deviceId)) {
-        qCWarning(lcSwitching).noquote()
-            << kChannelInfo.at(entry.channel).caption +
-                   QStringLiteral(": enhetsbiblioteket svarade fel på devTurnOff för ") +
-                   deviceText(entry) + QStringLiteral("; enheten kan vara på");
+        qCWarning(lcSwitching).noquote() << ChannelTexts::turnOffRefused(
+            ChannelTexts::caption(entry.channel), deviceText(entry));
     }
 }

@@ -1,6 +1,7 @@
 #include "planlog.h"
 
 #include "runchannels.h"
+#include "runtexts.h"
 #include "statuslines.h"
 #include "switchinglog.h"
 
@@ -41,7 +42,7 @@ void PlanLog::tellSettled(int channel)
 void PlanLog::tellChange(int channel, const ChannelPlan &before, const QString &origin)
 {
     if (const std::optional<QString> change = planChange(before, m_channels.plan(channel)))
-        qCInfo(lcSwitching).noquote() << *change + QStringLiteral(", från ") + origin;
+        qCInfo(lcSwitching).noquote() << RunTexts::changeFrom(*change, origin);
     tellSettled(channel);
 }
 

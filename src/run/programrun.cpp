@@ -5,6 +5,7 @@
 #include "printablename.h"
 #include "restoredvalues.h"
 #include "runreload.h"
+#include "runtexts.h"
 #include "startupmessages.h"
 #include "switchinglog.h"
 
@@ -19,10 +20,9 @@ void tellSettingsFile(const QString &location)
 {
     const bool missing = location.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive) &&
                          !QFileInfo::exists(location);
-    qCInfo(lcSwitching).noquote()
-        << QStringLiteral("Inställningarna läses från ") + printableName(location) +
-               (missing ? QStringLiteral(", som inte finns än; standardvärdena gäller")
-                        : QString());
+    const QString shown = printableName(location);
+    qCInfo(lcSwitching).noquote() << (missing ? RunTexts::settingsReadMissing(shown)
+                                              : RunTexts::settingsRead(shown));
 }
 } // namespace
 
@@ -111,27 +111,11 @@ void ProgramRun::startSwitching()
             [this] { m_callOverdue = false; });
 }
 
-// The log has the details; the window is told once per change, as problems are.
 void ProgramRun::tellMayBeOn()
 {
     const bool refused = std::any_of(m_status.cbegin(), m_status.cend(),
                                      [](const ChannelStatus &s) { return s.offRefused; });
-    QStringList lines;
-    if (refused && !m_toldOffRefused) {
-        lines << QStringLiteral(
-            "En enhet kan fortfarande vara på: enhetsbiblioteket svarade fel på "
-            "avstängningen (se loggen)");
-    }
-    if (m_libraryMayBeOn && !m_toldLibraryMayBeOn) {
-        lines << QStringLiteral("En enhet kan fortfarande vara på: avstängningen har inte nått "
-                                "fram eller inte bekräftats (se loggen)");
-    }
-    if (!refused && !m_libraryMayBeOn && (m_toldOffRefused || m_toldLibraryMayBeOn)) {
-        lines << QStringLiteral(
-            "Avstängningarna har nu nått fram: ingen enhet kan längre ha lämnats på");
-    }
-    m_toldOffRefused = refused;
-    m_toldLibraryMayBeOn = m_libraryMayBeOn;
+    const QStringList lines = m_mayBeOnNotice.update(refused, m_libraryMayBeOn);
     if (!lines.isEmpty())
         emit problemsFound(lines);
 }
@@ -184,14 +168,9 @@ void ProgramRun::tellLeftHeld(const CallWatch::Overdue &held) const
         if (status.deviceOn)
             add(*status.deviceOn);
     }
-    qCWarning(lcSwitching).noquote()
-        << QStringLiteral("slutar utan att vänta på enhetsbiblioteket, som inte har svarat på %1 "
-                          "på %2 s; %3")
-               .arg(held.call.text())
-               .arg(held.seconds)
-               .arg(mayBeOn.isEmpty() ? QStringLiteral("ingen enhet som Brisolva slog på var på")
-                                      : QStringLiteral("kan fortfarande vara på: ") +
-                                            mayBeOn.join(QStringLiteral(", ")));
+    qCWarning(lcSwitching).noquote() << RunTexts::stopWithoutLibrary(
+        held.call.text(), held.seconds,
+        mayBeOn.isEmpty() ? RunTexts::noDeviceWasOn() : RunTexts::stillMayBeOn(mayBeOn));
 }
 
 bool ProgramRun::changeMinutes(int channel, const QString &text, const QString &origin)
@@ -210,13 +189,13 @@ bool ProgramRun::changeDuration(int channel, int seconds, const QString &origin)
 void ProgramRun::runNow(int channel, const QString &origin)
 {
     if (isRunning())
-        m_switching->runNow(channel, QStringLiteral("på begäran från %1").arg(origin));
+        m_switching->runNow(channel, RunTexts::onRequestFrom(origin));
 }
 
 void ProgramRun::endNow(int channel, const QString &origin)
 {
     if (isRunning())
-        m_switching->endNow(channel, QStringLiteral("på begäran från %1").arg(origin));
+        m_switching->endNow(channel, RunTexts::onRequestFrom(origin));
 }
 
 void ProgramRun::connectNotify(const QMetaMethod &signal)

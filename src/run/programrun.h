@@ -4,6 +4,7 @@
 #include "channelstatus.h"
 #include "channelvalues.h"
 #include "deviceentry.h"
+#include "maybeonnotice.h"
 #include "onrecord.h"
 #include "planlog.h"
 #include "runchannels.h"
@@ -139,9 +140,7 @@ private:
     QStringList m_startProblems;
     bool m_libraryMayBeOn = false;
     bool m_callOverdue = false;
-    // What the front end was last told of a device that may be on.
-    bool m_toldOffRefused = false;
-    bool m_toldLibraryMayBeOn = false;
+    MayBeOnNotice m_mayBeOnNotice;
     bool m_beatWanted = false;
     std::array<ChannelStatus, kChannels> m_status;
     bool m_started = false;

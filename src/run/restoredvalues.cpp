@@ -3,6 +3,7 @@
 #include "channelinfo.h"
 #include "channelsettings.h"
 #include "restoredchannel.h"
+#include "runtexts.h"
 #include "settingsstore.h"
 #include "statuslines.h"
 
@@ -38,7 +39,5 @@ std::optional<QString> unreadableAtStart(const SettingsStore &store)
     const std::optional<QString> reason = store.unreadable(false);
     if (!reason)
         return std::nullopt;
-    return QStringLiteral("Inställningarna i %1 kunde inte läsas: %2; det som gick att läsa ur "
-                          "den gäller, annars standardvärdena")
-        .arg(QDir::toNativeSeparators(store.location()), *reason);
+    return RunTexts::settingsPartlyRead(QDir::toNativeSeparators(store.location()), *reason);
 }

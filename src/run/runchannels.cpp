@@ -1,7 +1,7 @@
 #include "runchannels.h"
 
-#include "channelinfo.h"
 #include "channelsettings.h"
+#include "channeltexts.h"
 #include "clock.h"
 #include "nextswitching.h"
 #include "restoredvalues.h"
@@ -41,7 +41,7 @@ ChannelPlan RunChannels::plan(int channel) const
 {
     const Held &run = m_channels.at(channel);
     ChannelPlan plan;
-    plan.channel = kChannelInfo.at(channel).caption;
+    plan.channel = ChannelTexts::caption(channel);
     if (run.values.entry >= 0)
         plan.device = m_devices.at(run.values.entry);
     else if (!run.deviceChanged)

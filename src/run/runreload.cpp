@@ -3,6 +3,7 @@
 #include "planlog.h"
 #include "restoredvalues.h"
 #include "runchannels.h"
+#include "runtexts.h"
 #include "settingsstore.h"
 #include "statuslines.h"
 #include "switchinglog.h"
@@ -22,8 +23,7 @@ void RunReload::reload(const std::function<LibraryListing()> &list, const Settin
     const LibraryListing listing = list();
     if (listing.failure) {
         // The list read at start stays; the channels go on with it.
-        qCWarning(lcSwitching).noquote()
-            << QStringLiteral("Enheterna kunde inte läsas om: %1").arg(*listing.failure);
+        qCWarning(lcSwitching).noquote() << RunTexts::devicesNotReread(*listing.failure);
     } else {
         if (const std::optional<QString> change =
                 deviceListChange(m_channels.devices(), listing.devices))
@@ -33,18 +33,15 @@ void RunReload::reload(const std::function<LibraryListing()> &list, const Settin
 
     std::array<RestoredValues, RunChannels::kChannels> restored;
     if (const std::optional<QString> unreadable = store.unreadable(true)) {
-        const QString line = QStringLiteral("Inställningarna i %1 kunde inte läsas om: %2; de "
-                                            "värden som gällde gäller fortfarande")
-                                 .arg(QDir::toNativeSeparators(store.location()), *unreadable);
+        const QString line =
+            RunTexts::settingsNotReread(QDir::toNativeSeparators(store.location()), *unreadable);
         qCWarning(lcSwitching).noquote() << line;
         problem(line);
         for (int index = 0; index < RunChannels::kChannels; ++index)
             restored.at(index) = keptValues(index, before.at(index), m_channels.deviceNames());
     } else {
         restored = restoredValues(store, m_channels.deviceNames());
-        qCInfo(lcSwitching).noquote()
-            << QStringLiteral("Inställningarna lästes om från %1; de gäller från nästa tillslag")
-                   .arg(store.location());
+        qCInfo(lcSwitching).noquote() << RunTexts::settingsReread(store.location());
     }
     for (int index = 0; index < RunChannels::kChannels; ++index) {
         m_channels.restore(index, restored.at(index));

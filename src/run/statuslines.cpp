@@ -2,24 +2,25 @@
 
 #include "channeltexts.h"
 #include "printablename.h"
+#include "runtexts.h"
 
 namespace {
 QString deviceText(const std::optional<DeviceEntry> &device)
 {
-    return device ? QStringLiteral("%1 (id %2)").arg(printableName(device->name)).arg(device->id)
-                  : QStringLiteral("ingen enhet");
+    return device ? ChannelTexts::device(printableName(device->name), device->id)
+                  : RunTexts::noDevice();
 }
 
 QString quoted(const QString &text)
 {
-    return QLatin1Char('"') + printableName(text) + QLatin1Char('"');
+    return RunTexts::quoted(printableName(text));
 }
 
 QStringList entryTexts(const QList<DeviceEntry> &devices)
 {
     QStringList texts;
     for (const DeviceEntry &device : devices)
-        texts << QStringLiteral("%1 (id %2)").arg(printableName(device.name)).arg(device.id);
+        texts << ChannelTexts::device(printableName(device.name), device.id);
     return texts;
 }
 
@@ -35,21 +36,14 @@ QStringList missingFrom(QStringList texts, const QStringList &other)
 PlanLines planLines(const ChannelPlan &plan)
 {
     PlanLines lines;
-    lines.status = QStringLiteral("%1: %2, minut %3, %4 s; nästa tillslag %5")
-                       .arg(plan.channel, deviceText(plan.device), quoted(plan.minutes))
-                       .arg(plan.seconds)
-                       .arg(plan.next ? plan.next->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                                      : QStringLiteral("aldrig"));
+    lines.status = RunTexts::plan(
+        plan.channel, deviceText(plan.device), quoted(plan.minutes), plan.seconds,
+        plan.next ? plan.next->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : RunTexts::never());
     if (!plan.device && !plan.storedDevice.isEmpty()) {
-        lines.warnings << QStringLiteral("%1: den sparade enheten %2 finns inte bland "
-                                         "enhetsbibliotekets enheter, så tillslaget slår inte på "
-                                         "någon enhet")
-                              .arg(plan.channel, quoted(plan.storedDevice));
+        lines.warnings << RunTexts::storedDeviceMissing(plan.channel, quoted(plan.storedDevice));
     }
     if (!plan.next) {
-        lines.warnings << QStringLiteral("%1: minuten %2 slår aldrig till; den ska vara två "
-                                         "siffror, 00 till 59")
-                              .arg(plan.channel, quoted(plan.minutes));
+        lines.warnings << RunTexts::minuteNeverMatches(plan.channel, quoted(plan.minutes));
     }
     if (const std::optional<QString> failsafe = failsafeWarning(plan))
         lines.warnings << *failsafe;
@@ -71,16 +65,14 @@ std::optional<QString> planChange(const ChannelPlan &before, const ChannelPlan &
     QStringList changes;
     // The device's timer is no part of what the line shows.
     if (deviceText(before.device) != deviceText(after.device))
-        changes << QStringLiteral("enhet %1 → %2")
-                       .arg(deviceText(before.device), deviceText(after.device));
+        changes << RunTexts::deviceChange(deviceText(before.device), deviceText(after.device));
     if (before.minutes != after.minutes)
-        changes
-            << QStringLiteral("minut %1 → %2").arg(quoted(before.minutes), quoted(after.minutes));
+        changes << RunTexts::minuteChange(quoted(before.minutes), quoted(after.minutes));
     if (before.seconds != after.seconds)
-        changes << QStringLiteral("%1 s → %2 s").arg(before.seconds).arg(after.seconds);
+        changes << RunTexts::durationChange(before.seconds, after.seconds);
     if (changes.isEmpty())
         return std::nullopt;
-    return after.channel + QStringLiteral(": ") + changes.join(QStringLiteral(", "));
+    return RunTexts::planChanged(after.channel, changes);
 }
 
 std::optional<QString> deviceListChange(const QList<DeviceEntry> &before,
@@ -90,12 +82,7 @@ std::optional<QString> deviceListChange(const QList<DeviceEntry> &before,
     const QStringList is = entryTexts(after);
     const QStringList added = missingFrom(is, was);
     const QStringList removed = missingFrom(was, is);
-    QStringList parts;
-    if (!added.isEmpty())
-        parts << QStringLiteral("nya: ") + added.join(QStringLiteral(", "));
-    if (!removed.isEmpty())
-        parts << QStringLiteral("borta: ") + removed.join(QStringLiteral(", "));
-    if (parts.isEmpty())
+    if (added.isEmpty() && removed.isEmpty())
         return std::nullopt;
-    return QStringLiteral("Enheterna lästes om; ") + parts.join(QStringLiteral("; "));
+    return RunTexts::devicesReread(added, removed);
 }

@@ -1,8 +1,9 @@
 #include "switchingside.h"
 
-#include "channelinfo.h"
+#include "channeltexts.h"
 #include "devicesource.h"
 #include "leftontakeover.h"
+#include "runtexts.h"
 #include "switchinglog.h"
 
 SwitchingSide::SwitchingSide(const Clock &clock, SwitchingLibrary::Load load, CallWatch &watch,
@@ -69,15 +70,11 @@ void SwitchingSide::runNow(int index, const QString &why)
     Channel &channel = m_schedule->channel(index);
     if (channel.state() != ChannelState::Idle)
         return;
-    qCInfo(lcSwitching).noquote()
-        << QStringLiteral("%1: slås på nu, %2").arg(kChannelInfo.at(index).caption, why);
+    qCInfo(lcSwitching).noquote() << RunTexts::switchingOnNow(ChannelTexts::caption(index), why);
     if (!m_record->aheadOfRunNow(index, *m_schedule)) {
         if (!m_toldRecordLate) {
             m_toldRecordLate = true;
-            qCWarning(lcSwitching).noquote()
-                << kChannelInfo.at(index).caption +
-                       QStringLiteral(": tillståndsfilen hann inte skrivas före tillslaget; "
-                                      "slås på ändå");
+            qCWarning(lcSwitching).noquote() << RunTexts::recordLate(ChannelTexts::caption(index));
         }
     } else {
         m_toldRecordLate = false;

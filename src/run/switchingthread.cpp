@@ -1,6 +1,7 @@
 #include "switchingthread.h"
 
 #include "logwriter.h"
+#include "runtexts.h"
 #include "switchinglog.h"
 #include "switchingside.h"
 
@@ -29,17 +30,12 @@ SwitchingThread::SwitchingThread(const Clock &clock, LoadDevices loadDevices, QS
     told.library.mayBeOnChanged = [this](bool mayBeOn) { emit libraryMayBeOnChanged(mayBeOn); };
     CallWatch::Told watchTold;
     watchTold.overdue = [this](const CallWatch::Call &call, qint64 seconds) {
-        const QString line = QStringLiteral("enhetsbiblioteket har inte svarat på %1 på %2 s")
-                                 .arg(call.text())
-                                 .arg(seconds);
+        const QString line = RunTexts::callOverdue(call.text(), seconds);
         qCWarning(lcSwitching).noquote() << line;
         emit libraryCallOverdue(line);
     };
     watchTold.answered = [this](const CallWatch::Call &call, qint64 seconds) {
-        qCInfo(lcSwitching).noquote()
-            << QStringLiteral("enhetsbiblioteket svarade på %1 efter %2 s")
-                   .arg(call.text())
-                   .arg(seconds);
+        qCInfo(lcSwitching).noquote() << RunTexts::callAnswered(call.text(), seconds);
         emit libraryCallAnswered();
     };
     m_watch = std::make_unique<CallWatch>(std::move(watchTold));
@@ -106,11 +102,7 @@ SwitchingThread::Listing SwitchingThread::list()
 {
     auto listing = std::make_shared<Listing>();
     if (!callWithin([this, listing] { *listing = m_side->list(); })) {
-        return {{},
-                QStringLiteral("enhetsbiblioteket har inte svarat på %1 på %2 s")
-                    .arg(m_heldBy->call.text())
-                    .arg(m_heldBy->seconds),
-                {}};
+        return {{}, RunTexts::callOverdue(m_heldBy->call.text(), m_heldBy->seconds), {}};
     }
     return *listing;
 }

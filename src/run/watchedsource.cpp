@@ -1,6 +1,7 @@
 #include "watchedsource.h"
 
 #include "clock.h"
+#include "runtexts.h"
 
 #include <QScopeGuard>
 
@@ -36,7 +37,7 @@ CallWatch::Call WatchedSource::switching(const char *function, qint32 id) const
 
 QList<DeviceEntry> WatchedSource::readDevices()
 {
-    return watched({QStringLiteral("listningen av enheterna"), std::nullopt},
+    return watched({RunTexts::listingCall(), std::nullopt},
                    [this] { return m_source.readDevices(); });
 }
 
@@ -66,7 +67,5 @@ std::optional<QString> WatchedSource::heldTicks(qint64 fromSecond, qint64 toSeco
 {
     if (!m_slow || m_slow->fromMs >= toSecond * 1000 || m_slow->toMs <= fromSecond * 1000)
         return std::nullopt;
-    return QStringLiteral("enhetsbiblioteket svarade inte på %1 på %2 s")
-        .arg(m_slow->text)
-        .arg(m_slow->seconds);
+    return RunTexts::callHeldTicks(m_slow->text, m_slow->seconds);
 }

@@ -4,6 +4,7 @@
 #include "recordfile.h"
 #include "settingskeys.h"
 #include "settingslocation.h"
+#include "settingstexts.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -16,7 +17,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
-
 
 #include <algorithm>
 #ifdef Q_OS_WIN
@@ -93,30 +93,31 @@ Decoded failed(const QString &problem)
 
 Decoded decodeEntry(const QJsonValue &value, int number, OnEntry &entry)
 {
-    const QString where = QStringLiteral("post %1: ").arg(number);
+    const auto inEntry = [number](const QString &problem) {
+        return failed(SettingsTexts::recordEntry(number, problem));
+    };
     if (!value.isObject())
-        return failed(where + QStringLiteral("är inget JSON-objekt"));
+        return inEntry(SettingsTexts::entryNotAnObject());
     const QJsonObject object = value.toObject();
     const auto whole = [&](QLatin1String key) { return wholeNumber(object.value(key)); };
     const auto notWhole = [&](QLatin1String key) {
-        return failed(where + QStringLiteral("\"%1\" saknas eller är inget heltal").arg(key));
+        return inEntry(SettingsTexts::notAWholeNumber(key));
     };
 
     const auto channel = whole(kChannelKey);
     if (!channel)
         return notWhole(kChannelKey);
     if (*channel < 0 || *channel >= kChannels)
-        return failed(where + QStringLiteral("kanal %1 finns inte (0 eller 1)").arg(*channel));
+        return inEntry(SettingsTexts::noSuchChannel(*channel));
     const auto deviceId = whole(kDeviceIdKey);
     if (!deviceId)
         return notWhole(kDeviceIdKey);
     if (*deviceId < std::numeric_limits<qint32>::min() ||
         *deviceId > std::numeric_limits<qint32>::max())
-        return failed(where + QStringLiteral("enhets-id %1 ryms inte i 32 bitar").arg(*deviceId));
+        return inEntry(SettingsTexts::idBeyond32Bits(*deviceId));
     const QJsonValue name = object.value(kDeviceNameKey);
     if (!name.isString())
-        return failed(where +
-                      QStringLiteral("\"%1\" saknas eller är ingen text").arg(kDeviceNameKey));
+        return inEntry(SettingsTexts::notAText(kDeviceNameKey));
     std::optional<qint64> times[2];
     const QLatin1String timeKeys[2] = {kOnSinceKey, kOffDueKey};
     for (int i = 0; i < 2; ++i) {
@@ -124,8 +125,7 @@ Decoded decodeEntry(const QJsonValue &value, int number, OnEntry &entry)
         if (!times[i])
             return notWhole(timeKeys[i]);
         if (*times[i] < 0 || *times[i] > kLatestTime)
-            return failed(where +
-                          QStringLiteral("\"%1\" ligger utanför 0 till 2^53 ms").arg(timeKeys[i]));
+            return inEntry(SettingsTexts::timeOutOfRange(timeKeys[i]));
     }
 
     OnEntryKind kind = OnEntryKind::On;
@@ -135,23 +135,16 @@ Decoded decodeEntry(const QJsonValue &value, int number, OnEntry &entry)
         else if (kindValue == QJsonValue(kOffSentKind))
             kind = OnEntryKind::OffSent;
         else
-            return failed(where + QStringLiteral("\"%1\" är varken \"%2\" eller \"%3\"")
-                                      .arg(kKindKey, kAheadKind, kOffSentKind));
+            return inEntry(SettingsTexts::unknownKind(kKindKey, kAheadKind, kOffSentKind));
     }
     // A switching is recorded with its off due at most the longest on-time after its on: an
     // entry beyond that was not written by a run, and would keep a device counted on for hours.
     const qint64 onFor = *times[1] - *times[0];
     const qint64 longest = (kChannelInfo.at(*channel).highestDuration + 1) * qint64(1000);
     if (onFor < 0)
-        return failed(where +
-                      QStringLiteral("\"%1\" ligger före \"%2\"").arg(kOffDueKey, kOnSinceKey));
+        return inEntry(SettingsTexts::offBeforeOn(kOffDueKey, kOnSinceKey));
     if (onFor > longest)
-        return failed(where + QStringLiteral("\"%1\" ligger %2 ms efter \"%3\", men ett tillslag "
-                                             "varar högst %4 ms")
-                                  .arg(kOffDueKey)
-                                  .arg(onFor)
-                                  .arg(kOnSinceKey)
-                                  .arg(longest));
+        return inEntry(SettingsTexts::onTooLong(kOffDueKey, onFor, kOnSinceKey, longest));
     entry = {int(*channel), qint32(*deviceId), name.toString(), *times[0], *times[1], kind};
     return {};
 }
@@ -159,38 +152,33 @@ Decoded decodeEntry(const QJsonValue &value, int number, OnEntry &entry)
 Decoded decode(const QByteArray &content)
 {
     if (content.trimmed().isEmpty())
-        return failed(QStringLiteral("den är tom"));
+        return failed(SettingsTexts::recordEmpty());
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(content, &error);
     if (error.error != QJsonParseError::NoError)
-        return failed(QStringLiteral("den är inte giltig JSON (%1 vid byte %2)")
-                          .arg(error.errorString())
-                          .arg(error.offset));
+        return failed(SettingsTexts::recordNotValidJson(error.errorString(), error.offset));
     if (!document.isObject())
-        return failed(QStringLiteral("den är inget JSON-objekt"));
+        return failed(SettingsTexts::recordNotAnObject());
     const QJsonObject record = document.object();
 
     const auto version = wholeNumber(record.value(kVersionKey));
     if (!version)
-        return failed(QStringLiteral("\"%1\" saknas eller är inget heltal").arg(kVersionKey));
+        return failed(SettingsTexts::notAWholeNumber(kVersionKey));
     if (*version > kOnRecordVersion)
-        return failed(QStringLiteral("version %1 är nyare än det här programmet kan läsa (%2)")
-                          .arg(*version)
-                          .arg(kOnRecordVersion));
+        return failed(SettingsTexts::versionTooNew(*version, kOnRecordVersion));
     if (*version < 1)
-        return failed(QStringLiteral("version %1 finns inte").arg(*version));
+        return failed(SettingsTexts::noSuchVersion(*version));
 
     const QJsonValue list = record.value(kEntriesKey);
     if (!list.isArray())
-        return failed(QStringLiteral("\"%1\" saknas eller är ingen lista").arg(kEntriesKey));
+        return failed(SettingsTexts::notAList(kEntriesKey));
     const QJsonArray values = list.toArray();
     // Devices whose off was sent are named besides the channels' own.
     const auto channels = std::count_if(values.begin(), values.end(), [](const QJsonValue &value) {
         return value.toObject().value(kKindKey) != QJsonValue(kOffSentKind);
     });
     if (channels > kChannels)
-        return failed(
-            QStringLiteral("den har %1 poster, men det finns bara två kanaler").arg(channels));
+        return failed(SettingsTexts::tooManyEntries(channels));
     Decoded decoded;
     bool seen[kChannels] = {};
     for (qsizetype i = 0; i < values.size(); ++i) {
@@ -203,7 +191,7 @@ Decoded decode(const QByteArray &content)
             continue;
         }
         if (seen[entry.channel])
-            return failed(QStringLiteral("kanal %1 står två gånger").arg(entry.channel));
+            return failed(SettingsTexts::channelTwice(entry.channel));
         seen[entry.channel] = true;
         decoded.entries.append(entry);
     }
@@ -214,12 +202,9 @@ QString setAside(const QString &path, const QString &problem)
 {
     const QString bad = path + QStringLiteral(".bad");
     if (const std::optional<QString> failure = moveRecordFile(path, bad)) {
-        return QStringLiteral("Tillståndsfilen %1 används inte: %2. Den kunde inte flyttas "
-                              "undan till %3: %4")
-            .arg(native(path), problem, native(bad), *failure);
+        return SettingsTexts::recordNotSetAside(native(path), problem, native(bad), *failure);
     }
-    return QStringLiteral("Tillståndsfilen %1 används inte: %2. Den har flyttats undan till %3.")
-        .arg(native(path), problem, native(bad));
+    return SettingsTexts::recordSetAside(native(path), problem, native(bad));
 }
 
 // A write goes aside as "<name>.XXXXXX" and is renamed over the record: a write killed before
@@ -298,8 +283,7 @@ LeftOver readLeftOver(const QString &path)
     removeUnfinishedWrites(path);
     const RecordFileContent file = readRecordFile(path, kOnRecordSizeLimit);
     const auto unreadable = [&](const QString &reason) {
-        return LeftOver{
-            {}, QStringLiteral("Tillståndsfilen %1 kan inte läsas: %2").arg(native(path), reason)};
+        return LeftOver{{}, SettingsTexts::recordUnreadable(native(path), reason)};
     };
     switch (file.kind) {
     case RecordFileContent::Kind::Missing:
@@ -308,11 +292,9 @@ LeftOver readLeftOver(const QString &path)
     case RecordFileContent::Kind::Unreadable:
         return unreadable(file.reason);
     case RecordFileContent::Kind::Link:
-        return {{}, setAside(path, QStringLiteral("det är en symbolisk länk, som inte följs"))};
+        return {{}, setAside(path, SettingsTexts::recordIsALink())};
     case RecordFileContent::Kind::TooLarge:
-        return {{},
-                setAside(path,
-                         QStringLiteral("den är större än %1 KiB").arg(kOnRecordSizeLimit / 1024))};
+        return {{}, setAside(path, SettingsTexts::recordTooLarge(kOnRecordSizeLimit / 1024))};
     case RecordFileContent::Kind::Read:
         break;
     }
@@ -411,8 +393,7 @@ void OnRecordWriter::Shared::run()
             // A disk that stays full would otherwise repeat itself at every switching.
             if (!told.contains(*failure)) {
                 told.insert(*failure);
-                tell(QStringLiteral("Tillståndsfilen %1 kan inte skrivas: %2")
-                         .arg(native(path), *failure));
+                tell(SettingsTexts::recordNotWritten(native(path), *failure));
             }
         } else {
             onDisk = entries;

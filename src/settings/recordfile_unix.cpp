@@ -1,5 +1,7 @@
 #include "recordfile.h"
 
+#include "settingstexts.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,14 +46,12 @@ std::optional<QString> syncFolder(const QString &folder)
     const int descriptor =
         ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
-        return QStringLiteral("mappen %1 kan inte öppnas: %2")
-            .arg(native(folder), qt_error_string(errno));
+        return SettingsTexts::folderNotOpened(native(folder), qt_error_string(errno));
     const bool ok = synced(descriptor);
     const int syncError = errno;
     ::close(descriptor);
     if (!ok)
-        return QStringLiteral("mappen %1 kunde inte föras ut till disken: %2")
-            .arg(native(folder), qt_error_string(syncError));
+        return SettingsTexts::folderNotSynced(native(folder), qt_error_string(syncError));
     return std::nullopt;
 }
 
@@ -59,8 +59,8 @@ RecordFileContent notAFile(const struct stat &status)
 {
     return {RecordFileContent::Kind::NotAFile,
             {},
-            S_ISDIR(status.st_mode) ? QStringLiteral("det är en mapp")
-                                    : QStringLiteral("det är ingen vanlig fil")};
+            S_ISDIR(status.st_mode) ? SettingsTexts::isAFolder()
+                                    : SettingsTexts::notARegularFile()};
 }
 } // namespace
 
@@ -125,14 +125,13 @@ std::optional<QString> replaceRecordFile(const QString &path, const QByteArray &
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
-        return QStringLiteral("mappen %1 kan inte skapas").arg(native(folder));
+        return SettingsTexts::folderNotMade(native(folder));
     // mkostemp makes a new file with O_EXCL, which fails on a link left at its name rather than
     // follow it.
     QByteArray aside = QFile::encodeName(path) + ".XXXXXX";
     const int descriptor = ::mkostemp(aside.data(), O_CLOEXEC);
     if (descriptor < 0)
-        return QStringLiteral("filen bredvid kan inte skapas i %1: %2")
-            .arg(native(folder), qt_error_string(errno));
+        return SettingsTexts::asideNotMade(native(folder), qt_error_string(errno));
     const auto fail = [&](const QString &reason) {
         ::close(descriptor);
         ::unlink(aside.constData());
@@ -143,8 +142,7 @@ std::optional<QString> replaceRecordFile(const QString &path, const QByteArray &
     // Renamed over the old record unsynced, the data might never reach the disk and leave
     // nothing after a power cut.
     if (!synced(descriptor))
-        return fail(QStringLiteral("filen kunde inte föras ut till disken: %1")
-                        .arg(qt_error_string(errno)));
+        return fail(SettingsTexts::fileNotSynced(qt_error_string(errno)));
     if (::close(descriptor) != 0) {
         const int error = errno;
         ::unlink(aside.constData());

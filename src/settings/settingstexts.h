@@ -34,4 +34,50 @@ public:
     static QString fileReadOnly();
     static QString notWritten();
     static QString unreadableNotKept(const QString &keptCopy, const QString &reason);
+    static QString notARegularFile();
+    // Why a settings file cannot be read.
+    static QString fileMissing();
+    static QString notOpenedForReading();
+    static QString fileEmpty();
+    static QString savedAsUtf16();
+    static QString hasNulls();
+    static QString notUtf8();
+    static QString notIni();
+    static QString folderNotOpened(const QString &folder, const QString &reason);
+    static QString folderNotSynced(const QString &folder, const QString &reason);
+    static QString fileNotSynced(const QString &reason);
+    static QString asideNotMade(const QString &folder, const QString &reason);
+    static QString linkNotRemoved(const QString &link);
+    static QString notRenamed();
+
+    // The record of what is on (see OnRecordWriter), and why one is not trusted.
+    static QString recordUnreadable(const QString &file, const QString &reason);
+    static QString recordNotWritten(const QString &file, const QString &reason);
+    static QString recordSetAside(const QString &file, const QString &problem,
+                                  const QString &setAsideAs);
+    static QString recordNotSetAside(const QString &file, const QString &problem,
+                                     const QString &setAsideAs, const QString &reason);
+    static QString recordIsALink();
+    static QString recordTooLarge(qint64 kib);
+    static QString recordEmpty();
+    static QString recordNotValidJson(const QString &error, qint64 offset);
+    static QString recordNotAnObject();
+    static QString versionTooNew(qint64 version, qint64 readable);
+    static QString noSuchVersion(qint64 version);
+    static QString tooManyEntries(qint64 count);
+    static QString channelTwice(qint64 channel);
+    // A problem of one entry (counted from 1), one of those below.
+    static QString recordEntry(int number, const QString &problem);
+    static QString entryNotAnObject();
+    // key is the JSON key, as the file has it.
+    static QString notAWholeNumber(const QString &key);
+    static QString notAList(const QString &key);
+    static QString notAText(const QString &key);
+    static QString noSuchChannel(qint64 channel);
+    static QString idBeyond32Bits(qint64 id);
+    static QString timeOutOfRange(const QString &key);
+    static QString unknownKind(const QString &key, const QString &one, const QString &other);
+    static QString offBeforeOn(const QString &offKey, const QString &onKey);
+    static QString onTooLong(const QString &offKey, qint64 ms, const QString &onKey,
+                             qint64 longest);
 };

@@ -54,22 +54,21 @@ std::optional<QString> whyUnreadable(const QString &file, QSettings::Status stat
 {
     QFile opened(file);
     if (!opened.exists())
-        return mustExist ? std::optional(QStringLiteral("den finns inte")) : std::nullopt;
+        return mustExist ? std::optional(SettingsTexts::fileMissing()) : std::nullopt;
     if (!opened.open(QIODevice::ReadOnly))
-        return QStringLiteral("den går inte att öppna för läsning");
+        return SettingsTexts::notOpenedForReading();
     const QByteArray bytes = opened.readAll();
     if (bytes.trimmed().isEmpty())
-        return QStringLiteral("den är tom");
+        return SettingsTexts::fileEmpty();
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
-        return QStringLiteral("den är sparad som UTF-16; den ska vara UTF-8");
+        return SettingsTexts::savedAsUtf16();
     if (bytes.contains('\0'))
-        return QStringLiteral(
-            "den är inte UTF-8-text: den har nolltecken (UTF-16 eller inte text)");
+        return SettingsTexts::hasNulls();
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8(bytes);
     if (utf8.hasError())
-        return QStringLiteral("den är inte UTF-8-text");
+        return SettingsTexts::notUtf8();
     if (status == QSettings::FormatError)
-        return QStringLiteral("den går inte att tolka som en INI-fil");
+        return SettingsTexts::notIni();
     return std::nullopt;
 }

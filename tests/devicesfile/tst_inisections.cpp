@@ -1,5 +1,6 @@
 // The devices file as inih reads it: one pass over the file, whatever it holds, with every bad
 // line told and every section found, also one without settings.
+#include "devicesfiletexts.h"
 #include "inisections.h"
 #include "testmain.h"
 
@@ -100,11 +101,11 @@ private slots:
         QCOMPARE(file.bytesRead(), text.size());
         QCOMPARE(file.seeks(), 0);
         const QStringList told = messages(problems);
-        QCOMPARE(told.filter("raden är varken [avsnitt] eller namn = värde").size(), badLines);
-        QCOMPARE(told.first(), "devices.ini:3: raden är varken [avsnitt] eller namn = värde");
-        QCOMPARE(told.at(badLines - 1), QStringLiteral("devices.ini:%1: raden är varken [avsnitt] "
-                                                       "eller namn = värde")
-                                            .arg(badLines + 2));
+        const QString notIni = QString::fromStdString(devicesfile::texts::notIniLine());
+        QCOMPARE(told.filter(notIni).size(), badLines);
+        QCOMPARE(told.first(), "devices.ini:3: " + notIni);
+        QCOMPARE(told.at(badLines - 1),
+                 QStringLiteral("devices.ini:%1: ").arg(badLines + 2) + notIni);
         QVERIFY(sections.empty());
     }
 
@@ -182,8 +183,8 @@ private slots:
         QCOMPARE(used, badLine == 0);
         if (badLine > 0) {
             QCOMPARE(messages(problems).first(),
-                     QStringLiteral("devices.ini:%1: raden är varken [avsnitt] eller namn = värde")
-                         .arg(badLine));
+                     QStringLiteral("devices.ini:%1: ").arg(badLine) +
+                         QString::fromStdString(devicesfile::texts::notIniLine()));
         }
     }
 
@@ -214,9 +215,10 @@ private slots:
 
         QCOMPARE(sections.size(), used ? 1u : 0u);
         const QStringList told = messages(problems);
-        QCOMPARE(told,
-                 used ? QStringList()
-                      : QStringList{"devices.ini: är större än 4096 byte; inga enheter listas"});
+        QCOMPARE(told, used ? QStringList()
+                            : QStringList{"devices.ini: " +
+                                          QString::fromStdString(devicesfile::texts::fileTooLarge(
+                                              devicesfile::texts::bytes(4096)))});
     }
 };
 

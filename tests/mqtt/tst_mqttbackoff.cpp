@@ -4,6 +4,7 @@
 #include "linklog.h"
 #include "linkparts.h"
 #include "mqttlink.h"
+#include "mqtttexts.h"
 #include "testmain.h"
 
 #include <QTest>
@@ -96,7 +97,9 @@ private slots:
                              " 127.0.0.1\nallow_anonymous true\npersistence false\n"));
         clock->advance(8s);
         QTRY_COMPARE(problems.lines().size(), 2);
-        QCOMPARE(problems.lines().at(1), "MQTT: ansluten till " + address + " igen");
+        QCOMPARE(problems.lines().at(1),
+                 QString::fromStdString(mqtt::texts::labelled(
+                     "MQTT", mqtt::texts::connectedAgain(address.toStdString()))));
 
         // Lost, and back within the bound: the log tells it, the window need not.
         const std::size_t beforeLoss = clock->waits().size();

@@ -5,6 +5,7 @@
 #include "linkparts.h"
 #include "mqtterrors.h"
 #include "mqttlink.h"
+#include "mqtttexts.h"
 #include "testmain.h"
 
 #include <QSet>
@@ -64,8 +65,10 @@ private slots:
         QTRY_VERIFY(log.contains("MQTT: ansluten till"));
 
         broker.freeze();
-        const QString told = "MQTT: förbindelsen med 127.0.0.1:" + QString::number(port) +
-                             " bröts: brokern svarade inte på livstecken inom 5 s; försöker igen";
+        const std::string address = "127.0.0.1:" + std::to_string(port);
+        const QString told = QString::fromStdString(mqtt::texts::labelled(
+            "MQTT", mqtt::texts::connectionLost(
+                        address, mqtt::connectionErrorText(MOSQ_ERR_KEEPALIVE, 0, 5))));
         QTRY_VERIFY2_WITH_TIMEOUT(log.lines().contains(told), qPrintable(log.text()), 20000);
         QVERIFY2(!log.contains("Unknown"), qPrintable(log.text()));
         broker.thaw();

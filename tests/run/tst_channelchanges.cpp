@@ -1,11 +1,13 @@
 // A front end's changes to a channel's values, alone: what is taken and what refused, what goes
 // on to the switching, what is told in the log and what is saved.
 #include "channelchanges.h"
+#include "channeltexts.h"
 #include "fakeclock.h"
 #include "logcapture.h"
 #include "planlog.h"
 #include "restoredvalues.h"
 #include "runchannels.h"
+#include "runtexts.h"
 #include "settingsstore.h"
 #include "testmain.h"
 #include "unwritablepath.h"
@@ -18,6 +20,26 @@
 
 #include <climits>
 #include <memory>
+
+namespace {
+// The line a change of the minute from Home Assistant tells.
+QString minuteLine(int channel, const QString &before, const QString &after)
+{
+    return "info: " + RunTexts::changeFrom(
+                          RunTexts::planChanged(ChannelTexts::caption(channel),
+                                                {RunTexts::minuteChange(RunTexts::quoted(before),
+                                                                        RunTexts::quoted(after))}),
+                          "Home Assistant");
+}
+
+QString durationLine(int channel, int before, int after)
+{
+    return "info: " +
+           RunTexts::changeFrom(RunTexts::planChanged(ChannelTexts::caption(channel),
+                                                      {RunTexts::durationChange(before, after)}),
+                                "Home Assistant");
+}
+} // namespace
 
 class TestChannelChanges : public QObject
 {
@@ -47,31 +69,28 @@ private slots:
         QTest::addColumn<QString>("minutes");
         QTest::addColumn<QString>("line");
         QTest::addColumn<QByteArray>("stored");
-        const QString refused = "warning: Tillslag 1: minuten %1 från Home Assistant togs inte "
-                                "emot: högst två tecken";
-        QTest::newRow("a minute") << 0 << "10" << true << "10"
-                                  << "info: Tillslag 1: minut \"01\" → \"10\", från Home Assistant"
+        const auto refused = [](const QString &text) {
+            return "warning: " + RunTexts::minuteRefused(ChannelTexts::caption(0),
+                                                         RunTexts::quoted(text), "Home Assistant");
+        };
+        QTest::newRow("a minute") << 0 << "10" << true << "10" << minuteLine(0, "01", "10")
                                   << QByteArray("[Settings1]\nDevice=Pump\nMinutes=10\n");
-        QTest::newRow("above 59") << 1 << "75" << true << "59"
-                                  << "info: Tillslag 2: minut \"01\" → \"59\", från Home Assistant"
+        QTest::newRow("above 59") << 1 << "75" << true << "59" << minuteLine(1, "01", "59")
                                   << QByteArray("[Settings1]\nDevice=Pump\n\n"
                                                 "[Settings2]\nMinutes=59\n");
-        QTest::newRow("59 itself") << 0 << "59" << true << "59"
-                                   << "info: Tillslag 1: minut \"01\" → \"59\", från Home Assistant"
+        QTest::newRow("59 itself") << 0 << "59" << true << "59" << minuteLine(0, "01", "59")
                                    << QByteArray("[Settings1]\nDevice=Pump\nMinutes=59\n");
         // Taken as the window takes one typed digit: it never switches.
-        QTest::newRow("one digit") << 0 << "5" << true << "5"
-                                   << "info: Tillslag 1: minut \"01\" → \"5\", från Home Assistant"
+        QTest::newRow("one digit") << 0 << "5" << true << "5" << minuteLine(0, "01", "5")
                                    << QByteArray("[Settings1]\nDevice=Pump\nMinutes=5\n");
-        QTest::newRow("empty") << 0 << "" << true << ""
-                               << "info: Tillslag 1: minut \"01\" → \"\", från Home Assistant"
+        QTest::newRow("empty") << 0 << "" << true << "" << minuteLine(0, "01", "")
                                << QByteArray("[Settings1]\nDevice=Pump\nMinutes=\n");
         QTest::newRow("the minute it has") << 0 << "01" << true << "01" << QString()
                                            << QByteArray("[Settings1]\nDevice=Pump\nMinutes=01\n");
         QTest::newRow("three characters")
-            << 0 << "100" << false << "01" << refused.arg("\"100\"") << QByteArray();
+            << 0 << "100" << false << "01" << refused("100") << QByteArray();
         QTest::newRow("a name that would forge a line")
-            << 0 << "a\nb" << false << "01" << refused.arg("\"a\\nb\"") << QByteArray();
+            << 0 << "a\nb" << false << "01" << refused("a\\nb") << QByteArray();
     }
 
     void aMinuteFromOutside()
@@ -107,32 +126,30 @@ private slots:
         QTest::addColumn<bool>("taken");
         QTest::addColumn<QString>("line");
         QTest::addColumn<QByteArray>("stored");
-        const QString refused = "warning: Tillslag %1: %2 s från Home Assistant togs inte emot: "
-                                "tiden ska vara %3 till 60 s";
-        QTest::newRow("a duration")
-            << 0 << 45 << true << "info: Tillslag 1: 20 s → 45 s, från Home Assistant"
-            << QByteArray("[Settings1]\nDevice=Pump\nSeconds=45\n");
-        QTest::newRow("the slider's lowest")
-            << 0 << 1 << true << "info: Tillslag 1: 20 s → 1 s, från Home Assistant"
-            << QByteArray("[Settings1]\nDevice=Pump\nSeconds=1\n");
+        const auto refused = [](int channel, int seconds, int lowest) {
+            return "warning: " + RunTexts::durationRefused(ChannelTexts::caption(channel), seconds,
+                                                           "Home Assistant", lowest, 60);
+        };
+        QTest::newRow("a duration") << 0 << 45 << true << durationLine(0, 20, 45)
+                                    << QByteArray("[Settings1]\nDevice=Pump\nSeconds=45\n");
+        QTest::newRow("the slider's lowest") << 0 << 1 << true << durationLine(0, 20, 1)
+                                             << QByteArray("[Settings1]\nDevice=Pump\nSeconds=1\n");
         QTest::newRow("the slider's highest")
-            << 0 << 60 << true << "info: Tillslag 1: 20 s → 60 s, från Home Assistant"
+            << 0 << 60 << true << durationLine(0, 20, 60)
             << QByteArray("[Settings1]\nDevice=Pump\nSeconds=60\n");
-        QTest::newRow("below the slider")
-            << 0 << 0 << false << refused.arg(1).arg(0).arg(1) << QByteArray();
-        QTest::newRow("above the slider")
-            << 0 << 61 << false << refused.arg(1).arg(61).arg(1) << QByteArray();
+        QTest::newRow("below the slider") << 0 << 0 << false << refused(0, 0, 1) << QByteArray();
+        QTest::newRow("above the slider") << 0 << 61 << false << refused(0, 61, 1) << QByteArray();
         QTest::newRow("channel 2 reaches 0")
-            << 1 << 0 << true << "info: Tillslag 2: 20 s → 0 s, från Home Assistant"
+            << 1 << 0 << true << durationLine(1, 20, 0)
             << QByteArray("[Settings1]\nDevice=Pump\n\n[Settings2]\nSeconds=0\n");
         QTest::newRow("above channel 2's slider")
-            << 1 << 61 << false << refused.arg(2).arg(61).arg(0) << QByteArray();
+            << 1 << 61 << false << refused(1, 61, 0) << QByteArray();
         QTest::newRow("below channel 2's slider")
-            << 1 << -1 << false << refused.arg(2).arg(-1).arg(0) << QByteArray();
+            << 1 << -1 << false << refused(1, -1, 0) << QByteArray();
         QTest::newRow("the lowest int")
-            << 0 << INT_MIN << false << refused.arg(1).arg(INT_MIN).arg(1) << QByteArray();
+            << 0 << INT_MIN << false << refused(0, INT_MIN, 1) << QByteArray();
         QTest::newRow("the highest int")
-            << 1 << INT_MAX << false << refused.arg(2).arg(INT_MAX).arg(0) << QByteArray();
+            << 1 << INT_MAX << false << refused(1, INT_MAX, 0) << QByteArray();
     }
 
     void aDurationFromOutside()
@@ -218,7 +235,7 @@ private slots:
         QCOMPARE(m_applied.size(), 1);
         const QStringList lines = log.lines();
         QCOMPARE(lines.size(), 2);
-        QCOMPARE(lines.at(0), "info: Tillslag 1: minut \"01\" → \"10\", från Home Assistant");
+        QCOMPARE(lines.at(0), minuteLine(0, "01", "10"));
         QVERIFY2(lines.at(1).startsWith("warning: ") && lines.at(1).contains("Brisolva.ini"),
                  qPrintable(lines.at(1)));
     }
@@ -231,20 +248,20 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::newRow("below channel 1's")
             << 0 << 0 << 1
-            << "info: Tillslag 1: Pump (id 7), minut \"05\", 1 s; nästa tillslag 2026-12-18 "
-               "14:05:00";
+            << "info: " + RunTexts::plan(ChannelTexts::caption(0), ChannelTexts::device("Pump", 7),
+                                         RunTexts::quoted("05"), 1, "2026-12-18 14:05:00");
         QTest::newRow("above channel 1's")
             << 0 << 99 << 60
-            << "info: Tillslag 1: Pump (id 7), minut \"05\", 60 s; nästa tillslag 2026-12-18 "
-               "14:05:00";
+            << "info: " + RunTexts::plan(ChannelTexts::caption(0), ChannelTexts::device("Pump", 7),
+                                         RunTexts::quoted("05"), 60, "2026-12-18 14:05:00");
         QTest::newRow("channel 2's 0")
             << 1 << 0 << 0
-            << "info: Tillslag 2: ingen enhet, minut \"01\", 0 s; nästa tillslag 2026-12-18 "
-               "15:01:00";
+            << "info: " + RunTexts::plan(ChannelTexts::caption(1), RunTexts::noDevice(),
+                                         RunTexts::quoted("01"), 0, "2026-12-18 15:01:00");
         QTest::newRow("below channel 2's")
             << 1 << -1 << 0
-            << "info: Tillslag 2: ingen enhet, minut \"01\", 0 s; nästa tillslag 2026-12-18 "
-               "15:01:00";
+            << "info: " + RunTexts::plan(ChannelTexts::caption(1), RunTexts::noDevice(),
+                                         RunTexts::quoted("01"), 0, "2026-12-18 15:01:00");
     }
 
     void theWindowsDurationIsHeldToTheSlider()

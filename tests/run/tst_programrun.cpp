@@ -4,12 +4,20 @@
 #include "channeltexts.h"
 #include "logcapture.h"
 #include "runfixture.h"
+#include "runtexts.h"
 #include "settingsstore.h"
 #include "testmain.h"
 
 #include <QFileInfo>
 #include <QSemaphore>
 #include <QSignalSpy>
+
+namespace {
+const QString kFirst = ChannelTexts::caption(0);
+const QString kSecond = ChannelTexts::caption(1);
+const QString kPump = ChannelTexts::device("Pump", 7);
+const QString kFan = ChannelTexts::device("Fläkt", 3);
+} // namespace
 
 class TestProgramRun : public QObject, public RunFixture
 {
@@ -29,11 +37,11 @@ private slots:
         const LogCapture log;
         started();
         QCOMPARE(log.lines(),
-                 QStringList({"info: Inställningarna läses från " + iniPath(),
-                              "info: Tillslag 1: Pump (id 7), minut \"05\", 20 s; nästa tillslag "
-                              "2026-12-18 14:05:00",
-                              "info: Tillslag 2: Fläkt (id 3), minut \"30\", 0 s; nästa tillslag "
-                              "2026-12-18 14:30:00"}));
+                 QStringList({"info: " + RunTexts::settingsRead(iniPath()),
+                              "info: " + RunTexts::plan(kFirst, kPump, RunTexts::quoted("05"), 20,
+                                                        "2026-12-18 14:05:00"),
+                              "info: " + RunTexts::plan(kSecond, kFan, RunTexts::quoted("30"), 0,
+                                                        "2026-12-18 14:30:00")}));
     }
 
     void takesTheStoredValuesAsTheWindowDoes()
@@ -58,22 +66,22 @@ private slots:
         QTest::addColumn<QStringList>("warnings");
         QTest::newRow("as it should be")
             << QByteArray("[Settings1]\nDevice=Pump\nMinutes=05\n") << QStringList();
-        QTest::newRow("one digit") << QByteArray("[Settings1]\nDevice=Pump\nMinutes=5\n")
-                                   << QStringList{"warning: Tillslag 1: minuten \"5\" slår "
-                                                  "aldrig till; den ska vara två siffror, 00 "
-                                                  "till 59"};
+        QTest::newRow("one digit")
+            << QByteArray("[Settings1]\nDevice=Pump\nMinutes=5\n")
+            << QStringList{"warning: " +
+                           RunTexts::minuteNeverMatches(kFirst, RunTexts::quoted("5"))};
         QTest::newRow("trailing blank")
             << QByteArray("[Settings1]\nDevice=Pump\nMinutes=\"05 \"\n")
-            << QStringList{"warning: Tillslag 1: minuten \"05 \" slår aldrig till; den ska vara "
-                           "två siffror, 00 till 59"};
+            << QStringList{"warning: " +
+                           RunTexts::minuteNeverMatches(kFirst, RunTexts::quoted("05 "))};
         QTest::newRow("a device not listed")
             << QByteArray("[Settings1]\nDevice=Pum\nMinutes=05\n")
-            << QStringList{"warning: Tillslag 1: den sparade enheten \"Pum\" finns inte bland "
-                           "enhetsbibliotekets enheter, så tillslaget slår inte på någon enhet"};
+            << QStringList{"warning: " +
+                           RunTexts::storedDeviceMissing(kFirst, RunTexts::quoted("Pum"))};
         QTest::newRow("a name that would forge a line")
             << QByteArray("[Settings1]\nDevice=\"a\\nb\"\nMinutes=05\n")
-            << QStringList{"warning: Tillslag 1: den sparade enheten \"a\\nb\" finns inte bland "
-                           "enhetsbibliotekets enheter, så tillslaget slår inte på någon enhet"};
+            << QStringList{"warning: " +
+                           RunTexts::storedDeviceMissing(kFirst, RunTexts::quoted("a\\nb"))};
     }
 
     void settingsThatCanNeverSwitchAreWarnedOf()
@@ -83,7 +91,7 @@ private slots:
         writeIni(ini);
         const LogCapture log;
         started();
-        QCOMPARE(log.lines().filter(QRegularExpression("^warning: Tillslag 1")), warnings);
+        QCOMPARE(log.lines().filter(QRegularExpression("^warning: " + kFirst)), warnings);
     }
 
     void aDeviceThatSwitchesItselfOffBeforeTheEndIsWarnedOf_data()
@@ -202,11 +210,17 @@ private slots:
         writeIni("[Settings1]\nDevice=Ny\nMinutes=06\nSeconds=5\n");
         const LogCapture log;
         run.reload();
-        QCOMPARE(log.matching("Enheterna"),
-                 QStringList{"info: Enheterna lästes om; nya: Ny (id 9)"});
-        QCOMPARE(log.matching("→"),
-                 QStringList{"info: Tillslag 1: enhet Pump (id 7) → Ny (id 9), minut \"05\" → "
-                             "\"06\", 2 s → 5 s"});
+        QCOMPARE(
+            log.matching("Enheterna"),
+            QStringList{"info: " + RunTexts::devicesReread({ChannelTexts::device("Ny", 9)}, {})});
+        QCOMPARE(
+            log.matching("→"),
+            QStringList{
+                "info: " +
+                RunTexts::planChanged(
+                    kFirst, {RunTexts::deviceChange(kPump, ChannelTexts::device("Ny", 9)),
+                             RunTexts::minuteChange(RunTexts::quoted("05"), RunTexts::quoted("06")),
+                             RunTexts::durationChange(2, 5)})});
         QCOMPARE(log.matching("; nästa tillslag 2026").size(), 2);
         QCOMPARE(shown.count(), 2);
         QCOMPARE(run.values(0).entry, 2);
@@ -229,10 +243,13 @@ private slots:
         m_devices->devices = {{3, "Fläkt"}};
         const LogCapture log;
         run.reload();
+        const QString lamp = ChannelTexts::device("Lampa", 9);
         QCOMPARE(log.matching("→"),
-                 QStringList{"info: Tillslag 1: enhet Lampa (id 9) → ingen enhet"});
+                 QStringList{"info: " +
+                             RunTexts::planChanged(
+                                 kFirst, {RunTexts::deviceChange(lamp, RunTexts::noDevice())})});
         QCOMPARE(log.matching("Enheterna"),
-                 QStringList{"info: Enheterna lästes om; borta: Pump (id 7), Lampa (id 9)"});
+                 QStringList{"info: " + RunTexts::devicesReread({}, {kPump, lamp})});
         QCOMPARE(run.values(0).entry, -1);
     }
 
@@ -289,8 +306,9 @@ private slots:
         run.setMinuteText(0, "05");
         run.setDuration(0, 99); // clamped to the slider's range, as the window would
         QTRY_COMPARE(log.lines().size(), 1);
-        QCOMPARE(log.lines(), QStringList{"info: Tillslag 1: ingen enhet, minut \"05\", 60 s; "
-                                          "nästa tillslag 2026-12-18 14:05:00"});
+        QCOMPARE(log.lines(), QStringList{"info: " + RunTexts::plan(kFirst, RunTexts::noDevice(),
+                                                                    RunTexts::quoted("05"), 60,
+                                                                    "2026-12-18 14:05:00")});
         QCOMPARE(run.values(0).seconds, 60);
     }
 
@@ -365,10 +383,11 @@ private slots:
         QCOMPARE(run.status(0).statusText(), "AV");
         QCOMPARE(run.countEnds(0), std::nullopt);
         QCOMPARE(log.matching("Home Assistant").size(), 2);
-        QVERIFY2(log.matching("av efter 0 s; på begäran från Home Assistant").size() == 1,
+        const QString why = RunTexts::onRequestFrom("Home Assistant");
+        QVERIFY2(log.matching(ChannelTexts::switchedOff(kFirst, kPump, 0, why)).size() == 1,
                  qPrintable(log.lines().join('\n')));
         // A run-now that finds a count running, or no run at all, tells nothing.
-        QCOMPARE(log.matching("slås på nu").size(), 1);
+        QCOMPARE(log.matching(RunTexts::switchingOnNow(kFirst, why)).size(), 1);
     }
 
     // Requests handed over together, before the switching thread has told what the first did:
@@ -399,7 +418,10 @@ private slots:
         settle(run);
         QCOMPARE(m_devices->calls, QStringList({"on 7", "off 7"}));
         QCOMPARE(run.status(0).statusText(), "AV");
-        QCOMPARE(log.matching("slås på nu").size(), scheduled ? 0 : 1);
+        QCOMPARE(log.matching(
+                        RunTexts::switchingOnNow(kFirst, RunTexts::onRequestFrom("Home Assistant")))
+                     .size(),
+                 scheduled ? 0 : 1);
     }
 
     void theRecordNamesWhatIsAboutToGoOnAndWhatIsOn()
@@ -440,28 +462,26 @@ private slots:
         // The start is at 14:04:58.
         QTest::newRow("its off was due")
             << OnEntries{{0, 7, "Pump", at(2, 0), at(2, 21)}} << QStringList{"off 7"}
-            << "warning: Tillslag 1: Pump (id 7) kan ha lämnats på av en körning som slutade vid "
-               "okänd tid; avstängningen skulle ha kommit 2026-12-18 14:02:21, för 157 s sedan; "
-               "slås av nu"
+            << "warning: " + RunTexts::leftOnOffOverdue(RunTexts::leftOn(kFirst, kPump, {}),
+                                                        "2026-12-18 14:02:21", 157)
             << QStringList{"off 7"};
         QTest::newRow("its off is still to come")
             << OnEntries{{1, 3, "Fläkt", at(4, 50), at(5, 10)}} << QStringList()
-            << "warning: Tillslag 2: Fläkt (id 3) kan ha lämnats på av en körning som slutade "
-               "vid okänd tid; räknar vidare till 2026-12-18 14:05:10, 12 s kvar"
+            << "warning: " + RunTexts::leftOnCountsOn(RunTexts::leftOn(kSecond, kFan, {}),
+                                                      "2026-12-18 14:05:10", 12)
             << QStringList{"off 3"};
         QTest::newRow("a device no longer listed")
             << OnEntries{{0, 99, "Gammal", at(2, 0), at(2, 21)}} << QStringList{"off 99"}
-            << "warning: Tillslag 1: Gammal (id 99) kan ha lämnats på av en körning som slutade "
-               "vid okänd tid (enhetsbiblioteket listar den inte längre; avstängningen går till "
-               "id 99); avstängningen skulle ha kommit 2026-12-18 14:02:21, för 157 s sedan; "
-               "slås av nu"
+            << "warning: " + RunTexts::leftOnOffOverdue(
+                                 RunTexts::leftOn(kFirst, ChannelTexts::device("Gammal", 99),
+                                                  RunTexts::unlisted(99)),
+                                 "2026-12-18 14:02:21", 157)
             << QStringList{"off 99"};
         // As an older version wrote ahead of a switching, or a run by a clock ahead of this one.
         QTest::newRow("on since a time still to come")
             << OnEntries{{0, 7, "Pump", at(5, 0), at(5, 21)}} << QStringList{"off 7"}
-            << "warning: Tillslag 1: Pump (id 7) kan ha lämnats på av en körning som slutade vid "
-               "okänd tid; den slogs på 2026-12-18 14:05:00, 2 s efter klockan nu, som kan ha "
-               "ställts tillbaka; slås av nu"
+            << "warning: " + RunTexts::leftOnClockSetBack(RunTexts::leftOn(kFirst, kPump, {}),
+                                                          "2026-12-18 14:05:00", 2)
             << QStringList{"off 7"};
     }
 
@@ -570,8 +590,7 @@ private slots:
         run.runNow(0, "testet");
         QVERIFY(blocked.tryAcquire(1, 10000));
         QTRY_COMPARE_WITH_TIMEOUT(found.count(), 1, 10000);
-        const QString line =
-            "enhetsbiblioteket har inte svarat på devTurnOn för Pump (id 7) på 3 s";
+        const QString line = RunTexts::callOverdue(RunTexts::callFor("devTurnOn", kPump), 3);
         QCOMPARE(found.at(0).at(0).toStringList(), QStringList{line});
         QCOMPARE(log.matching("inte svarat"), QStringList{"warning: " + line});
         QVERIFY(run.deviceMayBeOn());
@@ -599,12 +618,9 @@ private slots:
                 lines += signal.at(0).toStringList();
             return lines;
         };
-        const QString refused = "En enhet kan fortfarande vara på: enhetsbiblioteket svarade fel "
-                                "på avstängningen (se loggen)";
-        const QString unconfirmed = "En enhet kan fortfarande vara på: avstängningen har inte nått "
-                                    "fram eller inte bekräftats (se loggen)";
-        const QString clear = "Avstängningarna har nu nått fram: ingen enhet kan längre ha "
-                              "lämnats på";
+        const QString refused = RunTexts::mayBeOnOffRefused();
+        const QString unconfirmed = RunTexts::mayBeOnUnconfirmed();
+        const QString clear = RunTexts::mayBeOnOver();
 
         m_devices->refusing = {7};
         tickAt(run, 14, 5, 0);

@@ -2,8 +2,10 @@
 // device may still be doing is named until its off is known to have arrived, an entry written
 // ahead is told from a switching that happened, and a run-now is on the disk before the device
 // goes on.
+#include "channeltexts.h"
 #include "logcapture.h"
 #include "runfixture.h"
+#include "runtexts.h"
 #include "testmain.h"
 
 #include <QRegularExpression>
@@ -49,27 +51,25 @@ private slots:
         QTest::addColumn<QTime>("startAt");
         QTest::addColumn<QString>("line");
 
-        const QString pump = "^warning: Tillslag 1: Pump \\(id 7\\) ";
-        const QString leftOn = pump + "kan ha lämnats på av en körning som slutade vid okänd tid; ";
+        const QString pump = ChannelTexts::device("Pump", 7);
+        const QString leftOn = RunTexts::leftOn(ChannelTexts::caption(0), pump, {});
         QTest::newRow("switched on by a run whose clock was 1800 s ahead")
             << OnEntry{0, 7, "Pump", at(34, 58), at(35, 19)} << QTime(14, 4, 58)
-            << leftOn + "den slogs på 2026-12-18 14:34:58, 1800 s efter klockan nu, som kan ha "
-                        "ställts tillbaka; slås av nu$";
+            << RunTexts::leftOnClockSetBack(leftOn, "2026-12-18 14:34:58", 1800);
         QTest::newRow("switched on by a run whose clock was 10 s ahead")
             << OnEntry{0, 7, "Pump", at(5, 8), at(5, 29)} << QTime(14, 4, 58)
-            << leftOn + "den slogs på 2026-12-18 14:05:08, 10 s efter klockan nu, som kan ha "
-                        "ställts tillbaka; slås av nu$";
-        const QString ahead = pump + "skulle slås på 2026-12-18 14:05:00 av en körning som slutade "
-                                     "vid okänd tid strax före eller efter det; ";
+            << RunTexts::leftOnClockSetBack(leftOn, "2026-12-18 14:05:08", 10);
+        const QString ahead =
+            RunTexts::aheadLeftOn(ChannelTexts::caption(0), pump, "2026-12-18 14:05:00", {});
         QTest::newRow("written ahead, the restart after its on-time")
             << OnEntry{0, 7, "Pump", at(5, 0), at(5, 21), OnEntryKind::Ahead} << QTime(14, 5, 2)
-            << ahead + "slås av nu för säkerhets skull, räknas inte vidare$";
+            << ahead;
         QTest::newRow("written ahead, the restart before its on-time")
             << OnEntry{0, 7, "Pump", at(5, 0), at(5, 21), OnEntryKind::Ahead} << QTime(14, 4, 58)
-            << ahead + "slås av nu för säkerhets skull, räknas inte vidare$";
+            << ahead;
         QTest::newRow("switched off, the off not known to have arrived")
             << OnEntry{0, 7, "Pump", at(2, 0), at(2, 21), OnEntryKind::OffSent} << QTime(14, 4, 58)
-            << leftOn + "avstängningen skickades men kom kanske inte fram; skickas igen nu$";
+            << RunTexts::leftOnOffResent(leftOn);
     }
 
     // Each is sent its off at once, and the channel shows "AV" rather than counting on.
@@ -83,8 +83,7 @@ private slots:
         const LogCapture log;
         ProgramRun &run = started();
         QCOMPARE(switchings(m_devices->calls), QStringList{"off 7"});
-        const QStringList lines = log.lines().filter(QRegularExpression(line));
-        QVERIFY2(lines.size() == 1, qPrintable(log.lines().join('\n')));
+        QVERIFY2(log.lines().count("warning: " + line) == 1, qPrintable(log.lines().join('\n')));
         QCOMPARE(run.status(0).statusText(), "AV");
         QCOMPARE(log.matching("av efter"), QStringList());
         // The library says nothing may be on: dealt with.
@@ -225,7 +224,8 @@ private slots:
         }
         settle(run);
         QCOMPARE(switchings(m_devices->calls), QStringList({"on 7", "off 7", "on 7", "off 7"}));
-        QVERIFY2(log.matching("slås på ändå").size() == 1, qPrintable(log.lines().join('\n')));
+        QVERIFY2(log.matching(RunTexts::recordLate(ChannelTexts::caption(0))).size() == 1,
+                 qPrintable(log.lines().join('\n')));
     }
 };
 

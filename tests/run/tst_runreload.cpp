@@ -1,7 +1,10 @@
 // A reload, or a start, on a settings file that cannot be read: what stays in force, and that the
 // log and the window are told why.
+#include "channeltexts.h"
 #include "logcapture.h"
 #include "runfixture.h"
+#include "runtexts.h"
+#include "settingstexts.h"
 #include "testmain.h"
 
 #include <QRandomGenerator>
@@ -44,14 +47,15 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("random bytes") << randomBytes() << "inte UTF-8-text";
-        QTest::newRow("UTF-16 without its mark") << utf16(kGood).mid(2) << "nolltecken";
+        QTest::newRow("random bytes") << randomBytes() << SettingsTexts::hasNulls();
+        QTest::newRow("UTF-16 without its mark")
+            << utf16(kGood).mid(2) << SettingsTexts::hasNulls();
         QTest::newRow("not UTF-8")
-            << QByteArray("[Settings1]\nDevice=Fl\xE4kt\n") << "inte UTF-8-text";
-        QTest::newRow("UTF-16") << utf16(kGood) << "UTF-16";
+            << QByteArray("[Settings1]\nDevice=Fl\xE4kt\n") << SettingsTexts::notUtf8();
+        QTest::newRow("UTF-16") << utf16(kGood) << SettingsTexts::savedAsUtf16();
         // Most likely an edit saved half-way.
-        QTest::newRow("empty") << QByteArray() << "den är tom";
-        QTest::newRow("blanks only") << QByteArray("\n  \r\n\t\n") << "den är tom";
+        QTest::newRow("empty") << QByteArray() << SettingsTexts::fileEmpty();
+        QTest::newRow("blanks only") << QByteArray("\n  \r\n\t\n") << SettingsTexts::fileEmpty();
     }
 
     // The values in force stay, and both the log and the window say why.
@@ -72,11 +76,7 @@ private slots:
         QCOMPARE(run.values(1).seconds, 9);
         const QStringList told = log.matching("kunde inte läsas om");
         QCOMPARE(told.size(), 1);
-        QVERIFY2(told.constFirst().startsWith("warning: Inställningarna i " + iniPath()),
-                 qPrintable(told.constFirst()));
-        QVERIFY2(told.constFirst().contains(reason), qPrintable(told.constFirst()));
-        QVERIFY2(told.constFirst().endsWith("; de värden som gällde gäller fortfarande"),
-                 qPrintable(told.constFirst()));
+        QCOMPARE(told.constFirst(), "warning: " + RunTexts::settingsNotReread(iniPath(), reason));
         QCOMPARE(log.matching("lästes om från"), QStringList());
         QCOMPARE(log.matching("→"), QStringList());
         QCOMPARE(problems.size(), 1);
@@ -95,8 +95,9 @@ private slots:
         const LogCapture log;
         run.reload();
         QCOMPARE(run.values(0).entry, 0);
-        QCOMPARE(log.matching("kunde inte läsas om").size(), 1);
-        QVERIFY(log.matching("kunde inte läsas om").constFirst().contains("den finns inte"));
+        QCOMPARE(log.matching("kunde inte läsas om"),
+                 QStringList{"warning: " +
+                             RunTexts::settingsNotReread(iniPath(), SettingsTexts::fileMissing())});
     }
 
     // The values kept are entries of the list as it is read now.
@@ -138,19 +139,17 @@ private slots:
         ProgramRun &run = started();
         const QStringList told = log.matching("kunde inte läsas");
         QCOMPARE(told.size(), 1);
-        QVERIFY2(told.constFirst().startsWith("warning: Inställningarna i " + iniPath()),
-                 qPrintable(told.constFirst()));
-        QVERIFY2(told.constFirst().endsWith("; det som gick att läsa ur den gäller, annars "
-                                            "standardvärdena"),
-                 qPrintable(told.constFirst()));
+        QCOMPARE(told.constFirst(),
+                 "warning: " + RunTexts::settingsPartlyRead(iniPath(), SettingsTexts::hasNulls()));
         QVERIFY(run.startProblems().contains(
             told.constFirst().mid(QStringLiteral("warning: ").size())));
         QCOMPARE(run.values(0).entry, -1);
         QCOMPARE(run.values(1).entry, -1);
         // Then each channel's plan: what is in force.
         const QStringList lines = log.lines();
-        const qsizetype plan = lines.indexOf("info: Tillslag 1: ingen enhet, minut \"01\", 20 s; "
-                                             "nästa tillslag 2026-12-18 15:01:00");
+        const qsizetype plan = lines.indexOf(
+            "info: " + RunTexts::plan(ChannelTexts::caption(0), RunTexts::noDevice(),
+                                      RunTexts::quoted("01"), 20, "2026-12-18 15:01:00"));
         QVERIFY(plan > lines.indexOf(told.constFirst()));
     }
 

@@ -1,6 +1,7 @@
 #include "childprocess.h"
 #include "onrecord.h"
 #include "onrecordsets.h"
+#include "settingstexts.h"
 #include "testmain.h"
 
 #include <QDeadlineTimer>
@@ -331,87 +332,102 @@ private slots:
     void anUntrustedRecordIsSetAside_data()
     {
         QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<QString>("reason"); // a part of the message
+        QTest::addColumn<QString>("reason");
+        using T = SettingsTexts;
+        const auto notJson = [](const QByteArray &content) {
+            QJsonParseError error;
+            QJsonDocument::fromJson(content, &error);
+            return T::recordNotValidJson(error.errorString(), error.offset);
+        };
 
         const QByteArray written = writtenRecord(onRecordSet(0));
-        QTest::newRow("cut off") << written.left(written.size() / 2) << "inte giltig JSON";
-        QTest::newRow("cut off after the last brace but one")
-            << written.left(written.lastIndexOf('}')) << "inte giltig JSON";
-        QTest::newRow("empty") << QByteArray() << "tom";
-        QTest::newRow("blanks") << QByteArray(" \n\t") << "tom";
+        const QByteArray cut = written.left(written.size() / 2);
+        QTest::newRow("cut off") << cut << notJson(cut);
+        const QByteArray cutAtBrace = written.left(written.lastIndexOf('}'));
+        QTest::newRow("cut off after the last brace but one") << cutAtBrace << notJson(cutAtBrace);
+        QTest::newRow("empty") << QByteArray() << T::recordEmpty();
+        QTest::newRow("blanks") << QByteArray(" \n\t") << T::recordEmpty();
         QByteArray garbage(300, Qt::Uninitialized);
         QRandomGenerator generator(11);
         for (char &byte : garbage)
             byte = char(generator.bounded(256));
-        QTest::newRow("random bytes") << garbage << "inte giltig JSON";
-        QTest::newRow("a list") << QByteArray("[{\"version\": 1}]") << "inget JSON-objekt";
-        QTest::newRow("no version") << QByteArray("{\"on\": []}") << "\"version\" saknas";
-        QTest::newRow("version as text") << recordOf({}, "1") << "\"version\" saknas";
-        QTest::newRow("version with a fraction") << recordOf({}, 1.5) << "\"version\" saknas";
-        QTest::newRow("newer version") << recordOf({goodEntry()}, 2) << "version 2 är nyare";
-        QTest::newRow("version 0") << recordOf({}, 0) << "version 0 finns inte";
+        QTest::newRow("random bytes") << garbage << notJson(garbage);
+        QTest::newRow("a list") << QByteArray("[{\"version\": 1}]") << T::recordNotAnObject();
+        QTest::newRow("no version") << QByteArray("{\"on\": []}") << T::notAWholeNumber("version");
+        QTest::newRow("version as text") << recordOf({}, "1") << T::notAWholeNumber("version");
+        QTest::newRow("version with a fraction")
+            << recordOf({}, 1.5) << T::notAWholeNumber("version");
+        QTest::newRow("newer version") << recordOf({goodEntry()}, 2) << T::versionTooNew(2, 1);
+        QTest::newRow("version 0") << recordOf({}, 0) << T::noSuchVersion(0);
         QTest::newRow("entries not a list")
-            << QByteArray("{\"version\": 1, \"on\": {}}") << "\"on\" saknas";
-        QTest::newRow("no entries") << QByteArray("{\"version\": 1}") << "\"on\" saknas";
-        QTest::newRow("entry not an object") << recordOf({7}) << "post 1: är inget JSON-objekt";
+            << QByteArray("{\"version\": 1, \"on\": {}}") << T::notAList("on");
+        QTest::newRow("no entries") << QByteArray("{\"version\": 1}") << T::notAList("on");
+        QTest::newRow("entry not an object")
+            << recordOf({7}) << T::recordEntry(1, T::entryNotAnObject());
         QTest::newRow("three entries")
             << recordOf({goodEntry(), entryWith("channel", 1), entryWith("channel", 1)})
-            << "3 poster";
+            << T::tooManyEntries(3);
         QTest::newRow("channel twice")
-            << recordOf({goodEntry(), entryWith("deviceId", 8)}) << "kanal 0 står två gånger";
+            << recordOf({goodEntry(), entryWith("deviceId", 8)}) << T::channelTwice(0);
         QTest::newRow("channel twice, once ahead")
-            << recordOf({goodEntry(), entryWith("kind", "ahead")}) << "kanal 0 står två gånger";
+            << recordOf({goodEntry(), entryWith("kind", "ahead")}) << T::channelTwice(0);
         QTest::newRow("three entries besides one owed its off")
             << recordOf({goodEntry(), entryWith("channel", 1), entryWith("kind", "offSent"),
                          entryWith("channel", 1)})
-            << "3 poster";
-        QTest::newRow("kind unknown")
-            << recordOf({entryWith("kind", "off")}) << "post 1: \"kind\" är varken";
-        QTest::newRow("kind a number") << recordOf({entryWith("kind", 1)}) << "\"kind\"";
-        QTest::newRow("kind null") << recordOf({entryWith("kind", QJsonValue::Null)}) << "\"kind\"";
+            << T::tooManyEntries(3);
+        const QString unknownKind = T::recordEntry(1, T::unknownKind("kind", "ahead", "offSent"));
+        QTest::newRow("kind unknown") << recordOf({entryWith("kind", "off")}) << unknownKind;
+        QTest::newRow("kind a number") << recordOf({entryWith("kind", 1)}) << unknownKind;
+        QTest::newRow("kind null")
+            << recordOf({entryWith("kind", QJsonValue::Null)}) << unknownKind;
         QTest::newRow("channel 2")
-            << recordOf({entryWith("channel", 2)}) << "post 1: kanal 2 finns inte";
-        QTest::newRow("channel -1")
-            << recordOf({goodEntry(), entryWith("channel", -1)}) << "post 2: kanal -1 finns inte";
+            << recordOf({entryWith("channel", 2)}) << T::recordEntry(1, T::noSuchChannel(2));
+        QTest::newRow("channel -1") << recordOf({goodEntry(), entryWith("channel", -1)})
+                                    << T::recordEntry(2, T::noSuchChannel(-1));
         QTest::newRow("channel 0.5") << recordOf({entryWith("channel", 0.5)})
-                                     << "post 1: \"channel\" saknas eller är inget heltal";
-        QTest::newRow("channel as text")
-            << recordOf({entryWith("channel", "0")}) << "\"channel\" saknas eller är inget heltal";
+                                     << T::recordEntry(1, T::notAWholeNumber("channel"));
+        QTest::newRow("channel as text") << recordOf({entryWith("channel", "0")})
+                                         << T::recordEntry(1, T::notAWholeNumber("channel"));
         QTest::newRow("id above 32 bits") << recordOf({entryWith("deviceId", 2147483648LL)})
-                                          << "enhets-id 2147483648 ryms inte i 32 bitar";
+                                          << T::recordEntry(1, T::idBeyond32Bits(2147483648LL));
         QTest::newRow("id below 32 bits") << recordOf({entryWith("deviceId", -2147483649LL)})
-                                          << "enhets-id -2147483649 ryms inte";
+                                          << T::recordEntry(1, T::idBeyond32Bits(-2147483649LL));
         QTest::newRow("id as text") << recordOf({entryWith("deviceId", "7")})
-                                    << "\"deviceId\" saknas eller är inget heltal";
-        QTest::newRow("id missing") << recordOf({entryWithout("deviceId")}) << "\"deviceId\"";
+                                    << T::recordEntry(1, T::notAWholeNumber("deviceId"));
+        QTest::newRow("id missing") << recordOf({entryWithout("deviceId")})
+                                    << T::recordEntry(1, T::notAWholeNumber("deviceId"));
         QTest::newRow("name a number") << recordOf({entryWith("deviceName", 7)})
-                                       << "\"deviceName\" saknas eller är ingen text";
-        QTest::newRow("name null")
-            << recordOf({entryWith("deviceName", QJsonValue::Null)}) << "\"deviceName\"";
-        QTest::newRow("name missing") << recordOf({entryWithout("deviceName")}) << "\"deviceName\"";
-        QTest::newRow("time before 1970")
-            << recordOf({entryWith("onSinceMs", -1)}) << "\"onSinceMs\" ligger utanför";
+                                       << T::recordEntry(1, T::notAText("deviceName"));
+        QTest::newRow("name null") << recordOf({entryWith("deviceName", QJsonValue::Null)})
+                                   << T::recordEntry(1, T::notAText("deviceName"));
+        QTest::newRow("name missing") << recordOf({entryWithout("deviceName")})
+                                      << T::recordEntry(1, T::notAText("deviceName"));
+        QTest::newRow("time before 1970") << recordOf({entryWith("onSinceMs", -1)})
+                                          << T::recordEntry(1, T::timeOutOfRange("onSinceMs"));
         QTest::newRow("time beyond 2^53") << recordOf({entryWith("offDueMs", 9007199254740993LL)})
-                                          << "\"offDueMs\" ligger utanför";
-        QTest::newRow("time 1e300") << recordOf({entryWith("offDueMs", 1e300)}) << "\"offDueMs\"";
+                                          << T::recordEntry(1, T::timeOutOfRange("offDueMs"));
+        QTest::newRow("time 1e300") << recordOf({entryWith("offDueMs", 1e300)})
+                                    << T::recordEntry(1, T::notAWholeNumber("offDueMs"));
         QTest::newRow("time with a fraction") << recordOf({entryWith("offDueMs", 4000.5)})
-                                              << "\"offDueMs\" saknas eller är inget heltal";
-        QTest::newRow("time missing")
-            << recordOf({entryWithout("onSinceMs")}) << "\"onSinceMs\" saknas";
+                                              << T::recordEntry(1, T::notAWholeNumber("offDueMs"));
+        QTest::newRow("time missing") << recordOf({entryWithout("onSinceMs")})
+                                      << T::recordEntry(1, T::notAWholeNumber("onSinceMs"));
         // A channel is on for at most its longest duration and the tick that switches off.
         QJsonObject tooLong = entryWith("offDueMs", 1000 + 61001);
         QTest::newRow("off more than the longest on-time after its on")
             << recordOf({tooLong})
-            << "post 1: \"offDueMs\" ligger 61001 ms efter \"onSinceMs\", men ett tillslag "
-               "varar högst 61000 ms";
+            << T::recordEntry(1, T::onTooLong("offDueMs", 61001, "onSinceMs", 61000));
         QJsonObject aDay = entryWith("offDueMs", 1000 + 86400000);
         aDay.insert("channel", 1);
         QTest::newRow("off a day after its on, on channel 2")
-            << recordOf({goodEntry(), aDay}) << "post 2: \"offDueMs\" ligger 86400000 ms efter";
+            << recordOf({goodEntry(), aDay})
+            << T::recordEntry(2, T::onTooLong("offDueMs", 86400000, "onSinceMs", 61000));
         QTest::newRow("off before its on")
-            << recordOf({entryWith("offDueMs", 999)}) << "post 1: \"offDueMs\" ligger före";
+            << recordOf({entryWith("offDueMs", 999)})
+            << T::recordEntry(1, T::offBeforeOn("offDueMs", "onSinceMs"));
         QTest::newRow("larger than 64 KiB")
-            << recordOf({goodEntry()}) + QByteArray(kOnRecordSizeLimit, ' ') << "större än 64 KiB";
+            << recordOf({goodEntry()}) + QByteArray(kOnRecordSizeLimit, ' ')
+            << T::recordTooLarge(64);
     }
 
     void anUntrustedRecordIsSetAside()
@@ -425,9 +441,7 @@ private slots:
 
         const LeftOver left = readLeftOver(m_path);
         QCOMPARE(left.entries, OnEntries());
-        QVERIFY2(left.message.contains(reason), qPrintable(left.message));
-        QVERIFY2(left.message.contains(m_path), qPrintable(left.message));
-        QVERIFY2(left.message.contains(m_path + ".bad"), qPrintable(left.message));
+        QCOMPARE(left.message, SettingsTexts::recordSetAside(m_path, reason, m_path + ".bad"));
         QVERIFY(!QFile::exists(m_path));
         QCOMPARE(readFile(m_path + ".bad"), content);
 
@@ -525,7 +539,7 @@ private slots:
         QVERIFY(QDir().mkpath(m_path));
         const LeftOver left = readLeftOver(m_path);
         QCOMPARE(left.entries, OnEntries());
-        QVERIFY2(left.message.contains(m_path), qPrintable(left.message));
+        QCOMPARE(left.message, SettingsTexts::recordUnreadable(m_path, SettingsTexts::isAFolder()));
         QVERIFY(QFileInfo(m_path).isDir());
         QVERIFY(!QFileInfo::exists(m_path + ".bad"));
     }
@@ -550,8 +564,8 @@ private slots:
 
         const LeftOver left = readLeftOver(m_path);
         QCOMPARE(left.entries, OnEntries());
-        QVERIFY2(left.message.contains("symbolisk länk"), qPrintable(left.message));
-        QVERIFY2(left.message.contains(m_path + ".bad"), qPrintable(left.message));
+        QCOMPARE(left.message, SettingsTexts::recordSetAside(m_path, SettingsTexts::recordIsALink(),
+                                                             m_path + ".bad"));
         QVERIFY(!QFileInfo(m_path).isSymLink());
         QCOMPARE(QFileInfo(m_path + ".bad").symLinkTarget(), target);
         if (!dangling)
@@ -639,8 +653,9 @@ private slots:
             QCOMPARE(writer.flush(10s), outcomes.at(i).isEmpty());
         }
         QCOMPARE(next->load(), int(outcomes.size()));
-        const QString told = QStringLiteral("Tillståndsfilen %1 kan inte skrivas: ").arg(m_path);
-        QCOMPARE(reports->messages(), QStringList({told + "full", told + "full", told + "gone"}));
+        const QString full = SettingsTexts::recordNotWritten(m_path, "full");
+        QCOMPARE(reports->messages(),
+                 QStringList({full, full, SettingsTexts::recordNotWritten(m_path, "gone")}));
     }
 
     void aFailedWriteIsTriedAgainUntilItSucceeds()
