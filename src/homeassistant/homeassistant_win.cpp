@@ -5,9 +5,10 @@
 #include "link.h"
 #include "switchinglog.h"
 
-HomeAssistant::HomeAssistant(std::unique_ptr<homeassistant::Transport> transport,
-                             std::unique_ptr<homeassistant::Bridge> bridge)
-    : m_transport(std::move(transport)), m_bridge(std::move(bridge))
+HomeAssistant::HomeAssistant(ProgramRun &run, RunMode mode, QString programDir,
+                             std::function<bool()> deviceMayBeOn)
+    : m_run(run), m_mode(mode), m_programDir(std::move(programDir)),
+      m_deviceMayBeOn(std::move(deviceMayBeOn))
 {
 }
 
