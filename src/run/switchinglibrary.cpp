@@ -16,7 +16,7 @@ LibraryListing SwitchingLibrary::load()
     LibraryListing listing;
     try {
         m_source = m_load();
-        m_watched = std::make_unique<WatchedSource>(*m_source, m_watch, m_clock, m_devices);
+        m_watched = std::make_unique<WatchedSource>(*m_source, m_watch, m_clock);
         listing.devices = m_watched->readDevices();
     } catch (const std::exception &error) {
         m_watched.reset();

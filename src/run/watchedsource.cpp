@@ -5,50 +5,55 @@
 
 #include <QScopeGuard>
 
-#include <algorithm>
-
-WatchedSource::WatchedSource(DeviceSource &source, CallWatch &watch, const Clock &clock,
-                             const QList<DeviceEntry> &listed)
-    : m_source(source), m_watch(watch), m_clock(clock), m_listed(listed)
+WatchedSource::WatchedSource(DeviceSource &source, CallWatch &watch, const Clock &clock)
+    : m_source(source), m_watch(watch), m_clock(clock)
 {
 }
 
 template <typename Work> auto WatchedSource::watched(CallWatch::Call call, Work work)
 {
     const qint64 fromMs = m_clock.msecsSinceEpoch();
-    const QString text = call.text();
+    // Its text is made only for a call that was slow: on the way to a switching nothing is
+    // formatted.
+    const CallWatch::Call kept = call;
     m_watch.enter(std::move(call));
     // Left also when the call throws (a listing that cannot be shown).
     const auto leave = qScopeGuard([&] {
         const std::chrono::milliseconds took = m_watch.leave();
-        if (took >= std::chrono::seconds(1))
-            m_slow = SlowCall{text, fromMs, m_clock.msecsSinceEpoch(), qint64(took.count() / 1000)};
+        if (took >= std::chrono::seconds(1)) {
+            m_slow = SlowCall{kept.text(), fromMs, m_clock.msecsSinceEpoch(),
+                              qint64(took.count() / 1000)};
+        }
     });
     return work();
 }
 
-CallWatch::Call WatchedSource::switching(const char *function, qint32 id) const
+CallWatch::Call WatchedSource::switching(const QString &function, qint32 id) const
 {
-    const auto listed = std::find_if(m_listed.cbegin(), m_listed.cend(),
-                                     [id](const DeviceEntry &entry) { return entry.id == id; });
-    return {QString::fromLatin1(function),
-            listed != m_listed.cend() ? *listed : DeviceEntry{id, QString()}};
+    return {function, m_listed.value(id, DeviceEntry{id, QString()})};
 }
 
 QList<DeviceEntry> WatchedSource::readDevices()
 {
-    return watched({RunTexts::listingCall(), std::nullopt},
-                   [this] { return m_source.readDevices(); });
+    const QList<DeviceEntry> devices =
+        watched({RunTexts::listingCall(), std::nullopt}, [this] { return m_source.readDevices(); });
+    m_listed.clear();
+    // The first of two entries with one id is the one a switching by that id names.
+    for (auto device = devices.crbegin(); device != devices.crend(); ++device)
+        m_listed.insert(device->id, *device);
+    return devices;
 }
 
 bool WatchedSource::turnOn(qint32 id)
 {
-    return watched(switching("devTurnOn", id), [this, id] { return m_source.turnOn(id); });
+    return watched(switching(QStringLiteral("devTurnOn"), id),
+                   [this, id] { return m_source.turnOn(id); });
 }
 
 bool WatchedSource::turnOff(qint32 id)
 {
-    return watched(switching("devTurnOff", id), [this, id] { return m_source.turnOff(id); });
+    return watched(switching(QStringLiteral("devTurnOff"), id),
+                   [this, id] { return m_source.turnOff(id); });
 }
 
 QStringList WatchedSource::takeProblems()

@@ -3,6 +3,7 @@
 #include "callwatch.h"
 #include "devicesource.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -16,9 +17,7 @@ class Clock;
 class WatchedSource final : public DeviceSource
 {
 public:
-    // listed: the devices as last listed, for their names.
-    WatchedSource(DeviceSource &source, CallWatch &watch, const Clock &clock,
-                  const QList<DeviceEntry> &listed);
+    WatchedSource(DeviceSource &source, CallWatch &watch, const Clock &clock);
 
     QList<DeviceEntry> readDevices() override;
     bool turnOn(qint32 id) override;
@@ -32,7 +31,7 @@ public:
 
 private:
     template <typename Work> auto watched(CallWatch::Call call, Work work);
-    CallWatch::Call switching(const char *function, qint32 id) const;
+    CallWatch::Call switching(const QString &function, qint32 id) const;
 
     struct SlowCall
     {
@@ -45,6 +44,8 @@ private:
     DeviceSource &m_source;
     CallWatch &m_watch;
     const Clock &m_clock;
-    const QList<DeviceEntry> &m_listed;
+    // The devices as last listed, by id, for their names: looked up on the way to each switching,
+    // so in constant time, whatever the library lists.
+    QHash<qint32, DeviceEntry> m_listed;
     std::optional<SlowCall> m_slow;
 };
