@@ -1,5 +1,7 @@
 #include "mqtttext.h"
 
+#include "utf8.h"
+
 #include <cstdint>
 
 namespace devicesfile {
@@ -23,39 +25,11 @@ bool validUtf8(std::string_view text)
     if (text.size() > kLongestString)
         return false;
     for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int length = 0;
         std::uint32_t c = 0;
-        std::uint32_t lowest = 0; // below this the sequence is an overlong one
-        if (lead < 0x80) {
-            length = 1;
-            c = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            c = lead & 0x1F;
-            lowest = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            c = lead & 0x0F;
-            lowest = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            c = lead & 0x07;
-            lowest = 0x10000;
-        } else {
-            return false; // a continuation byte where a character should start, or 0xF8 and up
-        }
-        if (text.size() - i < std::size_t(length))
+        const std::size_t length = decodeUtf8(text.substr(i), c);
+        if (length == 0 || !allowedCodePoint(c))
             return false;
-        for (int k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + std::size_t(k)]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            c = (c << 6) | (next & 0x3F);
-        }
-        if (c < lowest || !allowedCodePoint(c))
-            return false;
-        i += std::size_t(length);
+        i += length;
     }
     return true;
 }

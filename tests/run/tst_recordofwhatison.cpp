@@ -4,22 +4,12 @@
 // goes on.
 #include "channeltexts.h"
 #include "logcapture.h"
+#include "onentryprint.h"
 #include "runfixture.h"
 #include "runtexts.h"
 #include "testmain.h"
 
 #include <QRegularExpression>
-
-char *toString(const OnEntry &entry)
-{
-    return QTest::toString(QStringLiteral("{%1, %2, \"%3\", %4, %5, kind %6}")
-                               .arg(entry.channel)
-                               .arg(entry.deviceId)
-                               .arg(entry.deviceName)
-                               .arg(entry.onSinceMs)
-                               .arg(entry.offDueMs)
-                               .arg(int(entry.kind)));
-}
 
 namespace {
 qint64 at(int minute, int second, int ms = 0)

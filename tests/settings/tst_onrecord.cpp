@@ -1,4 +1,5 @@
 #include "childprocess.h"
+#include "onentryprint.h"
 #include "onrecord.h"
 #include "onrecordsets.h"
 #include "settingstexts.h"
@@ -17,17 +18,6 @@
 #include <mutex>
 
 using namespace std::chrono_literals;
-
-char *toString(const OnEntry &entry)
-{
-    return QTest::toString(QStringLiteral("{%1, %2, \"%3\", %4, %5, kind %6}")
-                               .arg(entry.channel)
-                               .arg(entry.deviceId)
-                               .arg(entry.deviceName)
-                               .arg(entry.onSinceMs)
-                               .arg(entry.offDueMs)
-                               .arg(int(entry.kind)));
-}
 
 namespace {
 // Holds every write until the test opens it, counting what was asked to be written. Shared with
