@@ -1,9 +1,12 @@
 // The files behind Home Assistant: whether the devices file asks for it (read without loading
 // anything), its [homeassistant] and [broker] as the plugin reads them, and the instance id
-// that is made once and then kept.
+// that is made once and then kept, and the plugin that reads them.
 #include "devicesfilescan.h"
+#include "devicetexts.h"
 #include "filesettings.h"
+#include "homeassistanttexts.h"
 #include "instanceid.h"
+#include "pluginloader.h"
 #include "testmain.h"
 #include "unwritablepath.h"
 
@@ -137,8 +140,7 @@ private slots:
         QVERIFY(write(dir.filePath("instance-id"), content));
         const InstanceId found = instanceId(dir.path());
         QCOMPARE(found.id, QString());
-        QVERIFY2(found.problem.contains("har inget giltigt id"), qPrintable(found.problem));
-        QVERIFY(found.problem.contains(dir.filePath("instance-id")));
+        QCOMPARE(found.problem, HomeAssistantTexts::idInvalid(dir.filePath("instance-id")));
         QCOMPARE(read(dir.filePath("instance-id")), content);
     }
 
@@ -149,7 +151,39 @@ private slots:
         const QString folder = QFileInfo(unwritableSettingsPath(dir.path())).absolutePath();
         const InstanceId found = instanceId(folder);
         QCOMPARE(found.id, QString());
-        QVERIFY2(found.problem.contains("instance-id kan inte skrivas"), qPrintable(found.problem));
+        QCOMPARE(found.problem, HomeAssistantTexts::idUnwritable(
+                                    folder + "/instance-id", HomeAssistantTexts::folderNotMade()));
+    }
+
+    // The dynamic loader's English is not passed on: the reason is the program's own.
+    void aPluginTheSystemCannotLoadIsToldWhy_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("empty") << QByteArray() << DeviceTexts::fileTooShort();
+        QTest::newRow("not a library") << QByteArray(4096, 'x') << DeviceTexts::notAnElfFile();
+    }
+
+    void aPluginTheSystemCannotLoadIsToldWhy()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        const QTemporaryDir dir;
+        const QString plugin = dir.filePath(QLatin1String(homeassistant::kPluginFile));
+        QVERIFY(write(plugin, content));
+        QString problem;
+        QVERIFY(!loadPlugin({dir.filePath("absent.so"), plugin}, problem));
+        QCOMPARE(problem, HomeAssistantTexts::pluginUnusable(plugin, reason));
+    }
+
+    void noPluginIsToldWithWhereItWasLookedFor()
+    {
+        const QTemporaryDir dir;
+        const QStringList candidates{dir.filePath("a.so"), dir.filePath("b/a.so")};
+        QString problem;
+        QVERIFY(!loadPlugin(candidates, problem));
+        QCOMPARE(problem, HomeAssistantTexts::pluginMissing(
+                              QLatin1String(homeassistant::kPluginFile), candidates));
     }
 
     void theSectionAsThePluginReadsIt_data()
