@@ -1,6 +1,7 @@
 #include "bridge.h"
 
 #include "clock.h"
+#include "homeassistanttexts.h"
 #include "programrun.h"
 #include "switchinglog.h"
 
@@ -8,8 +9,6 @@
 
 namespace homeassistant {
 namespace {
-
-const QString kOrigin = QStringLiteral("Home Assistant");
 
 void logLine(LineKind kind, const std::string &text)
 {
@@ -158,17 +157,17 @@ void Bridge::carryOut(const Command &command)
     case Command::Kind::Minute:
         m_run.changeMinutes(command.channel,
                             QStringLiteral("%1").arg(command.value, 2, 10, QLatin1Char('0')),
-                            kOrigin);
+                            HomeAssistantTexts::origin());
         break;
     case Command::Kind::Duration:
-        m_run.changeDuration(command.channel, command.value, kOrigin);
+        m_run.changeDuration(command.channel, command.value, HomeAssistantTexts::origin());
         break;
     case Command::Kind::SwitchOn:
     case Command::Kind::RunNow:
-        m_run.runNow(command.channel, kOrigin);
+        m_run.runNow(command.channel, HomeAssistantTexts::origin());
         break;
     case Command::Kind::SwitchOff:
-        m_run.endNow(command.channel, kOrigin);
+        m_run.endNow(command.channel, HomeAssistantTexts::origin());
         break;
     case Command::Kind::Birth:
         if (!m_birthDelay.isActive()) {

@@ -1,7 +1,10 @@
 #include "commands.h"
 
 #include "channelinfo.h"
+#include "channeltexts.h"
+#include "homeassistanttexts.h"
 #include "printablename.h"
+#include "runtexts.h"
 
 #include <charconv>
 
@@ -14,13 +17,13 @@ QString shownTopic(const std::string &topic)
 {
     QString text = printableName(QString::fromStdString(topic));
     if (text.size() > kLongestTopicShown)
-        text = text.left(kLongestTopicShown) + QStringLiteral("…");
-    return QLatin1Char('"') + text + QLatin1Char('"');
+        text = HomeAssistantTexts::shortened(text.left(kLongestTopicShown));
+    return RunTexts::quoted(text);
 }
 
 QString shownPayload(const std::string &payload)
 {
-    return QLatin1Char('"') + printableName(QString::fromStdString(payload)) + QLatin1Char('"');
+    return RunTexts::quoted(printableName(QString::fromStdString(payload)));
 }
 
 // Digits only: from_chars takes a minus sign, and "-0" would be minute 00.
@@ -44,7 +47,7 @@ Reading refused(const QString &line)
 Reading channelCommand(const Topics &topics, const Received &message, int channel)
 {
     const ChannelInfo &info = kChannelInfo.at(channel);
-    const QString from = QStringLiteral(" från Home Assistant togs inte emot: ");
+    const QString caption = ChannelTexts::caption(channel);
     const std::string &payload = message.payload;
     const auto is = [&](const char *name) {
         return message.topic == topics.channelCommand(channel, QLatin1String(name)).toStdString();
@@ -52,19 +55,15 @@ Reading channelCommand(const Topics &topics, const Received &message, int channe
     if (is("minute")) {
         const std::optional<int> minute = wholeNumber(payload);
         if (!minute || *minute < 0 || *minute > 59) {
-            return refused(info.caption + QStringLiteral(": minuten ") + shownPayload(payload) +
-                           from + QStringLiteral("ska vara ett heltal 0 till 59"));
+            return refused(HomeAssistantTexts::minuteRefused(caption, shownPayload(payload)));
         }
         return {Command{Command::Kind::Minute, channel, *minute}, {}};
     }
     if (is("duration")) {
         const std::optional<int> seconds = wholeNumber(payload);
         if (!seconds || *seconds < info.lowestDuration || *seconds > info.highestDuration) {
-            return refused(info.caption + QStringLiteral(": tiden ") + shownPayload(payload) +
-                           from +
-                           QStringLiteral("ska vara ett heltal %1 till %2 s")
-                               .arg(info.lowestDuration)
-                               .arg(info.highestDuration));
+            return refused(HomeAssistantTexts::durationRefused(
+                caption, shownPayload(payload), info.lowestDuration, info.highestDuration));
         }
         return {Command{Command::Kind::Duration, channel, *seconds}, {}};
     }
@@ -73,14 +72,12 @@ Reading channelCommand(const Topics &topics, const Received &message, int channe
             return {Command{Command::Kind::SwitchOn, channel}, {}};
         if (payload == "OFF")
             return {Command{Command::Kind::SwitchOff, channel}, {}};
-        return refused(info.caption + QStringLiteral(": ") + shownPayload(payload) + from +
-                       QStringLiteral("ska vara ON eller OFF"));
+        return refused(HomeAssistantTexts::switchRefused(caption, shownPayload(payload)));
     }
     if (is("run")) {
         if (payload == "PRESS")
             return {Command{Command::Kind::RunNow, channel}, {}};
-        return refused(info.caption + QStringLiteral(": ") + shownPayload(payload) + from +
-                       QStringLiteral("ska vara PRESS"));
+        return refused(HomeAssistantTexts::runRefused(caption, shownPayload(payload)));
     }
     return {};
 }
@@ -99,27 +96,24 @@ Reading readMessage(const Topics &topics, const Received &message)
             return {Command{Command::Kind::Birth}, {}};
         if (message.payload == "offline")
             return {};
-        return refused(QStringLiteral("Home Assistant: ") + shownPayload(message.payload) +
-                       QStringLiteral(" på ") + shownTopic(message.topic) +
-                       QStringLiteral(" togs inte emot: ska vara online eller offline"));
+        return refused(HomeAssistantTexts::birthRefused(shownPayload(message.payload),
+                                                        shownTopic(message.topic)));
     }
 
-    const QString on = QStringLiteral("Home Assistant: kommandot på ") + shownTopic(message.topic) +
-                       QStringLiteral(" togs inte emot: ");
+    const QString topic = shownTopic(message.topic);
     // One kept on the broker would be carried out again at every connection.
     if (message.retained)
-        return refused(on + QStringLiteral("det är sparat på brokern (retain); kommandon ska "
-                                           "skickas utan retain"));
+        return refused(HomeAssistantTexts::commandRetained(topic));
     if (tooLong) {
-        return refused(
-            on + QStringLiteral("%1 byte, högst %2").arg(message.length).arg(kLongestPayload));
+        return refused(HomeAssistantTexts::commandTooLong(topic, qint64(message.length),
+                                                          qint64(kLongestPayload)));
     }
     for (int channel = 0; channel < kChannels; ++channel) {
         if (Reading reading = channelCommand(topics, message, channel);
             reading.command || !reading.refusal.isEmpty())
             return reading;
     }
-    return refused(on + QStringLiteral("okänt ämne"));
+    return refused(HomeAssistantTexts::unknownTopic(topic));
 }
 
 } // namespace homeassistant

@@ -1,6 +1,8 @@
 #include "entities.h"
 
 #include "channelinfo.h"
+#include "channeltexts.h"
+#include "homeassistanttexts.h"
 #include "triggertest.h"
 
 #include <QJsonArray>
@@ -15,11 +17,6 @@ namespace {
 constexpr char kOn[] = "ON";
 constexpr char kOff[] = "OFF";
 constexpr char kNone[] = "None";
-
-QString caption(int channel)
-{
-    return kChannelInfo.at(channel).caption;
-}
 
 QString channelKey(int channel, const QString &name = {})
 {
@@ -48,7 +45,7 @@ QByteArray textPayload(const QString &text)
     qsizetype cut = kLongestState - 1;
     if (text.at(cut - 1).isHighSurrogate())
         --cut;
-    return (text.left(cut) + QStringLiteral("…")).toUtf8();
+    return HomeAssistantTexts::shortened(text.left(cut)).toUtf8();
 }
 
 QByteArray minutePayload(const QString &minutes)
@@ -93,8 +90,9 @@ QByteArray discoveryPayload(const Topics &topics, const QString &instanceId, con
     QJsonObject components;
     for (int channel = 0; channel < kChannels; ++channel) {
         const ChannelInfo &info = kChannelInfo.at(channel);
+        const QString caption = ChannelTexts::caption(channel);
 
-        QJsonObject state = component("switch", instanceId, channelKey(channel), caption(channel));
+        QJsonObject state = component("switch", instanceId, channelKey(channel), caption);
         state.insert(QStringLiteral("state_topic"), topics.channelState(channel, "state"));
         state.insert(QStringLiteral("command_topic"), topics.channelCommand(channel, "switch"));
         state.insert(QStringLiteral("payload_on"), kOn);
@@ -102,7 +100,7 @@ QByteArray discoveryPayload(const Topics &topics, const QString &instanceId, con
         components.insert(channelKey(channel), state);
 
         QJsonObject device = component("sensor", instanceId, channelKey(channel, "device"),
-                                       caption(channel) + QStringLiteral(" enhet"));
+                                       HomeAssistantTexts::deviceEntity(caption));
         device.insert(QStringLiteral("state_topic"), topics.channelState(channel, "device"));
         components.insert(channelKey(channel, "device"), device);
 
@@ -112,11 +110,11 @@ QByteArray discoveryPayload(const Topics &topics, const QString &instanceId, con
             sensor.insert(QStringLiteral("state_topic"), topics.channelState(channel, name));
             components.insert(channelKey(channel, name), sensor);
         };
-        timestamp("next", caption(channel) + QStringLiteral(" slås på"));
-        timestamp("ends", caption(channel) + QStringLiteral(" slås av"));
+        timestamp("next", HomeAssistantTexts::nextEntity(caption));
+        timestamp("ends", HomeAssistantTexts::endsEntity(caption));
 
         QJsonObject minute = component("number", instanceId, channelKey(channel, "minute"),
-                                       caption(channel) + QStringLiteral(" minut"));
+                                       HomeAssistantTexts::minuteEntity(caption));
         minute.insert(QStringLiteral("state_topic"), topics.channelState(channel, "minute"));
         minute.insert(QStringLiteral("command_topic"), topics.channelCommand(channel, "minute"));
         minute.insert(QStringLiteral("min"), 0);
@@ -126,7 +124,7 @@ QByteArray discoveryPayload(const Topics &topics, const QString &instanceId, con
         components.insert(channelKey(channel, "minute"), minute);
 
         QJsonObject duration = component("number", instanceId, channelKey(channel, "duration"),
-                                         caption(channel) + QStringLiteral(" tid"));
+                                         HomeAssistantTexts::durationEntity(caption));
         duration.insert(QStringLiteral("state_topic"), topics.channelState(channel, "duration"));
         duration.insert(QStringLiteral("command_topic"),
                         topics.channelCommand(channel, "duration"));
@@ -139,19 +137,19 @@ QByteArray discoveryPayload(const Topics &topics, const QString &instanceId, con
         components.insert(channelKey(channel, "duration"), duration);
 
         QJsonObject run = component("button", instanceId, channelKey(channel, "run"),
-                                    caption(channel) + QStringLiteral(" kör nu"));
+                                    HomeAssistantTexts::runNowEntity(caption));
         run.insert(QStringLiteral("command_topic"), topics.channelCommand(channel, "run"));
         run.insert(QStringLiteral("payload_press"), QStringLiteral("PRESS"));
         components.insert(channelKey(channel, "run"), run);
     }
 
-    QJsonObject mode = component("sensor", instanceId, "mode", QStringLiteral("Körs som"));
+    QJsonObject mode = component("sensor", instanceId, "mode", HomeAssistantTexts::modeEntity());
     mode.insert(QStringLiteral("state_topic"), topics.programState("mode"));
     mode.insert(QStringLiteral("entity_category"), QStringLiteral("diagnostic"));
     components.insert(QStringLiteral("mode"), mode);
 
     QJsonObject problem =
-        component("binary_sensor", instanceId, "problem", QStringLiteral("Enhet kan vara på"));
+        component("binary_sensor", instanceId, "problem", HomeAssistantTexts::problemEntity());
     problem.insert(QStringLiteral("device_class"), QStringLiteral("problem"));
     problem.insert(QStringLiteral("state_topic"), topics.programState("problem"));
     problem.insert(QStringLiteral("payload_on"), kOn);
@@ -199,9 +197,10 @@ QList<StateMessage> stateMessages(const Topics &topics, const Snapshot &snapshot
         messages.append(
             {topics.channelState(channel, "duration"), QByteArray::number(shown.seconds)});
     }
-    messages.append({topics.programState("mode"), snapshot.mode == RunMode::Window
-                                                      ? QByteArrayLiteral("fönster")
-                                                      : QByteArrayLiteral("utan fönster")});
+    messages.append({topics.programState("mode"),
+                     (snapshot.mode == RunMode::Window ? HomeAssistantTexts::modeWindow()
+                                                       : HomeAssistantTexts::modeHeadless())
+                         .toUtf8()});
     messages.append({topics.programState("problem"), snapshot.deviceMayBeOn ? kOn : kOff});
     return messages;
 }

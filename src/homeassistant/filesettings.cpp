@@ -4,6 +4,7 @@
 #include "configpaths.h"
 #include "inisections.h"
 #include "mqtttext.h"
+#include "plugintexts.h"
 #include "privatefile.h"
 #include "settingvalues.h"
 
@@ -71,15 +72,15 @@ FileSettings readFileSettings(const std::string &path, devicesfile::BrokerSettin
     if (!devicesfile::readSections(file.stream.get(), kLargestFile, sections, problems))
         return finish(false);
     if (holdsPassword(sections) && devicesfile::readableByOthers(file.mode)) {
-        problems.add(0, "filen har ett lösenord men " +
-                            devicesfile::readableByOthersText(path, file.mode));
+        problems.add(0,
+                     texts::passwordReadable(devicesfile::readableByOthersText(path, file.mode)));
         return finish(false);
     }
 
     result.longestConfirmWithin = longestConfirmWithin(sections, result.longestConfirmWithin);
     const auto section = std::ranges::find(sections, kSection, &devicesfile::Section::name);
     if (section == sections.end()) {
-        problems.add(0, "[homeassistant] saknas");
+        problems.add(0, texts::sectionMissing());
         return finish(false);
     }
     bool broken = false;
@@ -87,10 +88,8 @@ FileSettings readFileSettings(const std::string &path, devicesfile::BrokerSettin
     result.discoveryPrefix = kDefaultDiscoveryPrefix;
     for (const auto &[key, setting] : values) {
         if (!validPrefix(setting->value)) {
-            problems.add(setting->line, std::string(key) + " " +
-                                            devicesfile::quoted(setting->value) +
-                                            " i [homeassistant] är inget MQTT-ämne (inga +, #, "
-                                            "tomma nivåer eller / först eller sist)");
+            problems.add(setting->line,
+                         texts::notATopic(std::string(key), devicesfile::quoted(setting->value)));
             broken = true;
         } else if (key == "discovery_prefix") {
             result.discoveryPrefix = setting->value;

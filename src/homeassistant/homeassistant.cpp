@@ -2,6 +2,7 @@
 
 #include "bridge.h"
 #include "devicesfilescan.h"
+#include "homeassistanttexts.h"
 #include "instanceid.h"
 #include "link.h"
 #include "pluginloader.h"
@@ -31,14 +32,14 @@ std::unique_ptr<homeassistant::Transport> readTransport(const QString &programDi
     try {
         transport.reset(factory(devicesFile.toStdString()));
     } catch (const std::exception &error) {
-        tell(QStringLiteral("Home Assistant: %1; inget publiceras").arg(error.what()));
+        tell(HomeAssistantTexts::transportFailed(QString::fromUtf8(error.what())));
         return nullptr;
     }
     const homeassistant::FileSettings &settings = transport->settings();
     for (const std::string &line : settings.problems)
         tell(QString::fromStdString(line));
     if (!settings.usable) {
-        tell(QStringLiteral("Home Assistant: %1 har fel, så inget publiceras").arg(devicesFile));
+        tell(HomeAssistantTexts::fileHasErrors(devicesFile));
         return nullptr;
     }
     return transport;
@@ -74,7 +75,7 @@ void HomeAssistant::start()
         return;
     const InstanceId instance = instanceId(QFileInfo(devicesFile).absolutePath());
     if (instance.id.isEmpty()) {
-        tell(instance.problem + QStringLiteral("; inget publiceras"));
+        tell(HomeAssistantTexts::nothingPublished(instance.problem));
         return;
     }
     std::unique_ptr<homeassistant::Transport> transport = readTransport(m_programDir, devicesFile);
@@ -110,9 +111,7 @@ void HomeAssistant::reload()
     if (!asked) {
         if (isPublishing()) {
             stop();
-            tell(QStringLiteral("Home Assistant: %1 har inte längre [homeassistant]; inget "
-                                "publiceras")
-                     .arg(devicesFile));
+            tell(HomeAssistantTexts::sectionGone(devicesFile));
         }
         return;
     }
@@ -133,10 +132,7 @@ void HomeAssistant::reload()
     }
     start();
     if (isPublishing()) {
-        qCInfo(lcSwitching).noquote()
-            << QStringLiteral("Home Assistant: [homeassistant] och [broker] lästes om från %1; "
-                              "publicerar med dem")
-                   .arg(devicesFile);
+        qCInfo(lcSwitching).noquote() << HomeAssistantTexts::reread(devicesFile);
     }
 }
 

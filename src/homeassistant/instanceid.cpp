@@ -1,5 +1,7 @@
 #include "instanceid.h"
 
+#include "homeassistanttexts.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -20,16 +22,13 @@ QString readId(const QString &path, QString &problem)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        problem = QStringLiteral("Home Assistant: %1 kan inte läsas: %2")
-                      .arg(QDir::toNativeSeparators(path), file.errorString());
+        problem =
+            HomeAssistantTexts::idUnreadable(QDir::toNativeSeparators(path), file.errorString());
         return {};
     }
     const QString id = QString::fromUtf8(file.read(kLongestFile)).trimmed();
     if (!validInstanceId(id)) {
-        problem = QStringLiteral("Home Assistant: %1 har inget giltigt id (bokstäver, siffror, _ "
-                                 "och -, högst 64); ta bort filen så görs ett nytt, men då blir "
-                                 "Brisolva en ny enhet i Home Assistant")
-                      .arg(QDir::toNativeSeparators(path));
+        problem = HomeAssistantTexts::idInvalid(QDir::toNativeSeparators(path));
         return {};
     }
     return id;
@@ -52,12 +51,11 @@ InstanceId instanceId(const QString &folder)
         return result;
     }
     const auto cannot = [&](const QString &reason) {
-        result.problem = QStringLiteral("Home Assistant: %1 kan inte skrivas: %2")
-                             .arg(QDir::toNativeSeparators(path), reason);
+        result.problem = HomeAssistantTexts::idUnwritable(QDir::toNativeSeparators(path), reason);
         return result;
     };
     if (!QDir().mkpath(folder))
-        return cannot(QStringLiteral("mappen kan inte skapas"));
+        return cannot(HomeAssistantTexts::folderNotMade());
 
     const quint64 random = QRandomGenerator::system()->generate64();
     const QString id = QStringLiteral("%1").arg(random, 16, 16, QLatin1Char('0'));

@@ -2,6 +2,7 @@
 
 #include "brokerlink.h"
 #include "linequeue.h"
+#include "plugintexts.h"
 #include "retainedtopics.h"
 
 namespace homeassistant {
@@ -15,7 +16,7 @@ mqtt::LinkOptions linkOptions(const LinkOptions &options)
     link.timings.keepAliveSeconds = options.timings.keepAliveSeconds;
     link.timings.endGrace = options.timings.endGrace;
     link.exitWait = options.timings.stopWait;
-    link.label = "Home Assistant";
+    link.label = texts::linkLabel();
     link.will = mqtt::Will{options.availabilityTopic, kOffline};
     link.lines = std::make_shared<mqtt::LineQueue>(
         [log = options.log](mqtt::LineKind kind, const std::string &text) {

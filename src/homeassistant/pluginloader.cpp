@@ -1,5 +1,8 @@
 #include "pluginloader.h"
 
+#include "homeassistanttexts.h"
+#include "loadfailure.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
@@ -21,13 +24,12 @@ QString writableByOthers(const QString &path)
     const QString at = QFileInfo(path).absoluteFilePath();
     struct stat info = {};
     if (::stat(QFile::encodeName(at).constData(), &info) == 0 && (info.st_mode & S_IWOTH))
-        return QStringLiteral("filen kan skrivas av alla användare (chmod o-w %1)").arg(at);
+        return HomeAssistantTexts::writableFile(at);
     for (QString folder = QFileInfo(at).absolutePath();;
          folder = QFileInfo(folder).absolutePath()) {
         if (::stat(QFile::encodeName(folder).constData(), &info) == 0 && (info.st_mode & S_IWOTH) &&
             !(info.st_mode & S_ISVTX)) {
-            return QStringLiteral("mappen %1 kan skrivas av alla användare (chmod o-w %1)")
-                .arg(folder);
+            return HomeAssistantTexts::writableFolder(folder);
         }
         if (folder == QLatin1String("/"))
             return {};
@@ -37,9 +39,7 @@ QString writableByOthers(const QString &path)
 homeassistant::TransportFactory loadPlugin(const QStringList &candidates, QString &problem)
 {
     const auto refuse = [&problem](const QString &path, const QString &reason) {
-        problem = QStringLiteral("Home Assistant: insticksmodulen %1 kan inte användas: %2; "
-                                 "inget publiceras")
-                      .arg(QDir::toNativeSeparators(path), reason);
+        problem = HomeAssistantTexts::pluginUnusable(QDir::toNativeSeparators(path), reason);
         return nullptr;
     };
     for (const QString &candidate : candidates) {
@@ -50,18 +50,16 @@ homeassistant::TransportFactory loadPlugin(const QStringList &candidates, QStrin
         QLibrary library(candidate);
         library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
         if (!library.load())
-            return refuse(candidate, library.errorString());
+            return refuse(candidate, loadFailureReason(candidate, library.errorString()));
         const auto factory = reinterpret_cast<homeassistant::TransportFactory>(
             library.resolve(homeassistant::kTransportFactory));
         if (!factory) {
-            return refuse(candidate, QStringLiteral("%1 saknas; den hör inte till programmet")
-                                         .arg(QLatin1String(homeassistant::kTransportFactory)));
+            return refuse(candidate, HomeAssistantTexts::entryMissing(
+                                         QLatin1String(homeassistant::kTransportFactory)));
         }
         return factory;
     }
     problem =
-        QStringLiteral("Home Assistant: insticksmodulen %1 finns inte; sökt: %2; inget "
-                       "publiceras")
-            .arg(QLatin1String(homeassistant::kPluginFile), candidates.join(QStringLiteral(", ")));
+        HomeAssistantTexts::pluginMissing(QLatin1String(homeassistant::kPluginFile), candidates);
     return nullptr;
 }

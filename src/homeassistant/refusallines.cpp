@@ -1,5 +1,7 @@
 #include "refusallines.h"
 
+#include "homeassistanttexts.h"
+
 namespace homeassistant {
 
 bool RefusalLines::counting(qint64 nowMs)
@@ -33,8 +35,7 @@ QStringList RefusalLines::dropped(std::size_t count, qint64 nowMs)
         m_counted += count;
         m_droppedCounted += count;
     } else {
-        lines << QStringLiteral("Home Assistant: %1 meddelanden kom för tätt och togs inte emot")
-                     .arg(count);
+        lines << HomeAssistantTexts::tooFast(qint64(count));
     }
     return lines;
 }
@@ -52,15 +53,8 @@ std::optional<QString> RefusalLines::due(qint64 nowMs)
         m_countUntil.reset();
         return std::nullopt;
     }
-    QString line = (m_counted == 1 ? QStringLiteral("Home Assistant: 1 meddelande till togs inte "
-                                                    "emot under 1 min")
-                                   : QStringLiteral("Home Assistant: %1 meddelanden till togs inte "
-                                                    "emot under 1 min")
-                                         .arg(m_counted));
-    if (m_droppedCounted > 0)
-        line += QStringLiteral(", %1 av dem kom för tätt").arg(m_droppedCounted);
-    if (!m_latest.isEmpty())
-        line += QStringLiteral("; det senaste: ") + m_latest;
+    QString line =
+        HomeAssistantTexts::moreRefused(qint64(m_counted), qint64(m_droppedCounted), m_latest);
     m_counted = 0;
     m_droppedCounted = 0;
     m_latest.clear();

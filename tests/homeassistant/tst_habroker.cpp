@@ -3,11 +3,14 @@
 // Home Assistant needs, its birth message, its commands good and bad, a broker restart, a
 // broker gone for good and the clean stop.
 #include "bridge.h"
+#include "channeltexts.h"
 #include "homeassistantstandin.h"
+#include "homeassistanttexts.h"
 #include "inboundqueue.h"
 #include "logcapture.h"
 #include "mosquittolink.h"
 #include "runfixture.h"
+#include "runtexts.h"
 #include "testmain.h"
 
 #include <QDeadlineTimer>
@@ -18,6 +21,7 @@
 
 using namespace homeassistant;
 using namespace std::chrono_literals;
+using T = HomeAssistantTexts;
 
 namespace {
 const QString kInstance = QStringLiteral("a1b2c3d4e5f60718");
@@ -75,7 +79,7 @@ private slots:
         QCOMPARE(m_standIn->payload(base() + "/channel1/duration"), "2");
         QCOMPARE(m_standIn->payload(base() + "/channel2/device"), "Fläkt");
         QCOMPARE(m_standIn->payload(base() + "/channel2/minute"), "30");
-        QCOMPARE(m_standIn->payload(base() + "/mode"), "utan fönster");
+        QCOMPARE(m_standIn->payload(base() + "/mode"), T::modeHeadless().toUtf8());
         QCOMPARE(m_standIn->payload(base() + "/problem"), "OFF");
     }
 
@@ -128,7 +132,15 @@ private slots:
         QVERIFY(iniBytes().contains("Minutes=07"));
         QTRY_COMPARE(m_standIn->payload(base() + "/channel1/minute"), "7");
         QTRY_COMPARE(m_standIn->payload(base() + "/channel1/next"), "2026-12-18T14:07:00+00:00");
-        QCOMPARE(log.matching("från Home Assistant").size(), 1);
+        QCOMPARE(log
+                     .matching(RunTexts::changeFrom(
+                         RunTexts::planChanged(ChannelTexts::caption(0),
+                                               {RunTexts::minuteChange(RunTexts::quoted("05"),
+                                                                       RunTexts::quoted("07"))}),
+                         T::origin()))
+                     .size(),
+                 1);
+        QCOMPARE(warnings(log), QStringList());
 
         // It switches at the new minute, not the old one.
         tickAt(run, 14, 5, 0);
@@ -207,19 +219,24 @@ private slots:
         QTest::addColumn<QString>("topic"); // below the base topic
         QTest::addColumn<QByteArray>("payload");
         QTest::addColumn<QString>("line");
-        QTest::newRow("minute 60") << "set/channel1/minute" << QByteArray("60")
-                                   << "minuten \"60\" från Home Assistant togs inte emot";
-        QTest::newRow("minute text")
-            << "set/channel2/minute" << QByteArray("fem") << "minuten \"fem\"";
+        const auto q = RunTexts::quoted;
+        const QString one = ChannelTexts::caption(0);
+        QTest::newRow("minute 60")
+            << "set/channel1/minute" << QByteArray("60") << T::minuteRefused(one, q("60"));
+        QTest::newRow("minute text") << "set/channel2/minute" << QByteArray("fem")
+                                     << T::minuteRefused(ChannelTexts::caption(1), q("fem"));
         QTest::newRow("duration 0 on channel 1")
-            << "set/channel1/duration" << QByteArray("0") << "1 till 60 s";
+            << "set/channel1/duration" << QByteArray("0") << T::durationRefused(one, q("0"), 1, 60);
         QTest::newRow("a long payload")
-            << "set/channel1/minute" << QByteArray(100000, '5') << "100000 byte";
+            << "set/channel1/minute" << QByteArray(100000, '5')
+            << T::commandTooLong(q(base() + "/set/channel1/minute"), 100000, 64);
         QTest::newRow("switch toggle")
-            << "set/channel1/switch" << QByteArray("TOGGLE") << "ska vara ON eller OFF";
+            << "set/channel1/switch" << QByteArray("TOGGLE") << T::switchRefused(one, q("TOGGLE"));
         QTest::newRow("button in small letters")
-            << "set/channel2/run" << QByteArray("press") << "ska vara PRESS";
-        QTest::newRow("another topic") << "set/channel1/seconds" << QByteArray("5") << "okänt ämne";
+            << "set/channel2/run" << QByteArray("press")
+            << T::runRefused(ChannelTexts::caption(1), q("press"));
+        QTest::newRow("another topic") << "set/channel1/seconds" << QByteArray("5")
+                                       << T::unknownTopic(q(base() + "/set/channel1/seconds"));
     }
 
     void aBadCommandChangesNothing()
@@ -235,8 +252,7 @@ private slots:
         const QList<TestSubscriber::Message> before = m_standIn->messages();
 
         m_standIn->send(base() + "/" + topic, payload);
-        QTRY_COMPARE(log.matching(line).size(), 1);
-        QCOMPARE(log.matching("togs inte emot").size(), 1);
+        QTRY_COMPARE(warnings(log), QStringList{line});
         QCOMPARE(run.values(0).minutes, "05");
         QCOMPARE(run.values(0).seconds, 2);
         QCOMPARE(run.values(1).minutes, "30");
@@ -259,7 +275,8 @@ private slots:
         const LogCapture log;
         ProgramRun &run = started();
         const auto bridge = makeBridge(run);
-        QTRY_COMPARE(log.matching("retain").size(), 1);
+        QTRY_COMPARE(warnings(log), QStringList{T::commandRetained(
+                                        RunTexts::quoted(base() + "/set/channel1/run"))});
         settle(run);
         QCOMPARE(m_devices->calls, QStringList());
         QCOMPARE(run.status(0).state, ChannelState::Idle);
@@ -278,8 +295,8 @@ private slots:
             m_standIn->send(base() + "/set/flood", "1");
         QTRY_COMPARE_WITH_TIMEOUT(m_standIn->count(base() + "/set/flood"), kFlood, kBrokerWaitMs);
         QTest::qWait(200);
-        QCOMPARE(log.matching("togs inte emot").size(), 1);
-        QCOMPARE(log.matching("okänt ämne").size(), 1);
+        const QString refused = T::unknownTopic(RunTexts::quoted(base() + "/set/flood"));
+        QCOMPARE(warnings(log), QStringList{refused});
 
         // Each look a minute later: what came since is told as one count.
         const auto accounted = [&] {
@@ -289,12 +306,21 @@ private slots:
             return 1 + counted(log) + tooFastAlone(log);
         };
         QTRY_COMPARE_WITH_TIMEOUT(accounted(), kFlood, kBrokerWaitMs);
-        const QStringList counts = log.matching("till togs inte emot under 1 min");
+        QStringList counts;
+        for (const QString &line : warnings(log)) {
+            if (countIn(line) > 0)
+                counts << line;
+        }
         QVERIFY(!counts.isEmpty());
-        QVERIFY2(counts.constFirst().contains("; det senaste: Home Assistant: kommandot på \"" +
-                                              base() + "/set/flood\" togs inte emot: okänt ämne"),
-                 qPrintable(counts.constFirst()));
-        QCOMPARE(log.matching("togs inte emot").size(), 1 + counts.size());
+        const int first = countIn(counts.constFirst());
+        const auto withLatest = [&](int dropped) {
+            return T::moreRefused(first, dropped, refused);
+        };
+        bool told = false;
+        for (int dropped = 0; dropped <= first && !told; ++dropped)
+            told = counts.constFirst() == withLatest(dropped);
+        QVERIFY2(told, qPrintable(counts.constFirst()));
+        QCOMPARE(warnings(log).size(), 1 + counts.size());
         settle(run);
         QCOMPARE(m_devices->calls, QStringList());
 
@@ -302,7 +328,7 @@ private slots:
         m_clock.advance(RefusalLines::kSummaryMs);
         tickAt(run, 14, 4, 59);
         m_standIn->send(base() + "/set/flood", "2");
-        QTRY_COMPARE(log.matching("okänt ämne").size(), 2);
+        QTRY_COMPARE(warnings(log).count(refused), 2);
     }
 
     void theQueueKeepsABatchAndCountsTheRest()
@@ -547,25 +573,56 @@ private:
 
     QList<QByteArray> payloads(const QString &topic) const { return m_standIn->payloads(topic); }
 
+    // The warnings told, without their "warning: ".
+    static QStringList warnings(const LogCapture &log)
+    {
+        const QString lead = QStringLiteral("warning: ");
+        QStringList lines;
+        for (const QString &line : log.lines()) {
+            if (line.startsWith(lead))
+                lines << line.mid(lead.size());
+        }
+        return lines;
+    }
+
+    // Far above what one test sends.
+    static constexpr int kMostCounted = 1000;
+
+    // How many a line of a minute's count tells of; 0 for another line.
+    static int countIn(const QString &line)
+    {
+        for (int count = 1; count <= kMostCounted; ++count) {
+            if (line.startsWith(T::moreRefused(count, 0, {})))
+                return count;
+        }
+        return 0;
+    }
+
+    // How many a line of those too fast to read, told alone, tells of; 0 for another line.
+    static int tooFastIn(const QString &line)
+    {
+        for (int count = 1; count <= kMostCounted; ++count) {
+            if (line == T::tooFast(count))
+                return count;
+        }
+        return 0;
+    }
+
     // Those told in a count, after the first, whether read and refused or too fast to read.
     static int counted(const LogCapture &log)
     {
-        return sum(log, QRegularExpression("(\\d+) meddelanden? till togs inte emot under 1 min"));
+        int count = 0;
+        for (const QString &line : warnings(log))
+            count += countIn(line);
+        return count;
     }
 
     // Those too fast to read, told at once as the first of a minute.
     static int tooFastAlone(const LogCapture &log)
     {
-        return sum(log, QRegularExpression("(\\d+) meddelanden kom för tätt och togs inte emot"));
-    }
-
-    static int sum(const LogCapture &log, const QRegularExpression &line)
-    {
         int count = 0;
-        for (const QString &text : log.lines()) {
-            if (const QRegularExpressionMatch match = line.match(text); match.hasMatch())
-                count += match.captured(1).toInt();
-        }
+        for (const QString &line : warnings(log))
+            count += tooFastIn(line);
         return count;
     }
 };

@@ -1,10 +1,13 @@
 // What Home Assistant is told and what it may ask, without a broker: the discovery payload
 // against the keys Home Assistant's documentation requires, the state payloads, and every
 // command payload the entities may get, good and bad.
+#include "channeltexts.h"
 #include "commands.h"
 #include "entities.h"
 #include "homeassistantstandin.h"
+#include "homeassistanttexts.h"
 #include "refusallines.h"
+#include "runtexts.h"
 #include "testmain.h"
 
 #include <QJsonArray>
@@ -12,6 +15,7 @@
 #include <QTimeZone>
 
 using namespace homeassistant;
+using T = HomeAssistantTexts;
 
 Q_DECLARE_METATYPE(std::optional<Command>)
 
@@ -194,6 +198,32 @@ private slots:
         QVERIFY(!entity.value("name").toString().isEmpty());
     }
 
+    void eachEntityHasItsName_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (int channel = 0; channel < kChannels; ++channel) {
+            const QString caption = ChannelTexts::caption(channel);
+            const QByteArray key = "channel" + QByteArray::number(channel + 1);
+            QTest::newRow(key) << caption;
+            QTest::newRow(key + "_device") << T::deviceEntity(caption);
+            QTest::newRow(key + "_next") << T::nextEntity(caption);
+            QTest::newRow(key + "_ends") << T::endsEntity(caption);
+            QTest::newRow(key + "_minute") << T::minuteEntity(caption);
+            QTest::newRow(key + "_duration") << T::durationEntity(caption);
+            QTest::newRow(key + "_run") << T::runNowEntity(caption);
+        }
+        QTest::newRow("mode") << T::modeEntity();
+        QTest::newRow("problem") << T::problemEntity();
+    }
+
+    void eachEntityHasItsName()
+    {
+        QFETCH(QString, name);
+        const QJsonObject entity =
+            components(discovery()).value(QString::fromLatin1(QTest::currentDataTag())).toObject();
+        QCOMPARE(entity.value("name").toString(), name);
+    }
+
     // Made from the instance alone: the same at every start, whatever the devices or the host
     // are called, and apart for another Brisolva.
     void uniqueIdsComeFromTheInstanceAlone()
@@ -267,14 +297,13 @@ private slots:
         // Home Assistant takes no state over 255 characters.
         QTest::newRow("a name of 10 000 characters")
             << "05" << QString(10000, QChar(0x00e5)) << false << QByteArray("5")
-            << (QString(254, QChar(0x00e5)) + QStringLiteral("…")).toUtf8() << QByteArray("OFF");
+            << T::shortened(QString(254, QChar(0x00e5))).toUtf8() << QByteArray("OFF");
         QTest::newRow("a name of 255 characters")
             << "05" << QString(255, 'x') << false << QByteArray("5") << QByteArray(255, 'x')
             << QByteArray("OFF");
         QTest::newRow("a character outside the BMP at the cut")
             << "05" << QString(253, 'x') + QString::fromUcs4(U"\U0001F600\U0001F600") << false
-            << QByteArray("5") << (QString(253, 'x') + QStringLiteral("…")).toUtf8()
-            << QByteArray("OFF");
+            << QByteArray("5") << T::shortened(QString(253, 'x')).toUtf8() << QByteArray("OFF");
     }
 
     void states()
@@ -301,7 +330,7 @@ private slots:
         QCOMPARE(payload("channel2/state"), statePayload);
         QCOMPARE(payload("channel2/duration"), QByteArray("17"));
         QCOMPARE(payload("channel2/next"), QByteArray("None"));
-        QCOMPARE(payload("mode"), QByteArray("fönster"));
+        QCOMPARE(payload("mode"), T::modeWindow().toUtf8());
         QCOMPARE(payload("problem"), QByteArray("OFF"));
         QCOMPARE(messages.size(), 2 * 6 + 2);
     }
@@ -312,12 +341,20 @@ private slots:
         QTest::addColumn<QByteArray>("payload");
         QTest::addColumn<bool>("retained");
         QTest::addColumn<std::optional<Command>>("command");
-        QTest::addColumn<QString>("refusal"); // a part of the line; empty: no line
+        QTest::addColumn<QString>("refusal"); // the line; empty: no line
         using Kind = Command::Kind;
         const auto taken = [](Kind kind, int channel = 0, int value = 0) {
             return std::optional(Command{kind, channel, value});
         };
         const std::optional<Command> none;
+        const auto q = RunTexts::quoted;
+        const auto minute = [&](int channel, const QString &payload) {
+            return T::minuteRefused(ChannelTexts::caption(channel), q(payload));
+        };
+        const auto duration = [&](int channel, const QString &payload, int lowest) {
+            return T::durationRefused(ChannelTexts::caption(channel), q(payload), lowest, 60);
+        };
+        const auto on = [&](const QString &topic) { return q(kBase + "/" + topic); };
 
         QTest::newRow("minute 0") << "set/channel1/minute" << QByteArray("0") << false
                                   << taken(Kind::Minute, 0, 0) << "";
@@ -325,59 +362,57 @@ private slots:
                                    << taken(Kind::Minute, 1, 59) << "";
         QTest::newRow("minute 07") << "set/channel1/minute" << QByteArray("07") << false
                                    << taken(Kind::Minute, 0, 7) << "";
-        QTest::newRow("minute 60") << "set/channel1/minute" << QByteArray("60") << false << none
-                                   << "Tillslag 1: minuten \"60\" från Home Assistant togs inte "
-                                      "emot: ska vara ett heltal 0 till 59";
+        QTest::newRow("minute 60")
+            << "set/channel1/minute" << QByteArray("60") << false << none << minute(0, "60");
         QTest::newRow("minute -1")
-            << "set/channel1/minute" << QByteArray("-1") << false << none << "ett heltal 0 till 59";
+            << "set/channel1/minute" << QByteArray("-1") << false << none << minute(0, "-1");
         // A sign is no part of a minute: "-0" would otherwise switch at minute 00.
         QTest::newRow("minute -0")
-            << "set/channel1/minute" << QByteArray("-0") << false << none << "ett heltal 0 till 59";
+            << "set/channel1/minute" << QByteArray("-0") << false << none << minute(0, "-0");
         QTest::newRow("minute +5")
-            << "set/channel1/minute" << QByteArray("+5") << false << none << "ett heltal 0 till 59";
-        QTest::newRow("minute 5.0") << "set/channel1/minute" << QByteArray("5.0") << false << none
-                                    << "ett heltal 0 till 59";
-        QTest::newRow("minute ab") << "set/channel2/minute" << QByteArray("ab") << false << none
-                                   << "Tillslag 2: minuten \"ab\"";
+            << "set/channel1/minute" << QByteArray("+5") << false << none << minute(0, "+5");
+        QTest::newRow("minute 5.0")
+            << "set/channel1/minute" << QByteArray("5.0") << false << none << minute(0, "5.0");
+        QTest::newRow("minute ab")
+            << "set/channel2/minute" << QByteArray("ab") << false << none << minute(1, "ab");
         QTest::newRow("minute empty")
-            << "set/channel1/minute" << QByteArray() << false << none << "ett heltal 0 till 59";
+            << "set/channel1/minute" << QByteArray() << false << none << minute(0, "");
         QTest::newRow("minute with a line break")
-            << "set/channel1/minute" << QByteArray("5\n") << false << none << "\"5\\n\"";
+            << "set/channel1/minute" << QByteArray("5\n") << false << none << minute(0, "5\\n");
         QTest::newRow("duration 1 on channel 1") << "set/channel1/duration" << QByteArray("1")
                                                  << false << taken(Kind::Duration, 0, 1) << "";
         QTest::newRow("duration 0 on channel 1")
-            << "set/channel1/duration" << QByteArray("0") << false << none
-            << "Tillslag 1: tiden \"0\" från Home Assistant togs inte emot: ska vara ett heltal 1 "
-               "till 60 s";
+            << "set/channel1/duration" << QByteArray("0") << false << none << duration(0, "0", 1);
         QTest::newRow("duration 0 on channel 2") << "set/channel2/duration" << QByteArray("0")
                                                  << false << taken(Kind::Duration, 1, 0) << "";
         QTest::newRow("duration -0 on channel 2")
-            << "set/channel2/duration" << QByteArray("-0") << false << none << "0 till 60 s";
+            << "set/channel2/duration" << QByteArray("-0") << false << none << duration(1, "-0", 0);
         QTest::newRow("duration 61")
-            << "set/channel2/duration" << QByteArray("61") << false << none << "0 till 60 s";
+            << "set/channel2/duration" << QByteArray("61") << false << none << duration(1, "61", 0);
         QTest::newRow("duration huge") << "set/channel1/duration" << QByteArray("99999999999")
-                                       << false << none << "1 till 60 s";
+                                       << false << none << duration(0, "99999999999", 1);
         QTest::newRow("switch on")
             << "set/channel1/switch" << QByteArray("ON") << false << taken(Kind::SwitchOn) << "";
         QTest::newRow("switch off") << "set/channel2/switch" << QByteArray("OFF") << false
                                     << taken(Kind::SwitchOff, 1) << "";
-        QTest::newRow("switch on in small letters") << "set/channel1/switch" << QByteArray("on")
-                                                    << false << none << "ska vara ON eller OFF";
+        QTest::newRow("switch on in small letters")
+            << "set/channel1/switch" << QByteArray("on") << false << none
+            << T::switchRefused(ChannelTexts::caption(0), q("on"));
         QTest::newRow("press") << "set/channel2/run" << QByteArray("PRESS") << false
                                << taken(Kind::RunNow, 1) << "";
         QTest::newRow("press in small letters")
-            << "set/channel2/run" << QByteArray("press") << false << none << "ska vara PRESS";
-        QTest::newRow("a third channel")
-            << "set/channel3/minute" << QByteArray("5") << false << none << "okänt ämne";
+            << "set/channel2/run" << QByteArray("press") << false << none
+            << T::runRefused(ChannelTexts::caption(1), q("press"));
+        QTest::newRow("a third channel") << "set/channel3/minute" << QByteArray("5") << false
+                                         << none << T::unknownTopic(on("set/channel3/minute"));
         QTest::newRow("another command") << "set/reboot" << QByteArray("PRESS") << false << none
-                                         << "Home Assistant: kommandot på \"" + kBase +
-                                                "/set/reboot\" togs inte emot: okänt ämne";
-        QTest::newRow("a kept command")
-            << "set/channel1/run" << QByteArray("PRESS") << true << none << "retain";
+                                         << T::unknownTopic(on("set/reboot"));
+        QTest::newRow("a kept command") << "set/channel1/run" << QByteArray("PRESS") << true << none
+                                        << T::commandRetained(on("set/channel1/run"));
         QTest::newRow("64 bytes") << "set/channel1/minute" << QByteArray(64, '1') << false << none
-                                  << "ett heltal 0 till 59";
+                                  << minute(0, QString(64, '1'));
         QTest::newRow("65 bytes") << "set/channel1/minute" << QByteArray(65, '1') << false << none
-                                  << "65 byte, högst 64";
+                                  << T::commandTooLong(on("set/channel1/minute"), 65, 64);
         QTest::newRow("birth") << "birth" << QByteArray("online") << false << taken(Kind::Birth)
                                << "";
         QTest::newRow("last will of Home Assistant")
@@ -385,7 +420,7 @@ private slots:
         QTest::newRow("a kept birth") << "birth" << QByteArray("online") << true << none << "";
         QTest::newRow("something else on the birth topic")
             << "birth" << QByteArray("starting") << false << none
-            << "Home Assistant: \"starting\" på \"homeassistant/status\" togs inte emot";
+            << T::birthRefused(q("starting"), q("homeassistant/status"));
     }
 
     void commands()
@@ -399,10 +434,7 @@ private slots:
         const QString full = topic == "birth" ? of.birth : kBase + "/" + topic;
         const Reading reading = readMessage(of, message(full, payload, retained));
         QCOMPARE(reading.command, command);
-        if (refusal.isEmpty())
-            QCOMPARE(reading.refusal, QString());
-        else
-            QVERIFY2(reading.refusal.contains(refusal), qPrintable(reading.refusal));
+        QCOMPARE(reading.refusal, refusal);
     }
 
     // The link copies no payload over its limit: only its length is told.
@@ -417,19 +449,14 @@ private slots:
         QCOMPARE(lines.dropped(40, 2), QStringList());
         QCOMPARE(lines.refused("c", minute - 1), QStringList());
         QCOMPARE(lines.due(minute - 1), std::nullopt);
-        QCOMPARE(lines.refused("d", minute),
-                 QStringList({"Home Assistant: 42 meddelanden till togs inte emot under 1 min, 40 "
-                              "av dem kom för tätt; det senaste: c"}));
-        QCOMPARE(lines.due(2 * minute),
-                 "Home Assistant: 1 meddelande till togs inte emot under 1 min; det senaste: d");
+        QCOMPARE(lines.refused("d", minute), QStringList{T::moreRefused(42, 40, "c")});
+        QCOMPARE(lines.due(2 * minute), T::moreRefused(1, 0, "d"));
         // A minute with none: the next is told at once.
         QCOMPARE(lines.due(3 * minute), std::nullopt);
-        QCOMPARE(lines.dropped(5, 3 * minute + 1),
-                 QStringList{"Home Assistant: 5 meddelanden kom för tätt och togs inte emot"});
+        QCOMPARE(lines.dropped(5, 3 * minute + 1), QStringList{T::tooFast(5)});
         // At the stop, a count is told before its minute is over.
         QCOMPARE(lines.refused("e", 3 * minute + 2), QStringList());
-        QCOMPARE(lines.owed(),
-                 "Home Assistant: 1 meddelande till togs inte emot under 1 min; det senaste: e");
+        QCOMPARE(lines.owed(), T::moreRefused(1, 0, "e"));
         QCOMPARE(lines.owed(), std::nullopt);
     }
 
@@ -439,14 +466,15 @@ private slots:
         received.length = 10 * 1024 * 1024;
         const Reading reading = readMessage(topics(), received);
         QVERIFY(!reading.command);
-        QVERIFY2(reading.refusal.contains("10485760 byte, högst 64"), qPrintable(reading.refusal));
+        QCOMPARE(reading.refusal,
+                 T::commandTooLong(RunTexts::quoted(kBase + "/set/channel1/minute"), 10485760, 64));
     }
 
     void aLongTopicIsCutInTheLine()
     {
         const QString topic = kBase + "/set/" + QString(5000, 'x');
         const Reading reading = readMessage(topics(), message(topic, "5"));
-        QVERIFY(reading.refusal.contains("okänt ämne"));
+        QCOMPARE(reading.refusal, T::unknownTopic(RunTexts::quoted(T::shortened(topic.left(120)))));
         QVERIFY2(reading.refusal.size() < 250, qPrintable(reading.refusal));
     }
 };

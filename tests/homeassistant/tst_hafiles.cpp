@@ -1,9 +1,14 @@
 // The files behind Home Assistant: whether the devices file asks for it (read without loading
 // anything), its [homeassistant] and [broker] as the plugin reads them, and the instance id
-// that is made once and then kept.
+// that is made once and then kept, and the plugin that reads them.
 #include "devicesfilescan.h"
+#include "devicesfiletexts.h"
+#include "devicetexts.h"
 #include "filesettings.h"
+#include "homeassistanttexts.h"
 #include "instanceid.h"
+#include "pluginloader.h"
+#include "plugintexts.h"
 #include "testmain.h"
 #include "unwritablepath.h"
 
@@ -14,6 +19,8 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+
+Q_DECLARE_METATYPE(std::string)
 
 namespace {
 bool write(const QString &path, const QByteArray &bytes)
@@ -137,8 +144,7 @@ private slots:
         QVERIFY(write(dir.filePath("instance-id"), content));
         const InstanceId found = instanceId(dir.path());
         QCOMPARE(found.id, QString());
-        QVERIFY2(found.problem.contains("har inget giltigt id"), qPrintable(found.problem));
-        QVERIFY(found.problem.contains(dir.filePath("instance-id")));
+        QCOMPARE(found.problem, HomeAssistantTexts::idInvalid(dir.filePath("instance-id")));
         QCOMPARE(read(dir.filePath("instance-id")), content);
     }
 
@@ -149,7 +155,39 @@ private slots:
         const QString folder = QFileInfo(unwritableSettingsPath(dir.path())).absolutePath();
         const InstanceId found = instanceId(folder);
         QCOMPARE(found.id, QString());
-        QVERIFY2(found.problem.contains("instance-id kan inte skrivas"), qPrintable(found.problem));
+        QCOMPARE(found.problem, HomeAssistantTexts::idUnwritable(
+                                    folder + "/instance-id", HomeAssistantTexts::folderNotMade()));
+    }
+
+    // The dynamic loader's English is not passed on: the reason is the program's own.
+    void aPluginTheSystemCannotLoadIsToldWhy_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("empty") << QByteArray() << DeviceTexts::fileTooShort();
+        QTest::newRow("not a library") << QByteArray(4096, 'x') << DeviceTexts::notAnElfFile();
+    }
+
+    void aPluginTheSystemCannotLoadIsToldWhy()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        const QTemporaryDir dir;
+        const QString plugin = dir.filePath(QLatin1String(homeassistant::kPluginFile));
+        QVERIFY(write(plugin, content));
+        QString problem;
+        QVERIFY(!loadPlugin({dir.filePath("absent.so"), plugin}, problem));
+        QCOMPARE(problem, HomeAssistantTexts::pluginUnusable(plugin, reason));
+    }
+
+    void noPluginIsToldWithWhereItWasLookedFor()
+    {
+        const QTemporaryDir dir;
+        const QStringList candidates{dir.filePath("a.so"), dir.filePath("b/a.so")};
+        QString problem;
+        QVERIFY(!loadPlugin(candidates, problem));
+        QCOMPARE(problem, HomeAssistantTexts::pluginMissing(
+                              QLatin1String(homeassistant::kPluginFile), candidates));
     }
 
     void theSectionAsThePluginReadsIt_data()
@@ -158,56 +196,49 @@ private slots:
         QTest::addColumn<bool>("usable");
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<QString>("base");
-        QTest::addColumn<QString>("problem"); // a part of the one problem; empty: none
+        QTest::addColumn<int>("line");            // of the one problem; 0: the file as a whole
+        QTest::addColumn<std::string>("problem"); // empty: none
+        using devicesfile::texts::quoted;
+        using homeassistant::texts::notATopic;
+        const std::string section = "[homeassistant]";
         QTest::newRow("defaults") << QByteArray("[homeassistant]\n") << true << "homeassistant"
-                                  << ""
-                                  << "";
+                                  << "" << 0 << std::string();
         QTest::newRow("both set")
             << QByteArray("[broker]\nport = 1884\n[homeassistant]\ndiscovery_prefix = ha\n"
                           "base_topic = hus/brisolva ; the kitchen\n")
             << true << "ha"
-            << "hus/brisolva"
-            << "";
+            << "hus/brisolva" << 0 << std::string();
         QTest::newRow("device sections are not ours")
             << QByteArray("[device Pump]\nbogus = 1\n[homeassistant]\n") << true << "homeassistant"
-            << ""
-            << "";
+            << "" << 0 << std::string();
         QTest::newRow("an unknown key")
             << QByteArray("[homeassistant]\nname = x\n") << false << "homeassistant"
-            << ""
-            << "devices.ini:2: okänd inställning \"name\" i "
-               "[homeassistant]";
+            << "" << 2 << devicesfile::texts::unknownSetting(quoted("name"), section);
         QTest::newRow("a wildcard")
             << QByteArray("[homeassistant]\nbase_topic = a/+/b\n") << false << "homeassistant"
-            << ""
-            << "inget MQTT-ämne";
+            << "" << 2 << notATopic("base_topic", quoted("a/+/b"));
         QTest::newRow("a slash first")
             << QByteArray("[homeassistant]\ndiscovery_prefix = /ha\n") << false << "homeassistant"
-            << ""
-            << "inget MQTT-ämne";
+            << "" << 2 << notATopic("discovery_prefix", quoted("/ha"));
         QTest::newRow("a slash last")
             << QByteArray("[homeassistant]\nbase_topic = b/\n") << false << "homeassistant"
-            << ""
-            << "inget MQTT-ämne";
+            << "" << 2 << notATopic("base_topic", quoted("b/"));
         QTest::newRow("an empty level")
             << QByteArray("[homeassistant]\nbase_topic = a//b\n") << false << "homeassistant"
-            << ""
-            << "inget MQTT-ämne";
+            << "" << 2 << notATopic("base_topic", quoted("a//b"));
         QTest::newRow("empty") << QByteArray("[homeassistant]\nbase_topic =\n") << false
                                << "homeassistant"
-                               << ""
-                               << "inget MQTT-ämne";
+                               << "" << 2 << notATopic("base_topic", quoted(""));
         QTest::newRow("twice") << QByteArray("[homeassistant]\nbase_topic = a\nbase_topic = b\n")
                                << false << "homeassistant"
-                               << "a"
-                               << "står redan på rad 2";
+                               << "a" << 3
+                               << devicesfile::texts::settingTwice(quoted("base_topic"), 2,
+                                                                   section);
         QTest::newRow("a broken broker")
             << QByteArray("[broker]\nport = x\n[homeassistant]\n") << false << "homeassistant"
-            << ""
-            << "inget portnummer";
+            << "" << 2 << devicesfile::texts::badPort(quoted("x"));
         QTest::newRow("no section") << QByteArray("[broker]\n") << false << ""
-                                    << ""
-                                    << "[homeassistant] saknas";
+                                    << "" << 0 << homeassistant::texts::sectionMissing();
     }
 
     void theSectionAsThePluginReadsIt()
@@ -216,7 +247,8 @@ private slots:
         QFETCH(bool, usable);
         QFETCH(QString, prefix);
         QFETCH(QString, base);
-        QFETCH(QString, problem);
+        QFETCH(int, line);
+        QFETCH(std::string, problem);
         const QTemporaryDir dir;
         const QString path = dir.filePath("devices.ini");
         QVERIFY(write(path, content));
@@ -226,14 +258,15 @@ private slots:
         QCOMPARE(settings.usable, usable);
         QCOMPARE(QString::fromStdString(settings.discoveryPrefix), prefix);
         QCOMPARE(QString::fromStdString(settings.baseTopic), base);
-        if (problem.isEmpty()) {
+        if (problem.empty()) {
             QCOMPARE(settings.problems.size(), 0u);
             QCOMPARE(broker.host, std::string("127.0.0.1"));
         } else {
+            const std::string where =
+                path.toStdString() + (line > 0 ? ":" + std::to_string(line) : std::string());
             QCOMPARE(settings.problems.size(), 1u);
-            const QString told = QString::fromStdString(settings.problems.front());
-            QVERIFY2(told.contains(problem), qPrintable(told));
-            QVERIFY2(told.startsWith(path), qPrintable(told));
+            QCOMPARE(QString::fromStdString(settings.problems.front()),
+                     QString::fromStdString(where + ": " + problem));
         }
         if (QTest::currentDataTag() == QByteArray("both set"))
             QCOMPARE(broker.port, 1884);
@@ -280,8 +313,13 @@ private slots:
         const homeassistant::FileSettings shared =
             homeassistant::readFileSettings(path.toStdString(), broker);
         QVERIFY(!shared.usable);
-        QVERIFY(!shared.problems.empty());
-        QVERIFY(QString::fromStdString(shared.problems.front()).contains("chmod 600"));
+        QCOMPARE(shared.problems.size(), 1u);
+        // The temporary folder's path needs no quoting in the shell.
+        QCOMPARE(QString::fromStdString(shared.problems.front()),
+                 QString::fromStdString(
+                     path.toStdString() + ": " +
+                     homeassistant::texts::passwordReadable(
+                         devicesfile::texts::readableByOthers("0644", path.toStdString()))));
 
         QVERIFY(::chmod(QFile::encodeName(path).constData(), 0600) == 0);
         const homeassistant::FileSettings kept =

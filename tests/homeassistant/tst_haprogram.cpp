@@ -4,11 +4,19 @@
 // once, a bad payload changes nothing; the broker restarted or gone for good; the program's end,
 // clean or killed; and without [homeassistant] nothing of it is loaded.
 #include "builtprogram.h"
+#include "channeltexts.h"
+#include "devicesfiletexts.h"
 #include "homeassistantstandin.h"
+#include "homeassistanttexts.h"
+#include "link.h"
 #include "mappedfiles.h"
+#include "mqtttexts.h"
+#include "plugintexts.h"
+#include "runtexts.h"
 #include "testmain.h"
 
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 #include <csignal>
 #include <sys/stat.h>
@@ -17,6 +25,34 @@ namespace {
 const QByteArray kSettings = "[Settings1]\nDevice=Pump\nMinutes=30\nSeconds=2\n"
                              "[Settings2]\nDevice=Fläkt\nMinutes=30\nSeconds=60\n";
 constexpr int kWaitMs = 15000;
+using T = HomeAssistantTexts;
+
+// Stands in a text for what a line may hold there.
+const QString kAny = QStringLiteral("ANYTEXT");
+
+// A line the program writes, as a pattern: after the time stamp, or after the one given.
+QString told(const QString &text, const QString &at = {})
+{
+    const QString line = QRegularExpression::escape(text).replace(kAny, QStringLiteral(".*"));
+    return (at.isEmpty() ? QStringLiteral(" ")
+                         : QStringLiteral("^") + QRegularExpression::escape(at) +
+                               QStringLiteral("\\.\\d{3} ")) +
+           line + QStringLiteral("$");
+}
+
+QString linkLine(const std::string &text)
+{
+    return QString::fromStdString(mqtt::texts::labelled(homeassistant::texts::linkLabel(), text));
+}
+
+const QString kPump = ChannelTexts::device("Pump", 7);
+const QString kFan = ChannelTexts::device("Fläkt", 3);
+
+// The plan line of channel 2 as kSettings has it, which a start writes.
+QString fanPlan()
+{
+    return RunTexts::plan(ChannelTexts::caption(1), kFan, RunTexts::quoted("30"), 60, kAny);
+}
 } // namespace
 
 class TestProgram : public QObject, public HomeAssistantFixture
@@ -50,33 +86,39 @@ private slots:
                 QJsonDocument::fromJson(m_standIn->payload(m_standIn->discoveryTopic())).object()),
             QStringList());
         const QString base = m_standIn->option("channel1", "state_topic").section('/', 0, -3);
-        QTRY_COMPARE(m_standIn->payload(base + "/mode"), window ? "fönster" : "utan fönster");
+        QTRY_COMPARE(m_standIn->payload(base + "/mode"),
+                     (window ? T::modeWindow() : T::modeHeadless()).toUtf8());
         QTRY_COMPARE(m_standIn->payload(base + "/channel1/next"), "2026-12-18T14:30:00+00:00");
 
         // A bad payload changes nothing.
         m_standIn->send(m_standIn->option("channel2_minute", "command_topic"), "99");
         QVERIFY2(!program
-                      .waitForLine("Tillslag 2: minuten \"99\" från Home Assistant togs inte "
-                                   "emot")
+                      .waitForLine(
+                          told(T::minuteRefused(ChannelTexts::caption(1), RunTexts::quoted("99"))))
                       .isEmpty(),
                  qPrintable(program.log()));
         // The minute from outside: channel 1 switches at 14:05, no longer at 14:30.
         m_standIn->send(m_standIn->option("channel1_minute", "command_topic"), "5");
-        QVERIFY2(!program.waitForLine("Tillslag 1: minut \"30\" → \"05\", från Home Assistant")
-                      .isEmpty(),
+        const QString change = RunTexts::planChanged(
+            ChannelTexts::caption(0),
+            {RunTexts::minuteChange(RunTexts::quoted("30"), RunTexts::quoted("05"))});
+        QVERIFY2(!program.waitForLine(told(RunTexts::changeFrom(change, T::origin()))).isEmpty(),
                  qPrintable(program.log()));
         QTRY_COMPARE(m_standIn->payload(base + "/channel1/next"), "2026-12-18T14:05:00+00:00");
-        QVERIFY2(
-            !program.waitForLine("^2026-12-18 14:05:00\\.\\d{3} Tillslag 1: Pump \\(id 7\\) på$")
-                 .isEmpty(),
-            qPrintable(program.log()));
+        QVERIFY2(!program
+                      .waitForLine(told(ChannelTexts::switchedOn(ChannelTexts::caption(0), kPump),
+                                        "2026-12-18 14:05:00"))
+                      .isEmpty(),
+                 qPrintable(program.log()));
         QTRY_COMPARE(m_standIn->payload(base + "/channel1/state"), "ON");
 
         // Run now: at once, whatever the minute.
         QVERIFY(!program.calls().contains("on 3"));
         m_standIn->send(m_standIn->option("channel2_run", "command_topic"), "PRESS");
-        QVERIFY2(!program.waitForLine("Tillslag 2: Fläkt \\(id 3\\) på$").isEmpty(),
-                 qPrintable(program.log()));
+        QVERIFY2(
+            !program.waitForLine(told(ChannelTexts::switchedOn(ChannelTexts::caption(1), kFan)))
+                 .isEmpty(),
+            qPrintable(program.log()));
         QTRY_VERIFY(program.calls().contains("on 3"));
         QTRY_COMPARE(m_standIn->payload(base + "/channel2/state"), "ON");
 
@@ -108,8 +150,10 @@ private slots:
         const QString availability = topics.at(topics.size() - 2);
         QCOMPARE(m_standIn->payload(availability), "online");
         QVERIFY(program.process().state() == QProcess::Running);
-        QVERIFY2(program.log().contains("Home Assistant: förbindelsen med 127.0.0.1:" +
-                                        QString::number(m_port) + " bröts"),
+        const std::string address = "127.0.0.1:" + std::to_string(m_port);
+        QVERIFY2(program.log().contains(QRegularExpression(
+                     told(linkLine(mqtt::texts::connectionLost(address, kAny.toStdString()))),
+                     QRegularExpression::MultilineOption)),
                  qPrintable(program.log()));
         program.signal(SIGTERM);
         QCOMPARE(program.waitForExit(), 0);
@@ -132,15 +176,19 @@ private slots:
         program.startFront(window);
         QTRY_VERIFY_WITH_TIMEOUT(!m_standIn->stateTopics().isEmpty(), kWaitMs);
         m_broker->stop();
-        QVERIFY2(!program.waitForLine("Home Assistant: förbindelsen med .* bröts").isEmpty(),
+        QVERIFY2(!program
+                      .waitForLine(told(linkLine(
+                          mqtt::texts::connectionLost(kAny.toStdString(), kAny.toStdString()))))
+                      .isEmpty(),
                  qPrintable(program.log()));
+        const QString one = ChannelTexts::caption(0);
         QVERIFY2(
-            !program.waitForLine("^2026-12-18 14:05:00\\.\\d{3} Tillslag 1: Pump \\(id 7\\) på$")
+            !program.waitForLine(told(ChannelTexts::switchedOn(one, kPump), "2026-12-18 14:05:00"))
                  .isEmpty(),
             qPrintable(program.log()));
         QVERIFY2(!program
-                      .waitForLine("^2026-12-18 14:05:03\\.\\d{3} Tillslag 1: Pump \\(id 7\\) av "
-                                   "efter 3 s$")
+                      .waitForLine(
+                          told(ChannelTexts::switchedOff(one, kPump, 3, {}), "2026-12-18 14:05:03"))
                       .isEmpty(),
                  qPrintable(program.log()));
         program.signal(SIGTERM);
@@ -197,7 +245,7 @@ private slots:
         prepare(program);
         program.writeDevicesFile(brokerSection(section ? "[homeassistant]\n" : ""));
         program.startFront(false);
-        QVERIFY(!program.waitForLine("Tillslag 2: Fläkt").isEmpty());
+        QVERIFY(!program.waitForLine(told(fanPlan())).isEmpty());
         if (section)
             QTRY_VERIFY_WITH_TIMEOUT(m_standIn->discovery(), kWaitMs);
         const QString maps = mappedFiles(program.pid());
@@ -219,11 +267,11 @@ private slots:
         QVERIFY(::chmod(QFile::encodeName(plugin).constData(), 0666) == 0);
         program.startFront(false);
         QVERIFY2(!program
-                      .waitForLine("Home Assistant: insticksmodulen .*libbrisolva_homeassistant"
-                                   "\\.so kan inte användas: filen kan skrivas av alla användare")
+                      .waitForLine(told(T::pluginUnusable(
+                          kAny + QLatin1String(homeassistant::kPluginFile), T::writableFile(kAny))))
                       .isEmpty(),
                  qPrintable(program.log()));
-        QVERIFY(!program.waitForLine("Tillslag 2: Fläkt").isEmpty());
+        QVERIFY(!program.waitForLine(told(fanPlan())).isEmpty());
         QVERIFY(!mappedFiles(program.pid()).contains("libbrisolva_homeassistant.so"));
         program.signal(SIGTERM);
         QCOMPARE(program.waitForExit(), 0);
@@ -238,13 +286,15 @@ private slots:
         program.startClockAt("2026-12-18 14:04:58");
         program.startFront(false);
         QVERIFY2(!program
-                      .waitForLine("devices.ini:2: base_topic \"hus/#\" i \\[homeassistant\\] "
-                                   "är inget MQTT-ämne")
+                      .waitForLine(told(kAny + "devices.ini:2: " +
+                                        QString::fromStdString(homeassistant::texts::notATopic(
+                                            "base_topic", devicesfile::texts::quoted("hus/#")))))
                       .isEmpty(),
                  qPrintable(program.log()));
-        QVERIFY(!program.waitForLine("Home Assistant: .*devices.ini har fel, så inget publiceras")
-                     .isEmpty());
-        QVERIFY(!program.waitForLine("Tillslag 1: Pump \\(id 7\\) på$").isEmpty());
+        QVERIFY(!program.waitForLine(told(T::fileHasErrors(kAny + "devices.ini"))).isEmpty());
+        QVERIFY(
+            !program.waitForLine(told(ChannelTexts::switchedOn(ChannelTexts::caption(0), kPump)))
+                 .isEmpty());
         program.signal(SIGTERM);
         QCOMPARE(program.waitForExit(), 0);
     }

@@ -1,9 +1,13 @@
 // A reload of the run reads the devices file's [homeassistant] and [broker] again: added, the
 // program starts publishing; changed, it starts anew with the new topics; removed, it stops.
+#include "devicesfiletexts.h"
 #include "homeassistant.h"
-#include "logcapture.h"
-#include "runfixture.h"
 #include "homeassistantstandin.h"
+#include "homeassistanttexts.h"
+#include "logcapture.h"
+#include "plugintexts.h"
+#include "runfixture.h"
+#include "runtexts.h"
 #include "testbroker.h"
 #include "testmain.h"
 
@@ -58,7 +62,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_standIn->discovery(), kBrokerWaitMs);
         const QString base = m_standIn->option("channel1", "state_topic").section('/', 0, -3);
         QTRY_COMPARE(m_standIn->payload(base + "/availability"), "online");
-        QCOMPARE(log.matching("lästes om från").size(), 2); // the settings', and this one
+        QCOMPARE(log.matching(RunTexts::settingsReread(iniPath())).size(), 1);
+        QCOMPARE(log.matching(HomeAssistantTexts::reread(devicesPath())).size(), 1);
 
         // A reload that changes nothing of it leaves the connection as it is.
         m_standIn->clear();
@@ -79,7 +84,7 @@ private slots:
         run.reload();
         QVERIFY(!homeAssistant->isPublishing());
         QTRY_COMPARE(m_standIn->payload("hus/brisolva/availability"), "offline");
-        QCOMPARE(log.matching("har inte längre [homeassistant]").size(), 1);
+        QCOMPARE(log.matching(HomeAssistantTexts::sectionGone(devicesPath())).size(), 1);
     }
 
     void aSectionWithAnErrorAtTheReloadIsToldAndStopsPublishing()
@@ -93,14 +98,20 @@ private slots:
         writeDevices("[homeassistant]\nbase_topic = a/#\n");
         run.reload();
         QVERIFY(!homeAssistant->isPublishing());
-        QCOMPARE(log.matching("har fel, så inget publiceras").size(), 1);
+        QCOMPARE(log.matching(HomeAssistantTexts::fileHasErrors(devicesPath())).size(), 1);
         QCOMPARE(log.matching("base_topic").size(), 1);
+        const std::string problem =
+            homeassistant::texts::notATopic("base_topic", devicesfile::texts::quoted("a/#"));
+        // [broker] takes the first three lines.
+        QCOMPARE(log.matching(devicesPath() + ":5: " + QString::fromStdString(problem)).size(), 1);
     }
 
 private:
+    QString devicesPath() const { return m_config->filePath("Brisolva/devices.ini"); }
+
     void writeDevices(const QByteArray &homeAssistant)
     {
-        const QString path = m_config->filePath("Brisolva/devices.ini");
+        const QString path = devicesPath();
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write("[broker]\nhost = 127.0.0.1\nport = " + QByteArray::number(m_port) + "\n" +
