@@ -3,12 +3,14 @@
 // device never heard from, and a failure on the network thread. The log stays readable, and the
 // link goes on switching.
 #include "brokerfixture.h"
+#include "builtintexts.h"
 #include "fakelinkclock.h"
 #include "linklog.h"
 #include "linkparts.h"
 #include "mqttlink.h"
 #include "testmain.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include <condition_variable>
@@ -21,7 +23,19 @@ using namespace std::chrono_literals;
 
 namespace {
 
+namespace texts = builtin::texts;
 using Firmware = StandIn::Firmware;
+
+QString t(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+// The lines that tell a device unheard, by the devices that never report.
+QStringList unheardLines(const QStringList &lines)
+{
+    return lines.filter(QRegularExpression("^(Stum|Fläkt): "));
+}
 
 constexpr int kSentinels = 4;
 
@@ -88,13 +102,13 @@ private slots:
             m_subscriber->publish("stat/pump/POWER", report % 2 == 0 ? "ON" : "OFF");
         QVERIFY(sync());
         QCOMPARE(m_log.lines().filter("Pump: "),
-                 QStringList{"Pump: slogs av utan att Brisolva bad om det"});
+                 QStringList{t(texts::switchedUnasked("Pump", texts::state(false)))});
 
         m_clock->advance(60s);
         QTRY_COMPARE(m_log.lines().filter("Pump: ").size(), 2);
-        QCOMPARE(m_log.lines().filter("Pump: ").at(1),
-                 QString("Pump: slogs av och på 498 gånger till utan att Brisolva bad om det "
-                         "under 60 s; är nu av"));
+        QCOMPARE(
+            m_log.lines().filter("Pump: ").at(1),
+            t(texts::switchedUnaskedMore("Pump", 498, texts::seconds("60"), texts::state(false))));
         m_clock->advance(1h);
         QVERIFY(sync());
         QCOMPARE(m_log.lines().filter("Pump: ").size(), 2);
@@ -132,7 +146,7 @@ private slots:
         QVERIFY2(!told("Pump") && !told("Lampa") && !told("Borta"), qPrintable(m_log.text()));
 
         m_clock->advance(1s);
-        QTRY_VERIFY2(m_log.lines().contains("Borta: är offline"), qPrintable(m_log.text()));
+        QTRY_VERIFY2(m_log.lines().contains(t(texts::offline("Borta"))), qPrintable(m_log.text()));
         m_clock->advance(1h);
         QVERIFY(sync());
         QVERIFY2(!told("Pump") && !told("Lampa"), qPrintable(m_log.text()));
@@ -152,9 +166,7 @@ private slots:
         m_subscriber->publish("tele/pump/LWT", "Offline" + QByteArray(4096, ' '));
         QVERIFY(sync());
         QCOMPARE(m_log.lines().filter("Pump: "),
-                 QStringList{"Pump: läser inte ett meddelande på 2097152 byte på "
-                             "stat/pump/RESULT; en rapport får vara högst 4096 byte (sägs en "
-                             "gång)"});
+                 QStringList{t(texts::reportTooLarge("Pump", 2097152, "stat/pump/RESULT", 4096))});
 
         // The device's own reports still count.
         m_link->request(0, true);
@@ -169,11 +181,10 @@ private slots:
     {
         QTest::addColumn<int>("size");
         QTest::addColumn<QString>("told");
-        QTest::newRow("4096 bytes") << 4096 << "Pump: slogs på utan att Brisolva bad om det";
-        QTest::newRow("4097 bytes") << 4097
-                                    << "Pump: läser inte ett meddelande på 4097 byte på "
-                                       "stat/pump/RESULT; en rapport får vara högst 4096 byte "
-                                       "(sägs en gång)";
+        QTest::newRow("4096 bytes")
+            << 4096 << t(texts::switchedUnasked("Pump", texts::state(true)));
+        QTest::newRow("4097 bytes")
+            << 4097 << t(texts::reportTooLarge("Pump", 4097, "stat/pump/RESULT", 4096));
     }
 
     void aReportOfTheLargestSizeIsReadAndOneByteMoreIsNot()
@@ -204,16 +215,16 @@ private slots:
 
         m_clock->advance(30s - 1ms);
         QVERIFY(sync());
-        QVERIFY2(!m_log.contains("har inte hörts av"), qPrintable(m_log.text()));
+        QVERIFY2(unheardLines(m_log.lines()).isEmpty(), qPrintable(m_log.text()));
         m_clock->advance(1ms);
         const QStringList unheard{
-            "Stum: har inte hörts av på stat/stum/POWER, stat/stum/RESULT, tele/stum/LWT sedan "
-            "anslutningen; stämmer topic?",
-            "Fläkt: har inte hörts av på hem/flakt/state sedan anslutningen; stämmer state_topic?"};
-        QTRY_COMPARE(m_log.lines().filter("har inte hörts av"), unheard);
+            t(texts::unheard("Stum", {"stat/stum/POWER", "stat/stum/RESULT", "tele/stum/LWT"},
+                             "topic")),
+            t(texts::unheard("Fläkt", {"hem/flakt/state"}, "state_topic"))};
+        QTRY_COMPARE(unheardLines(m_log.lines()), unheard);
         m_clock->advance(1h);
         QVERIFY(sync());
-        QCOMPARE(m_log.lines().filter("har inte hörts av"), unheard);
+        QCOMPARE(unheardLines(m_log.lines()), unheard);
         // The same lines are there for the window.
         std::lock_guard lock(m_problemsMutex);
         QCOMPARE(m_problems, unheard);
@@ -329,11 +340,16 @@ private:
         const std::string name = "Vakt" + std::to_string(++m_syncs);
         const QString topic = QString::fromStdString("stat/" + sentinelTopic(m_syncs) + "/POWER");
         // A first try half heard makes the second change the one told.
-        const QString told = QString::fromStdString(name + ": slogs ");
+        const QStringList told{t(texts::switchedUnasked(name, texts::state(true))),
+                               t(texts::switchedUnasked(name, texts::state(false)))};
+        const auto heard = [&] {
+            const QStringList lines = m_log.lines();
+            return lines.contains(told.first()) || lines.contains(told.last());
+        };
         for (int attempt = 0; attempt < 20; ++attempt) {
             m_subscriber->publish(topic, "ON");
             m_subscriber->publish(topic, "OFF");
-            if (QTest::qWaitFor([&] { return !m_log.lines().filter(told).isEmpty(); }, 500))
+            if (QTest::qWaitFor(heard, 500))
                 return true;
         }
         qWarning("the link did not tell the sentinel: %s", qPrintable(m_log.text()));
