@@ -142,7 +142,8 @@ private slots:
         timings.firstRetry = 1h;
         auto link = connectedLink(20s, log, timings);
         m_broker->stop();
-        QTRY_VERIFY2(log.contains("MQTT: förbindelsen med"), qPrintable(log.text()));
+        QTRY_VERIFY2(log.contains(lostLine("127.0.0.1:" + std::to_string(m_port))),
+                     qPrintable(log.text()));
         link->request(0, false);
         if (backBeforeTheExit)
             QVERIFY(m_broker->start(brokerSettings()));
@@ -292,7 +293,7 @@ private:
         auto link = std::make_unique<builtin::MqttLink>(localBroker(m_port, exitWait),
                                                         std::vector{tasmotaPlug("Pump", "pump")},
                                                         options(log, timings));
-        const auto connected = [&log] { return log.contains("MQTT: ansluten till"); };
+        const auto connected = [&log] { return log.contains(connectedLine()); };
         if (!QTest::qWaitFor(connected, 10000))
             qWarning("the link did not connect: %s", qPrintable(log.text()));
         return link;

@@ -355,8 +355,7 @@ private:
         m_link = std::make_unique<builtin::MqttLink>(
             localBroker(m_port, exitWait),
             std::vector{pump, checkedDevice("Vakt", Firmware::Tasmota, "vakt")}, options);
-        return QTest::qWaitFor([this] { return m_log.contains("MQTT: ansluten till"); }, 10000) &&
-               sync();
+        return QTest::qWaitFor([this] { return m_log.contains(connectedLine()); }, 10000) && sync();
     }
 
     // The offs for Pump that the broker passed on, as the test's own subscriber saw them.

@@ -18,6 +18,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <new>
 
 using namespace std::chrono_literals;
 
@@ -127,14 +128,14 @@ private slots:
                        checkedTasmota("Borta", "borta")}));
 
         m_broker->stop();
-        QTRY_VERIFY2(m_log.contains("MQTT: förbindelsen med"), qPrintable(m_log.text()));
+        QTRY_VERIFY2(m_log.contains(lostLine("127.0.0.1:" + std::to_string(m_port))),
+                     qPrintable(m_log.text()));
         m_plugs.pop_back(); // Borta, which does not come back
         QVERIFY(m_broker->start(brokerSettings()));
         QVERIFY(newPublisher());
         m_clock->advance(1s); // the first retry
         QTRY_COMPARE_WITH_TIMEOUT(
-            m_log.lines().count("MQTT: ansluten till 127.0.0.1:" + QString::number(m_port)), 2,
-            10000);
+            m_log.lines().count(connectedLine("127.0.0.1:" + std::to_string(m_port))), 2, 10000);
         for (const auto &device : m_plugs)
             QTRY_VERIFY_WITH_TIMEOUT(device->ready(), 10000);
         // The devices' presence has passed the broker before the link is asked to catch up.
@@ -151,7 +152,7 @@ private slots:
         QVERIFY(sync());
         QVERIFY2(!told("Pump") && !told("Lampa"), qPrintable(m_log.text()));
         QCOMPARE(m_log.lines().filter("Borta: ").size(), 1);
-        QCOMPARE(m_log.lines().filter("MQTT: förbindelsen med").size(), 1);
+        QCOMPARE(m_log.lines().filter(lostLine("127.0.0.1:" + std::to_string(m_port))).size(), 1);
     }
 
     // Anyone on the broker can publish megabytes on a device's topic; read as JSON, 10 MB of
@@ -239,15 +240,18 @@ private slots:
         m_clock->failNext(3);
         m_subscriber->publish("stat/pump/POWER", "OFF");
         QTRY_COMPARE(m_clock->failuresLeft(), 0);
-        QTRY_VERIFY2(m_log.lines().contains("MQTT: nätverkstråden hoppade över det den gjorde "
-                                            "(std::bad_alloc) och går vidare"),
+        QTRY_VERIFY2(m_log.lines().contains(QString::fromStdString(mqtt::texts::labelled(
+                         "MQTT", mqtt::texts::workSkipped(std::bad_alloc().what())))),
                      qPrintable(m_log.text()));
         // Had the failure ended the connection, the next one comes after the first retry.
         m_clock->advance(1s);
 
         m_link->request(0, true);
         QTRY_VERIFY_WITH_TIMEOUT(m_plugs.front()->isOn(), 10000);
-        QCOMPARE(m_log.lines().filter("MQTT: nätverkstråden").size(), 1);
+        // Any failure skipped, whatever it was.
+        const std::string skipped = mqtt::texts::labelled("MQTT", mqtt::texts::workSkipped({}));
+        const QString anySkipped = QString::fromStdString(skipped.substr(0, skipped.find('(')));
+        QCOMPARE(m_log.lines().filter(anySkipped).size(), 1);
     }
 
     // A standard error that takes no more (a reader that stopped reading) holds up the line
@@ -324,8 +328,7 @@ private:
         options.timings.longestLoopWait = 10ms;
         m_link = std::make_unique<builtin::MqttLink>(localBroker(m_port, 0ms), std::move(commands),
                                                      options);
-        return QTest::qWaitFor([this] { return m_log.contains("MQTT: ansluten till"); }, 10000) &&
-               sync();
+        return QTest::qWaitFor([this] { return m_log.contains(connectedLine()); }, 10000) && sync();
     }
 
     // Returns once the link has handled everything the broker had passed on for it before: a
