@@ -4,6 +4,7 @@
 // runs the library in a probe of its own, against a real broker.
 #include "brokerfixture.h"
 #include "builtintexts.h"
+#include "linklog.h"
 #include "probe.h"
 #include "testmain.h"
 
@@ -147,7 +148,7 @@ private slots:
                       "[device Pump]\npreset = tasmota\ntopic = pump\nconfirm_within = 0\n"));
         Probe probe(m_config->path());
         QCOMPARE(deviceNames(probe.list()), QStringList{"Pump"});
-        QTRY_VERIFY(probe.errors().contains("MQTT: ansluten till"));
+        QTRY_VERIFY(probe.errors().contains(connectedLine("127.0.0.1:" + std::to_string(m_port))));
 
         QVERIFY(write(broker() +
                       "[device Pump]\npreset = tasmota\ntopic = pump\nconfirm_within = 0\n"
@@ -166,7 +167,7 @@ private slots:
             qPrintable(probe.errors()));
 
         const QString errors = probe.finish();
-        QCOMPARE(errors.count("MQTT: ansluten till"), 1);
+        QCOMPARE(errors.count(connectedLine()), 1);
     }
 
     // The running connection is kept; the user is told once that a change of [broker] waits for

@@ -4,6 +4,7 @@
 #include "brokerfixture.h"
 #include "builtintexts.h"
 #include "builtprogram.h"
+#include "linklog.h"
 #include "testmain.h"
 
 #include <QRegularExpression>
@@ -95,8 +96,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(subscriber.payloads("hem/flakt"), QList<QByteArray>{"1"}, 15000);
 
         broker.stop();
-        QTRY_VERIFY2_WITH_TIMEOUT(readErrors().contains("MQTT: förbindelsen med"),
-                                  qPrintable(errors), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            readErrors().contains(lostLine("127.0.0.1:" + std::to_string(mqtt.m_port))),
+            qPrintable(errors), 10000);
         program.signal(SIGTERM);
         if (brokerComesBack) {
             QTest::qWait(500);
