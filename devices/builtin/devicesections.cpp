@@ -1,5 +1,6 @@
 #include "devicesections.h"
 
+#include "builtintexts.h"
 #include "mqtttext.h"
 #include "presets.h"
 #include "printabletext.h"
@@ -43,9 +44,9 @@ public:
         const Setting *preset = value("preset");
         const Setting *commandTopic = value("command_topic");
         if (preset && commandTopic)
-            fail(commandTopic->line, label() + " har både preset och command_topic; ange det ena");
+            fail(commandTopic->line, texts::presetAndCommandTopic(label()));
         else if (!preset && !commandTopic)
-            fail(m_section.firstLine, label() + " saknar preset eller command_topic");
+            fail(m_section.firstLine, texts::presetOrCommandTopicMissing(label()));
         else if (preset)
             readPreset(*preset);
         else
@@ -70,16 +71,14 @@ private:
                                ? section.substr(kDevicePrefix.size())
                                : std::string();
         if (name.empty()) {
-            fail(m_section.firstLine, label() + " saknar ett enhetsnamn efter \"device \"");
+            fail(m_section.firstLine, texts::deviceNameMissing(label()));
         } else if (section.size() >= kLongestSection) {
             fail(m_section.firstLine,
-                 "enhetsnamnet i " + label() + " är för långt; högst " +
-                     std::to_string(kLongestSection - 1 - kDevicePrefix.size()) + " byte");
+                 texts::deviceNameTooLong(label(), kLongestSection - 1 - kDevicePrefix.size()));
         } else if (hasControlCharacter(name)) {
-            fail(m_section.firstLine, "enhetsnamnet i " + label() +
-                                          " har ett styrtecken, som inte kan visas i en lista");
+            fail(m_section.firstLine, texts::deviceNameControlCharacter(label()));
         } else if (!validUtf8(name)) {
-            fail(m_section.firstLine, "enhetsnamnet i " + label() + " är inte giltig UTF-8");
+            fail(m_section.firstLine, texts::deviceNameNotUtf8(label()));
         }
         m_draft.device.name = std::move(name);
     }
@@ -92,8 +91,7 @@ private:
         m_draft.idSetting = id;
         m_draft.explicitId = parseInteger<std::int32_t>(id->value);
         if (!m_draft.explicitId) {
-            fail(id->line, "id " + quoted(id->value) + " i " + label() +
-                               " är inget heltal från -2147483648 till 2147483647");
+            fail(id->line, texts::badId(quoted(id->value), label()));
         }
     }
 
@@ -104,13 +102,11 @@ private:
             if (std::ranges::find(allowed, key) != allowed.end())
                 continue;
             if (key == "failsafe_off") {
-                fail(setting->line, "failsafe_off fungerar bara med preset " +
-                                        failsafePresetNames() + ", inte med " + kind);
+                fail(setting->line, texts::failsafeOnlyWithPresets(failsafePresetNames(), kind));
             } else if (key == "confirm_within") {
-                fail(setting->line, "confirm_within fungerar bara med MQTT-enheter, inte med " +
-                                        kind + " i " + label());
+                fail(setting->line, texts::confirmWithinOnlyMqtt(kind, label()));
             } else {
-                fail(setting->line, quoted(key) + " hör inte till " + kind + " i " + label());
+                fail(setting->line, texts::notForKind(quoted(key), kind, label()));
             }
         }
     }
@@ -122,8 +118,7 @@ private:
             return std::nullopt;
         const auto seconds = parseInteger<int>(failsafe->value);
         if (!seconds || *seconds < 1) {
-            fail(failsafe->line, "failsafe_off " + quoted(failsafe->value) + " i " + label() +
-                                     " är inget antal sekunder (1 eller fler)");
+            fail(failsafe->line, texts::badFailsafe(quoted(failsafe->value), label()));
             return std::nullopt;
         }
         return seconds;
@@ -133,11 +128,10 @@ private:
     {
         const Preset *preset = findPreset(setting.value);
         if (!preset) {
-            fail(setting.line, "okänd preset " + quoted(setting.value) + " i " + label() +
-                                   "; välj " + presetNames());
+            fail(setting.line, texts::unknownPreset(quoted(setting.value), label(), presetNames()));
             return;
         }
-        const std::string kind = "preset " + std::string(preset->name);
+        const std::string kind = texts::presetKind(std::string(preset->name));
         if (!preset->commandTopic) {
             refuseOthers({"id", "preset"}, kind);
             return;
@@ -148,15 +142,13 @@ private:
             refuseOthers({"id", "preset", "topic", "confirm_within"}, kind);
         std::optional<int> failsafe = preset->failsafe ? readFailsafe() : std::nullopt;
         if (failsafe && preset->name == "tasmota" && *failsafe > kLongestTasmotaPulse) {
-            fail(value("failsafe_off")->line, "failsafe_off " + std::to_string(*failsafe) + " i " +
-                                                  label() + " är för långt för tasmota; högst " +
-                                                  std::to_string(kLongestTasmotaPulse) +
-                                                  " sekunder");
+            fail(value("failsafe_off")->line,
+                 texts::failsafeTooLongForTasmota(*failsafe, label(), kLongestTasmotaPulse));
             failsafe.reset();
         }
         const Setting *topic = value("topic");
         if (!topic) {
-            fail(m_section.firstLine, label() + " saknar topic (" + kind + ")");
+            fail(m_section.firstLine, texts::topicMissing(label(), kind));
             return;
         }
         MqttCommand command;
@@ -172,7 +164,7 @@ private:
             command.timerPayloadOn = preset->timerPayloadOn(*failsafe);
         }
         if (topic->value.empty() || !validTopic(command.topic)) {
-            failTopic(*topic, "skicka till");
+            failTopic(*topic, texts::sendTo());
             return;
         }
         readConfirmWithin(command);
@@ -185,16 +177,16 @@ private:
                       "state_topic", "state_on", "state_off"},
                      "command_topic");
         if (!validTopic(topic.value))
-            failTopic(topic, "skicka till");
+            failTopic(topic, texts::sendTo());
         MqttCommand command;
         command.topic = topic.value;
         for (auto [key, payload] : {std::pair{"payload_on", &command.payloadOn},
                                     std::pair{"payload_off", &command.payloadOff}}) {
             const Setting *given = value(key);
             if (!given)
-                fail(m_section.firstLine, label() + " saknar " + key);
+                fail(m_section.firstLine, texts::settingMissing(label(), key));
             else if (given->value.empty())
-                fail(given->line, std::string(key) + " i " + label() + " är tom");
+                fail(given->line, texts::valueEmpty(key, label()));
             else
                 *payload = given->value;
         }
@@ -224,34 +216,27 @@ private:
         if (given.empty())
             return;
         if (!missing.empty()) {
-            fail(line,
-                 label() + " har " + joined(given) + " men saknar " + joined(missing) +
-                     "; ange state_topic, state_on och state_off tillsammans eller ingen av dem");
+            fail(line, texts::stateIncomplete(label(), texts::allOf(given), texts::allOf(missing)));
             return;
         }
         const Setting &topic = *value("state_topic");
         if (!validTopic(topic.value)) {
-            failTopic(topic, "lyssna på");
+            failTopic(topic, texts::listenTo());
             return;
         }
         for (const auto &[key, field] : keys) {
             const Setting &setting = *value(key);
             if (setting.value.empty())
-                fail(setting.line, std::string(key) + " i " + label() + " är tom");
+                fail(setting.line, texts::valueEmpty(key, label()));
             *field = setting.value;
         }
         if (!command.stateOn.empty() && command.stateOn == command.stateOff)
-            fail(value("state_off")->line,
-                 "state_on och state_off i " + label() + " är lika; de måste skilja sig åt");
+            fail(value("state_off")->line, texts::stateOnEqualsOff(label()));
         // The broker sends a client its own publish back on a topic it listens to: every
         // command would confirm itself, with no device there.
         if (command.stateTopic == command.topic &&
             (command.stateOn == command.payloadOn || command.stateOff == command.payloadOff)) {
-            fail(topic.line, "state_topic i " + label() +
-                                 " är command_topic och state_on/state_off är payload_on/"
-                                 "payload_off: brokern skickar varje kommando tillbaka, så det "
-                                 "bekräftade sig självt; ange det topic där enheten själv "
-                                 "rapporterar");
+            fail(topic.line, texts::stateEchoesCommand(label()));
         }
     }
 
@@ -264,16 +249,7 @@ private:
         if (seconds && *seconds >= 0)
             command.confirmWithinSeconds = *seconds;
         else
-            fail(confirm->line, "confirm_within " + quoted(confirm->value) + " i " + label() +
-                                    " är inget antal sekunder (0 eller fler)");
-    }
-
-    static std::string joined(const std::vector<std::string> &keys)
-    {
-        std::string text;
-        for (std::size_t i = 0; i < keys.size(); ++i)
-            text += (i == 0 ? "" : i + 1 == keys.size() ? " och " : ", ") + keys[i];
-        return text;
+            fail(confirm->line, texts::badConfirmWithin(quoted(confirm->value), label()));
     }
 
     void failTopic(const Setting &topic, const std::string &use)
@@ -281,15 +257,14 @@ private:
         const std::string &value = topic.value;
         std::string why;
         if (value.empty())
-            why = "det är tomt";
+            why = texts::topicEmpty();
         else if (hasControlCharacter(value))
-            why = "det har ett styrtecken";
+            why = texts::topicControlCharacter();
         else if (value.find_first_of("+#") != std::string::npos)
-            why = "det har + eller #";
+            why = texts::topicWildcard();
         else
-            why = "det är inte giltig UTF-8 eller längre än 65535 byte";
-        fail(topic.line, topic.key + " " + quoted(value) + " i " + label() + " går inte att " +
-                             use + ": " + why);
+            why = texts::topicNotUtf8OrTooLong();
+        fail(topic.line, texts::topicUnusable(topic.key, quoted(value), label(), use, why));
     }
 
     const Section &m_section;
@@ -324,9 +299,9 @@ void assignIds(std::vector<DeviceDraft> &drafts, Problems &problems)
             draft.device.id = *draft.explicitId;
             continue;
         }
-        problems.add(draft.idSetting->line, "id " + std::to_string(*draft.explicitId) + " i " +
-                                                draft.section->label() + " används redan av " +
-                                                owner->second->section->label());
+        problems.add(draft.idSetting->line,
+                     texts::idInUse(*draft.explicitId, draft.section->label(),
+                                    owner->second->section->label()));
         draft.broken = true;
     }
     std::int32_t next = 1;

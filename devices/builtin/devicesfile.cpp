@@ -1,8 +1,10 @@
 #include "devicesfile.h"
 
 #include "brokersection.h"
+#include "builtintexts.h"
 #include "configpaths.h"
 #include "devicesections.h"
+#include "devicesfiletexts.h"
 #include "inisections.h"
 #include "printabletext.h"
 #include "privatefile.h"
@@ -32,11 +34,12 @@ bool misspeltDeviceSection(const std::string &name)
     return isDeviceSection(lower);
 }
 
-std::string deviceSectionHint(const std::string &name)
+std::string misspeltDeviceSectionText(const Section &section)
 {
     constexpr std::size_t kPrefix = std::string_view("device ").size();
-    const std::string device = name.size() > kPrefix ? name.substr(kPrefix) : "NAMN";
-    return "; menar du [device " + printableText(device) + "]?";
+    const std::string &name = section.name;
+    const std::string device = name.size() > kPrefix ? printableText(name.substr(kPrefix)) : "";
+    return builtin::texts::misspeltDeviceSection(section.label(), device);
 }
 
 bool holdsPassword(const std::vector<Section> &sections)
@@ -62,7 +65,7 @@ std::optional<DevicesFile> readDevicesFile(const std::string &path)
         return result;
     };
     if (!file.stream) {
-        problems.add(0, file.failure() + "; inga enheter listas");
+        problems.add(0, devicesfile::texts::nothingListed(file.failure()));
         return finish();
     }
 
@@ -71,8 +74,8 @@ std::optional<DevicesFile> readDevicesFile(const std::string &path)
         return finish();
 
     if (holdsPassword(sections) && readableByOthers(file.mode)) {
-        problems.add(0, "filen har ett lösenord men " + readableByOthersText(path, file.mode) +
-                            " Inga enheter listas.");
+        problems.add(
+            0, builtin::texts::passwordReadableByOthers(readableByOthersText(path, file.mode)));
         return finish();
     }
 
@@ -86,13 +89,11 @@ std::optional<DevicesFile> readDevicesFile(const std::string &path)
             drafts.push_back(readDevice(section, problems));
         } else if (section.name.empty()) {
             for (const Setting &setting : section.settings)
-                problems.add(setting.line, quoted(setting.key) + " står före första [avsnitt]");
+                problems.add(setting.line, builtin::texts::beforeFirstSection(quoted(setting.key)));
         } else {
-            const std::string hint =
-                misspeltDeviceSection(section.name) ? deviceSectionHint(section.name) : ";";
-            problems.add(section.firstLine,
-                         "okänt avsnitt " + section.label() + hint +
-                             " avsnitten heter [broker], [homeassistant] och [device NAMN]");
+            problems.add(section.firstLine, misspeltDeviceSection(section.name)
+                                                ? misspeltDeviceSectionText(section)
+                                                : builtin::texts::unknownSection(section.label()));
         }
     }
     assignIds(drafts, problems);
@@ -111,13 +112,12 @@ std::optional<DevicesFile> readDevicesFile(const std::string &path)
         result.devices.push_back(std::move(draft.device));
     }
     if (leftOut)
-        problems.add(0, "[broker] har fel, så inga MQTT-enheter listas");
+        problems.add(0, builtin::texts::brokerBroken());
     if (settings)
         result.broker = *settings;
     result.offersDemoDevices = !sections.empty() && !othersThanOwn;
     if (result.devices.empty() && !result.offersDemoDevices) {
-        problems.add(0, "inga enheter listas; demoenheterna erbjuds bara utan enhetsfil eller med "
-                        "enbart [broker] och [homeassistant] i den");
+        problems.add(0, builtin::texts::noDevicesListed());
     }
     return finish();
 }

@@ -1,5 +1,7 @@
 #include "devicewatch.h"
 
+#include "builtintexts.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -46,8 +48,8 @@ DeviceWatch::Outcome DeviceWatch::reported(bool on, time_point now)
             if (m_told) {
                 const auto took =
                     std::chrono::duration_cast<std::chrono::milliseconds>(now - m_commandedAt);
-                outcome.lines.push_back({LineKind::Info, m_name + ": bekräftade " + stateWord(on) +
-                                                             " efter " + secondsText(took)});
+                outcome.lines.push_back(
+                    {LineKind::Info, texts::confirmed(m_name, stateWord(on), secondsText(took))});
             }
         }
         return outcome;
@@ -55,10 +57,8 @@ DeviceWatch::Outcome DeviceWatch::reported(bool on, time_point now)
     if (comingBack && m_latest && on != *m_latest) {
         // A restart, not a button: many firmwares restore their last state at power-on. What
         // Brisolva last asked for still holds, and is seen through as a new command.
-        outcome.lines.push_back({LineKind::Warning, m_name + ": kom tillbaka " + stateWord(on) +
-                                                        " fast Brisolva sist slog " +
-                                                        stateWord(*m_latest) + "; skickar " +
-                                                        stateWord(*m_latest) + " igen"});
+        outcome.lines.push_back(
+            {LineKind::Warning, texts::cameBack(m_name, stateWord(on), stateWord(*m_latest))});
         commanded(*m_latest, now);
         outcome.send = true;
         return outcome;
@@ -68,14 +68,18 @@ DeviceWatch::Outcome DeviceWatch::reported(bool on, time_point now)
     if (m_unaskedUntil) {
         ++m_unaskedCounted;
     } else {
-        outcome.lines.push_back({LineKind::Warning, m_name + ": slogs " + stateWord(on) +
-                                                        " utan att Brisolva bad om det"});
+        outcome.lines.push_back({LineKind::Warning, texts::switchedUnasked(m_name, stateWord(on))});
         m_unaskedUntil = now + m_timings.unaskedSummary;
     }
     return outcome;
 }
 
 // Once the count's time is over; a count of none lets the next change be told at once again.
+std::string DeviceWatch::stateWord(bool on)
+{
+    return texts::state(on);
+}
+
 void DeviceWatch::tellUnaskedCount(time_point now, Outcome &outcome)
 {
     if (!m_unaskedUntil || now < *m_unaskedUntil)
@@ -85,11 +89,9 @@ void DeviceWatch::tellUnaskedCount(time_point now, Outcome &outcome)
         return;
     }
     outcome.lines.push_back(
-        {LineKind::Warning, m_name + ": slogs av och på " + std::to_string(m_unaskedCounted) +
-                                " gånger till utan att Brisolva bad om det "
-                                "under " +
-                                secondsText(m_timings.unaskedSummary) + "; är nu " +
-                                stateWord(m_known.value_or(false))});
+        {LineKind::Warning,
+         texts::switchedUnaskedMore(m_name, m_unaskedCounted, secondsText(m_timings.unaskedSummary),
+                                    stateWord(m_known.value_or(false)))});
     m_unaskedCounted = 0;
     m_unaskedUntil = now + m_timings.unaskedSummary;
 }
@@ -111,8 +113,8 @@ DeviceWatch::Outcome DeviceWatch::availability(bool online, time_point now)
             m_onResendsLeft = 0;
             m_resendAt.reset();
         }
-        outcome.lines.push_back({LineKind::Info, m_name + ": är online igen; skickar " +
-                                                     stateWord(*m_latest) + " igen"});
+        outcome.lines.push_back(
+            {LineKind::Info, texts::onlineAgainResending(m_name, stateWord(*m_latest))});
         m_toldOnline = true;
         if (!m_regathering)
             m_presenceSettlesAt.reset();
@@ -154,9 +156,9 @@ void DeviceWatch::tellPresence(Outcome &outcome)
     }
     m_toldOnline = m_online;
     if (*m_online)
-        outcome.lines.push_back({LineKind::Info, m_name + ": är online igen"});
+        outcome.lines.push_back({LineKind::Info, texts::onlineAgain(m_name)});
     else
-        outcome.lines.push_back({LineKind::Warning, m_name + ": är offline"});
+        outcome.lines.push_back({LineKind::Warning, texts::offline(m_name)});
 }
 
 void DeviceWatch::connectionLost()
@@ -188,13 +190,13 @@ DeviceWatch::Outcome DeviceWatch::due(time_point now)
     if (m_deadline && now >= *m_deadline) {
         m_deadline.reset();
         m_told = true;
-        std::string text = m_name + ": bekräftade inte " + stateWord(*m_latest) + " inom " +
-                           secondsText(m_timings.confirmWithin);
+        std::string text =
+            texts::notConfirmed(m_name, stateWord(*m_latest), secondsText(m_timings.confirmWithin));
         if (m_online == false)
-            text += " (enheten är offline)";
+            text += texts::whileOffline();
         if (mayResend()) {
             m_resendAt = now + m_resendInterval;
-            text += "; skickar igen om " + secondsText(m_resendInterval);
+            text += texts::resendingIn(secondsText(m_resendInterval));
         }
         outcome.lines.push_back({LineKind::Warning, text});
     }

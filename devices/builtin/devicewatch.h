@@ -87,7 +87,7 @@ public:
     bool offUnconfirmed() const { return m_latest == false && !m_confirmed; }
 
 private:
-    std::string stateWord(bool on) const { return on ? "på" : "av"; }
+    static std::string stateWord(bool on);
     bool mayResend() const { return m_latest == false || m_onResendsLeft > 0; }
     void presenceChanged(time_point now, Outcome &outcome);
     void tellPresence(Outcome &outcome);

@@ -14,6 +14,7 @@
  */
 #include "TellUsbD101.h"
 
+#include "builtintexts.h"
 #include "configpaths.h"
 #include "devicename.h"
 #include "devicesfile.h"
@@ -208,22 +209,20 @@ private:
     static void tellReading(const Reading &reading, bool demo, std::size_t listed)
     {
         const std::string path = devicesfile::printableText(devicesfile::devicesFilePath());
-        std::string line = "Enheter: ";
+        std::string what;
         if (!reading && path.empty())
-            line += "ingen enhetsfil, eftersom varken XDG_CONFIG_HOME eller HOME anger en mapp";
+            what = texts::noConfigFolder();
         else if (!reading)
-            line += "ingen enhetsfil på " + path;
+            what = texts::noDevicesFile(path);
         else if (demo)
-            line += "läste " + path + ", som inte har något [device NAMN]";
+            what = texts::fileWithoutDevices(path);
         else if (listed == 0)
-            line += "läste " + path + "; inga enheter listas";
+            what = texts::fileListsNone(path);
         else
-            line += "läste " + path + "; " + std::to_string(listed) +
-                    (listed == 1 ? " enhet listas" : " enheter listas");
-        if (demo)
-            line += "; demoenheterna listas";
-        common::standardErrorLog().write(
-            demo || listed > 0 ? common::Priority::Info : common::Priority::Warning, line);
+            what = texts::fileListed(path, listed);
+        common::standardErrorLog().write(demo || listed > 0 ? common::Priority::Info
+                                                            : common::Priority::Warning,
+                                         texts::devicesLine(what, demo));
     }
 
     // The new devices on the connection there is, or on a new one; false when the plugin
@@ -232,19 +231,17 @@ private:
     {
         if (m_mqtt) {
             if (broker != m_broker && broker != m_toldBroker) {
-                tell("MQTT: ändringar i [broker] gäller först när Brisolva startas om; "
-                     "MQTT-enheterna nås tills vidare som förut, via " +
-                     addressOf(m_broker));
+                tell(texts::brokerChangeNeedsRestart(addressOf(m_broker)));
             }
             m_toldBroker = broker;
             if (m_mqtt->add(std::move(commands)) != m_slotOn.size())
-                throw std::logic_error("MQTT-enheterna numrerades inte i ordning");
+                throw std::logic_error(texts::devicesOutOfOrder());
             return true;
         }
         try {
             m_mqtt = loadMqttDevices(broker, std::move(commands));
         } catch (const std::runtime_error &error) {
-            tell(std::string("MQTT: ") + error.what() + "; inga MQTT-enheter listas");
+            tell(texts::mqttUnavailable(error.what()));
             return false;
         }
         m_broker = broker;
@@ -310,8 +307,7 @@ Library &library()
 void tellFailure(const char *what) noexcept
 {
     try {
-        common::standardErrorLog().write(common::Priority::Warning,
-                                         std::string("TellUsbD101: ") + what);
+        common::standardErrorLog().write(common::Priority::Warning, texts::libraryFailure(what));
     } catch (...) {
         // Not even the line could be made: the call still returns.
     }
@@ -326,7 +322,7 @@ template <typename Call, typename Result> Result guarded(Call call, Result faile
     } catch (const std::exception &error) {
         tellFailure(error.what());
     } catch (...) {
-        tellFailure("okänt fel");
+        tellFailure(texts::unknownFailure());
     }
     return failed;
 }

@@ -1,5 +1,7 @@
 #include "logline.h"
 
+#include "builtintexts.h"
+
 #include <cstdio>
 
 namespace builtin {
@@ -16,7 +18,7 @@ std::string secondsText(std::chrono::milliseconds duration)
             digits.pop_back();
         text += digits;
     }
-    return text + " s";
+    return texts::seconds(text);
 }
 
 } // namespace builtin

@@ -1,5 +1,6 @@
 #include "mqttcommands.h"
 
+#include "builtintexts.h"
 #include "mqtterrors.h"
 
 #include <mosquitto.h>
@@ -199,11 +200,8 @@ void MqttCommands::received(std::string_view topic, std::string_view payload)
         // Checked before anything is parsed; one line per device is enough.
         if (payload.size() > kLargestReport) {
             if (device.listed && !device.toldOversized) {
-                m_log(LineKind::Warning, device.command.name + ": läser inte ett meddelande på " +
-                                             std::to_string(payload.size()) + " byte på " +
-                                             route.report.topic + "; en rapport får vara högst " +
-                                             std::to_string(kLargestReport) +
-                                             " byte (sägs en gång)");
+                m_log(LineKind::Warning, texts::reportTooLarge(device.command.name, payload.size(),
+                                                               route.report.topic, kLargestReport));
             }
             device.toldOversized = true;
             continue;
@@ -259,19 +257,18 @@ void MqttCommands::tellStillOn(std::chrono::milliseconds exitWait)
     for (const Device &device : m_devices) {
         const MqttCommand &command = device.command;
         // Only where the firmware can switch itself off is there something to advise.
-        std::string stillOn = "; enheten kan fortfarande vara på";
+        std::string stillOn = texts::mayStillBeOn();
         if (command.failsafeSeconds) {
-            stillOn += " (failsafe_off stänger av den " +
-                       secondsText(std::chrono::seconds(*command.failsafeSeconds)) +
-                       " efter påslaget)";
+            stillOn += texts::failsafeSwitchesOff(
+                secondsText(std::chrono::seconds(*command.failsafeSeconds)));
         } else if (command.failsafeSupported) {
-            stillOn += " (med failsafe_off stänger en enhet av sig själv)";
+            stillOn += texts::failsafeWouldSwitchOff();
         }
         if (device.owed.state == false) {
-            m_log(LineKind::Warning, command.name + ": avstängningen nådde inte fram inom " +
-                                         secondsText(exitWait) + stillOn);
+            m_log(LineKind::Warning,
+                  texts::offNotDelivered(command.name, secondsText(exitWait), stillOn));
         } else if (device.watch && device.watch->offUnconfirmed()) {
-            m_log(LineKind::Warning, command.name + ": har inte bekräftat av" + stillOn);
+            m_log(LineKind::Warning, texts::offNotConfirmed(command.name, stillOn));
         }
     }
 }
@@ -291,12 +288,8 @@ void MqttCommands::tellUnheard(Device &device)
     if (device.heard || device.toldUnheard || !device.listed)
         return;
     device.toldUnheard = true;
-    std::string topics;
-    for (const std::string &topic : device.topics)
-        topics += (topics.empty() ? "" : ", ") + topic;
     const char *setting = device.command.preset.empty() ? "state_topic" : "topic";
-    const std::string text = device.command.name + ": har inte hörts av på " + topics +
-                             " sedan anslutningen; stämmer " + setting + "?";
+    const std::string text = texts::unheard(device.command.name, device.topics, setting);
     m_log(LineKind::Warning, text);
     tellProblem(text);
 }
@@ -335,8 +328,8 @@ void MqttCommands::publish(std::size_t device)
         entry.watch->sent(m_clock->now());
     if (result != MOSQ_ERR_SUCCESS && !connectionGone(result)) {
         m_log(LineKind::Warning,
-              "MQTT: kan inte skicka till " + command.topic + ": " +
-                  connectionErrorText(result, errno, m_timings.keepAliveSeconds));
+              texts::cannotPublish(command.topic,
+                                   connectionErrorText(result, errno, m_timings.keepAliveSeconds)));
     }
 }
 
@@ -352,9 +345,8 @@ void MqttCommands::subscribe(std::size_t firstTopic)
     const int result = mosquitto_subscribe_multiple(m_client, nullptr, int(topics.size()),
                                                     topics.data(), kQos, 0, nullptr);
     if (result != MOSQ_ERR_SUCCESS && !connectionGone(result)) {
-        m_log(LineKind::Warning,
-              "MQTT: kan inte lyssna efter enheternas tillstånd: " +
-                  connectionErrorText(result, errno, m_timings.keepAliveSeconds));
+        m_log(LineKind::Warning, texts::cannotSubscribe(connectionErrorText(
+                                     result, errno, m_timings.keepAliveSeconds)));
     }
 }
 

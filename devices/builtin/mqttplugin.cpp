@@ -1,5 +1,6 @@
 #include "mqttplugin.h"
 
+#include "builtintexts.h"
 #include "configpaths.h"
 #include "trustedcode.h"
 
@@ -26,15 +27,14 @@ std::unique_ptr<MqttDevices> loadMqttDevices(BrokerSettings broker,
 {
     const std::string path = mqttPluginPath();
     if (path.empty()) {
-        throw std::runtime_error(std::string("insticksmodulen ") + kMqttPluginFile +
-                                 " hittas inte: biblioteket vet inte sin egen sökväg");
+        throw std::runtime_error(texts::pluginPathUnknown(kMqttPluginFile));
     }
     // Code that another user could have put there is not run, as the program refuses such a
     // device library. A plugin that is not there at all is told by the loader below.
     struct stat entry = {};
     if (lstat(path.c_str(), &entry) == 0) {
         if (const std::string reason = common::untrustedCodeReason(path); !reason.empty())
-            throw std::runtime_error("insticksmodulen " + path + " används inte: " + reason);
+            throw std::runtime_error(texts::pluginRefused(path, reason));
     }
     // Never closed: at exit the network thread may still run in it.
     void *plugin = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
@@ -43,12 +43,11 @@ std::unique_ptr<MqttDevices> loadMqttDevices(BrokerSettings broker,
         // dlerror names the file first; the message does so already.
         if (reason.starts_with(path + ": "))
             reason.erase(0, path.size() + 2);
-        throw std::runtime_error("insticksmodulen " + path + " kan inte laddas: " + reason);
+        throw std::runtime_error(texts::pluginCannotLoad(path, reason));
     }
     const auto factory = reinterpret_cast<MqttFactory>(dlsym(plugin, kMqttFactory));
     if (!factory) {
-        throw std::runtime_error("insticksmodulen " + path + " saknar " + kMqttFactory +
-                                 "; den hör inte till det här biblioteket");
+        throw std::runtime_error(texts::pluginLacksEntry(path, kMqttFactory));
     }
     return std::unique_ptr<MqttDevices>(factory(std::move(broker), std::move(commands)));
 }

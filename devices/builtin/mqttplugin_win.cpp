@@ -1,5 +1,7 @@
 #include "mqttplugin.h"
 
+#include "builtintexts.h"
+
 #include <stdexcept>
 
 namespace builtin {
@@ -12,7 +14,7 @@ std::string mqttPluginPath()
 // libmosquitto is not yet part of the Windows build.
 std::unique_ptr<MqttDevices> loadMqttDevices(BrokerSettings, std::vector<MqttCommand>)
 {
-    throw std::runtime_error("MQTT-enheter finns ännu inte i Brisolva för Windows");
+    throw std::runtime_error(texts::mqttNotOnWindows());
 }
 
 } // namespace builtin

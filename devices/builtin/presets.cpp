@@ -1,5 +1,7 @@
 #include "presets.h"
 
+#include "builtintexts.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -65,20 +67,14 @@ constexpr Preset kPresets[] = {
     {"simulated", nullptr, nullptr, false},
 };
 
-template <typename Keep> std::string joinNames(Keep keep, std::string_view last)
+template <typename Keep> std::vector<std::string> namesOf(Keep keep)
 {
-    std::vector<std::string_view> kept;
+    std::vector<std::string> kept;
     for (const Preset &preset : kPresets) {
         if (keep(preset))
-            kept.push_back(preset.name);
+            kept.emplace_back(preset.name);
     }
-    std::string names;
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-        if (i > 0)
-            names += i + 1 == kept.size() ? last : ", ";
-        names += kept[i];
-    }
-    return names;
+    return kept;
 }
 
 } // namespace
@@ -96,12 +92,12 @@ const Preset *findPreset(std::string_view name)
 
 std::string presetNames()
 {
-    return joinNames([](const Preset &) { return true; }, " eller ");
+    return texts::oneOf(namesOf([](const Preset &) { return true; }));
 }
 
 std::string failsafePresetNames()
 {
-    return joinNames([](const Preset &preset) { return preset.failsafe; }, " och ");
+    return texts::allOf(namesOf([](const Preset &preset) { return preset.failsafe; }));
 }
 
 } // namespace builtin

@@ -1,17 +1,22 @@
 #include "simulated.h"
 
+#include "builtintexts.h"
+
 namespace builtin {
 
 std::vector<DemoDevice> demoDevices()
 {
     // Two lamps share a name on purpose: the lists must keep both.
-    return {{1, "Akvariepump"}, {2, "Fläkt"}, {3, "Lampa"}, {4, "Lampa"}, {5, "Växthusbelysning"}};
+    return {{1, texts::aquariumPump()},
+            {2, texts::fan()},
+            {3, texts::lamp()},
+            {4, texts::lamp()},
+            {5, texts::greenhouseLighting()}};
 }
 
 std::string switchingText(std::int32_t id, const std::string *name, bool on)
 {
-    return "id " + std::to_string(id) + " " + (name ? *name : std::string("(okänd)")) +
-           (on ? " på" : " av");
+    return texts::switched(id, name ? *name : texts::unknownDevice(), on);
 }
 
 void printSwitching(std::int32_t id, const std::string *name, bool on, common::LogWriter &to)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logline.h"
+#include "mqtttexts.h"
 
 #include <QString>
 #include <QStringList>
@@ -47,3 +48,18 @@ private:
     };
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
+
+// The link's line once connected to address; with no address, the start of any such line.
+inline QString connectedLine(const std::string &address = {})
+{
+    return QString::fromStdString(mqtt::texts::labelled("MQTT", mqtt::texts::connected(address)));
+}
+
+// The start of the link's line for a connection to address that broke, up to the address: the
+// reason follows.
+inline QString lostLine(const std::string &address)
+{
+    const std::string line =
+        mqtt::texts::labelled("MQTT", mqtt::texts::connectionLost(address, {}));
+    return QString::fromStdString(line.substr(0, line.find(address) + address.size()));
+}

@@ -3,6 +3,7 @@
 // read its devices file. The library is a copy in a folder of its own without its MQTT plugin,
 // so that the missing plugin is among them.
 #include "TellUsbD101.h"
+#include "builtintexts.h"
 #include "probe.h"
 #include "testbroker.h"
 #include "testmain.h"
@@ -16,6 +17,16 @@
 #include <cstdlib>
 
 namespace {
+
+namespace texts = builtin::texts;
+
+QString t(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+// dlopen's reason for a file that is not there.
+const std::string kNoSuchFile = "cannot open shared object file: No such file or directory";
 
 // Its text, freed as the contract says; a null string as a null QString.
 QString taken(char *problems)
@@ -62,13 +73,13 @@ private slots:
         QCOMPARE(m_count(), 0);
         const QString plugin = QDir(m_dir.path()).filePath("libbrisolva_mqtt.so");
         QCOMPARE(taken(m_take()),
-                 path +
-                     ":8: okänd preset \"gurka\" i [device Trasig]; välj tasmota, shelly, "
-                     "zigbee2mqtt eller simulated\n"
-                     "MQTT: insticksmodulen " +
-                     plugin +
-                     " kan inte laddas: cannot open shared object file: No such file or "
-                     "directory; inga MQTT-enheter listas");
+                 path + ":8: " +
+                     t(texts::unknownPreset(
+                         "\"gurka\"", "[device Trasig]",
+                         texts::oneOf({"tasmota", "shelly", "zigbee2mqtt", "simulated"}))) +
+                     "\n" +
+                     t(texts::mqttUnavailable(
+                         texts::pluginCannotLoad(plugin.toStdString(), kNoSuchFile))));
         QCOMPARE(taken(m_take()), QString());
 
         // A listing of the same file finds nothing new; one of an edited file tells what it has.
@@ -78,9 +89,7 @@ private slots:
                                           "[device Fläkt]\npreset = simulated\nid = x\n")
                      .isEmpty());
         QCOMPARE(m_count(), 1);
-        QCOMPARE(taken(m_take()),
-                 path + ":5: id \"x\" i [device Fläkt] är inget heltal från -2147483648 till "
-                        "2147483647");
+        QCOMPARE(taken(m_take()), path + ":5: " + t(texts::badId("\"x\"", "[device Fläkt]")));
         QCOMPARE(taken(m_take()), QString());
     }
 

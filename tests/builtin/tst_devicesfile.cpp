@@ -1,7 +1,9 @@
 // The built-in library's devices file: where it is looked for, what it lists, and how each
 // problem in it is told. The file's reading is called in process; what the library does with it
 // runs the library in a probe of its own.
+#include "builtintexts.h"
 #include "devicesfile.h"
+#include "devicesfiletexts.h"
 #include "probe.h"
 #include "testmain.h"
 
@@ -17,6 +19,19 @@
 #include <optional>
 
 namespace {
+
+namespace texts = builtin::texts;
+namespace filetexts = devicesfile::texts;
+
+QString t(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+QString presetChoice()
+{
+    return t(texts::oneOf({"tasmota", "shelly", "zigbee2mqtt", "simulated"}));
+}
 
 QString joined(const std::vector<std::string> &lines)
 {
@@ -74,20 +89,24 @@ private slots:
     {
         Probe probe(m_dir->path());
 
-        const QList<DeviceEntry> demo{
-            {1, "Akvariepump"}, {2, "Fläkt"}, {3, "Lampa"}, {4, "Lampa"}, {5, "Växthusbelysning"}};
+        const QList<DeviceEntry> demo{{1, t(texts::aquariumPump())},
+                                      {2, t(texts::fan())},
+                                      {3, t(texts::lamp())},
+                                      {4, t(texts::lamp())},
+                                      {5, t(texts::greenhouseLighting())}};
         QCOMPARE(probe.list(), demo);
         QCOMPARE(probe.turnOn(3).result, 1);
         QCOMPARE(probe.turnOff(9).result, 0);
 
         const QString errors = probe.finish();
         const QString stamp = QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} )");
-        QVERIFY2(errors.contains(QRegularExpression(stamp + "id 3 Lampa på$",
-                                                    QRegularExpression::MultilineOption)),
-                 qPrintable(errors));
-        QVERIFY2(errors.contains(QRegularExpression(stamp + R"(id 9 \(okänd\) av$)",
-                                                    QRegularExpression::MultilineOption)),
-                 qPrintable(errors));
+        const auto switched = [&](std::int32_t id, const std::string &name, bool on) {
+            return QRegularExpression(
+                stamp + QRegularExpression::escape(t(texts::switched(id, name, on))) + "$",
+                QRegularExpression::MultilineOption);
+        };
+        QVERIFY2(errors.contains(switched(3, texts::lamp(), true)), qPrintable(errors));
+        QVERIFY2(errors.contains(switched(9, texts::unknownDevice(), false)), qPrintable(errors));
     }
 
     void looksInXdgConfigHomeThenInHome_data()
@@ -148,171 +167,174 @@ private slots:
 
         const QStringList good{"Bra"};
         const QStringList none;
+        const std::string pump = "[device Pump]";
+        const std::string fan = "[device Fläkt]";
         QTest::newRow("unknown preset")
             << kGoodDevice + "[device Pump]\npreset = gurka\ntopic = p\n"
-            << 4
-            << R"(okänd preset "gurka" i [device Pump]; välj tasmota, shelly, zigbee2mqtt eller simulated)"
+            << 4 << t(texts::unknownPreset("\"gurka\"", pump, presetChoice().toStdString()))
             << good;
         QTest::newRow("no topic") << kGoodDevice + "[device Pump]\npreset = tasmota\n"
-                                  << 4 << "[device Pump] saknar topic" << good;
+                                  << 4 << t(texts::topicMissing(pump, texts::presetKind("tasmota")))
+                                  << good;
         QTest::newRow("unknown setting")
             << kGoodDevice + "[device Pump]\npreset = tasmota\ntopic = p\ntopix = q\n"
-            << 6 << R"(okänd inställning "topix" i [device Pump])" << good;
+            << 6 << t(filetexts::unknownSetting("\"topix\"", pump)) << good;
         QTest::newRow("setting given twice")
             << kGoodDevice + "[device Pump]\npreset = tasmota\ntopic = p\ntopic = q\n"
-            << 6 << R"("topic" står redan på rad 5)" << good;
+            << 6 << t(filetexts::settingTwice("\"topic\"", 5, pump)) << good;
         QTest::newRow("id not a number")
             << kGoodDevice + "[device Pump]\nid = sju\npreset = simulated\n"
-            << 4 << R"(id "sju" i [device Pump] är inget heltal)" << good;
-        QTest::newRow("id in use")
-            << QByteArray("[device Bra]\nid = 4\npreset = simulated\n"
-                          "[device Pump]\nid = 4\npreset = simulated\n")
-            << 5 << "id 4 i [device Pump] används redan av [device Bra]" << good;
+            << 4 << t(texts::badId("\"sju\"", pump)) << good;
+        QTest::newRow("id in use") << QByteArray("[device Bra]\nid = 4\npreset = simulated\n"
+                                                 "[device Pump]\nid = 4\npreset = simulated\n")
+                                   << 5 << t(texts::idInUse(4, pump, "[device Bra]")) << good;
         QTest::newRow("failsafe where the firmware has none")
             << kGoodDevice + "[device Pump]\ncommand_topic = p\npayload_on = 1\npayload_off = 0\n"
                              "failsafe_off = 60\n"
-            << 7 << "failsafe_off fungerar bara med preset tasmota, shelly och zigbee2mqtt" << good;
+            << 7
+            << t(texts::failsafeOnlyWithPresets(texts::allOf({"tasmota", "shelly", "zigbee2mqtt"}),
+                                                "command_topic"))
+            << good;
         QTest::newRow("failsafe longer than tasmota's PulseTime")
             << kGoodDevice + "[device Pump]\npreset = tasmota\ntopic = p\nfailsafe_off = 64801\n"
-            << 6
-            << "failsafe_off 64801 i [device Pump] är för långt för tasmota; högst 64800 sekunder"
-            << good;
+            << 6 << t(texts::failsafeTooLongForTasmota(64801, pump, 64800)) << good;
         QTest::newRow("failsafe of no seconds")
             << kGoodDevice + "[device Pump]\npreset = shelly\ntopic = p\nfailsafe_off = 0\n"
-            << 6 << R"(failsafe_off "0" i [device Pump] är inget antal sekunder)" << good;
+            << 6 << t(texts::badFailsafe("\"0\"", pump)) << good;
         QTest::newRow("preset and command_topic")
             << kGoodDevice + "[device Pump]\npreset = tasmota\ncommand_topic = a/b\n"
-            << 5 << "[device Pump] har både preset och command_topic" << good;
+            << 5 << t(texts::presetAndCommandTopic(pump)) << good;
         QTest::newRow("command_topic without payload_off")
             << kGoodDevice + "[device Fläkt]\ncommand_topic = home/fan/set\npayload_on = 1\n"
-            << 4 << "[device Fläkt] saknar payload_off" << good;
+            << 4 << t(texts::settingMissing(fan, "payload_off")) << good;
         QTest::newRow("wildcard in a topic")
             << kGoodDevice + "[device Fläkt]\ncommand_topic = home/+/set\npayload_on = 1\n"
                              "payload_off = 0\n"
-            << 4 << R"(command_topic "home/+/set" i [device Fläkt] går inte att skicka till)"
+            << 4
+            << t(texts::topicUnusable("command_topic", "\"home/+/set\"", fan, texts::sendTo(),
+                                      texts::topicWildcard()))
             << good;
         QTest::newRow("name too long for inih")
             << kGoodDevice + "[device " + QByteArray(42, 'x') + "]\npreset = simulated\n"
-            << 4 << "enhetsnamnet i [device " + QString(42, 'x') + "] är för långt; högst 41 byte"
+            << 4 << t(texts::deviceNameTooLong("[device " + std::string(42, 'x') + "]", 41))
             << good;
         QTest::newRow("unknown section") << kGoodDevice + "[devcie Pump]\npreset = tasmota\n"
-                                         << 4 << "okänt avsnitt [devcie Pump]" << good;
+                                         << 4 << t(texts::unknownSection("[devcie Pump]")) << good;
         QTest::newRow("setting before any section")
-            << "preset = tasmota\n" + kGoodDevice << 1 << R"("preset" står före första [avsnitt])"
+            << "preset = tasmota\n" + kGoodDevice << 1 << t(texts::beforeFirstSection("\"preset\""))
             << good;
         QTest::newRow("bad port")
             << kGoodDevice + "[broker]\nport = 99999\n[device Pump]\npreset = tasmota\ntopic = p\n"
-            << 4 << R"(port "99999" i [broker] är inget portnummer)" << good;
+            << 4 << t(filetexts::badPort("\"99999\"")) << good;
         QTest::newRow("broker error, told without a line")
             << kGoodDevice + "[broker]\nport = 99999\n[device Pump]\npreset = tasmota\ntopic = p\n"
-            << 0 << "[broker] har fel, så inga MQTT-enheter listas" << good;
+            << 0 << t(texts::brokerBroken()) << good;
         QTest::newRow("exit wait below zero")
             << kGoodDevice +
                    "[broker]\nexit_wait = -1\n[device Pump]\npreset = tasmota\ntopic = p\n"
-            << 4 << R"(exit_wait "-1" i [broker] är inget antal sekunder från 0 till 20)" << good;
+            << 4 << t(filetexts::badExitWait("\"-1\"", 20)) << good;
         // The user unit gives a stop 30 s before it kills the program.
         QTest::newRow("exit wait above 20 s")
             << kGoodDevice +
                    "[broker]\nexit_wait = 21\n[device Pump]\npreset = tasmota\ntopic = p\n"
-            << 4
-            << R"(exit_wait "21" i [broker] är inget antal sekunder från 0 till 20 (tjänsten får 30 s på sig att stanna))"
-            << good;
+            << 4 << t(filetexts::badExitWait("\"21\"", 20)) << good;
         QTest::newRow("exit wait not whole seconds")
             << kGoodDevice +
                    "[broker]\nexit_wait = 2.5\n[device Pump]\npreset = tasmota\ntopic = p\n"
-            << 4 << R"(exit_wait "2.5" i [broker] är inget antal sekunder)" << good;
+            << 4 << t(filetexts::badExitWait("\"2.5\"", 20)) << good;
         QTest::newRow("confirm_within on a simulated device")
             << kGoodDevice + "[device Pump]\npreset = simulated\nconfirm_within = 5\n"
-            << 5
-            << "confirm_within fungerar bara med MQTT-enheter, inte med preset simulated i [device "
-               "Pump]"
-            << good;
+            << 5 << t(texts::confirmWithinOnlyMqtt(texts::presetKind("simulated"), pump)) << good;
         QTest::newRow("confirm_within below zero")
             << kGoodDevice + "[device Pump]\npreset = shelly\ntopic = p\nconfirm_within = -3\n"
-            << 6 << R"(confirm_within "-3" i [device Pump] är inget antal sekunder (0 eller fler))"
-            << good;
+            << 6 << t(texts::badConfirmWithin("\"-3\"", pump)) << good;
         QTest::newRow("state topic without its reports")
             << kGoodDevice + "[device Fläkt]\ncommand_topic = home/fan/set\npayload_on = 1\n"
                              "payload_off = 0\nstate_topic = home/fan/state\n"
             << 7
-            << "[device Fläkt] har state_topic men saknar state_on och state_off; ange "
-               "state_topic, "
-               "state_on och state_off tillsammans eller ingen av dem"
+            << t(texts::stateIncomplete(fan, "state_topic",
+                                        texts::allOf({"state_on", "state_off"})))
             << good;
         QTest::newRow("reports without a state topic")
             << kGoodDevice + "[device Fläkt]\ncommand_topic = home/fan/set\npayload_on = 1\n"
                              "payload_off = 0\nstate_off = av\nstate_on = på\n"
-            << 7 << "[device Fläkt] har state_on och state_off men saknar state_topic" << good;
+            << 7
+            << t(texts::stateIncomplete(fan, texts::allOf({"state_on", "state_off"}),
+                                        "state_topic"))
+            << good;
         QTest::newRow("wildcard in a state topic")
             << kGoodDevice + "[device Fläkt]\ncommand_topic = home/fan/set\npayload_on = 1\n"
                              "payload_off = 0\nstate_topic = home/#\nstate_on = 1\nstate_off = 0\n"
-            << 7 << R"(state_topic "home/#" i [device Fläkt] går inte att lyssna på)" << good;
+            << 7
+            << t(texts::topicUnusable("state_topic", "\"home/#\"", fan, texts::listenTo(),
+                                      texts::topicWildcard()))
+            << good;
         QTest::newRow("the same report for on and off")
             << kGoodDevice +
                    "[device Fläkt]\ncommand_topic = home/fan/set\npayload_on = 1\n"
                    "payload_off = 0\nstate_topic = home/fan\nstate_on = 1\nstate_off = 1\n"
-            << 9 << "state_on och state_off i [device Fläkt] är lika" << good;
+            << 9 << t(texts::stateOnEqualsOff(fan)) << good;
         QTest::newRow("state topic that is the command topic, with its payloads")
             << kGoodDevice +
                    "[device Fläkt]\ncommand_topic = home/fan\npayload_on = 1\n"
                    "payload_off = 0\nstate_topic = home/fan\nstate_on = 1\nstate_off = 0\n"
-            << 7
-            << "state_topic i [device Fläkt] är command_topic och state_on/state_off är "
-               "payload_on/payload_off: brokern skickar varje kommando tillbaka"
-            << good;
+            << 7 << t(texts::stateEchoesCommand(fan)) << good;
         QTest::newRow("state topic that is the command topic, with the off payload")
             << kGoodDevice + "[device Fläkt]\ncommand_topic = home/fan\npayload_on = 1\n"
                              "payload_off = 0\nstate_topic = home/fan\nstate_on = på\n"
                              "state_off = 0\n"
-            << 7 << "state_topic i [device Fläkt] är command_topic" << good;
+            << 7 << t(texts::stateEchoesCommand(fan)) << good;
         QTest::newRow("empty report")
             << kGoodDevice + "[device Fläkt]\ncommand_topic = home/fan/set\npayload_on = 1\n"
                              "payload_off = 0\nstate_topic = home/fan\nstate_on = 1\nstate_off =\n"
-            << 9 << "state_off i [device Fläkt] är tom" << good;
+            << 9 << t(texts::valueEmpty("state_off", fan)) << good;
         QTest::newRow("state topic on a preset")
             << kGoodDevice + "[device Pump]\npreset = tasmota\ntopic = p\nstate_topic = q\n"
-            << 6 << R"("state_topic" hör inte till preset tasmota i [device Pump])" << good;
+            << 6 << t(texts::notForKind("\"state_topic\"", texts::presetKind("tasmota"), pump))
+            << good;
         QTest::newRow("password without username")
             << kGoodDevice + "[broker]\npassword = x\n[device Pump]\npreset = tasmota\ntopic = p\n"
-            << 4 << "password i [broker] kräver username" << good;
+            << 4 << t(filetexts::needsUsername("password")) << good;
         // After a bad line inih may put what follows in the wrong section: nothing is listed.
-        QTest::newRow("line without =")
-            << kGoodDevice + "[device Pump]\npreset tasmota\n"
-            << 4 << "raden är varken [avsnitt] eller namn = värde" << none;
-        QTest::newRow("header without ]")
-            << kGoodDevice + "[device Pump\npreset = tasmota\n"
-            << 3 << "raden är varken [avsnitt] eller namn = värde" << none;
-        QTest::newRow("second bad line")
-            << kGoodDevice + "[device Pump\npreset = tasmota\nx\n"
-            << 5 << "raden är varken [avsnitt] eller namn = värde" << none;
+        QTest::newRow("line without =") << kGoodDevice + "[device Pump]\npreset tasmota\n"
+                                        << 4 << t(filetexts::notIniLine()) << none;
+        QTest::newRow("header without ]") << kGoodDevice + "[device Pump\npreset = tasmota\n"
+                                          << 3 << t(filetexts::notIniLine()) << none;
+        QTest::newRow("second bad line") << kGoodDevice + "[device Pump\npreset = tasmota\nx\n"
+                                         << 5 << t(filetexts::notIniLine()) << none;
         QTest::newRow("line too long for inih")
             << kGoodDevice + "[device Pump]\npreset = tasmota\ntopic = " + QByteArray(300, 'x') +
                    "\n"
-            << 5 << "raden är längre än 197 byte" << none;
+            << 5 << t(filetexts::lineTooLong(197)) << none;
         QTest::newRow("NUL byte in a value")
             << kGoodDevice + QByteArray(kNulInValue, sizeof kNulInValue - 1) << 5
-            << "raden innehåller en NUL-byte" << none;
+            << t(filetexts::lineWithNul()) << none;
         QTest::newRow("device section without settings")
             << kGoodDevice + "[device Tom]\n[device Pump]\npreset = simulated\n"
-            << 3 << "[device Tom] saknar preset eller command_topic" << QStringList{"Bra", "Pump"};
+            << 3 << t(texts::presetOrCommandTopicMissing("[device Tom]"))
+            << QStringList{"Bra", "Pump"};
         QTest::newRow("device section without settings at the end")
             << kGoodDevice + "\n[device Tom] ; kopplas in senare\n"
-            << 4 << "[device Tom] saknar preset eller command_topic" << good;
+            << 4 << t(texts::presetOrCommandTopicMissing("[device Tom]")) << good;
         QTest::newRow("unknown section without settings")
             << kGoodDevice + "[devcie Tom]\n"
-            << 3 << "okänt avsnitt [devcie Tom]" << good;
+            << 3 << t(texts::unknownSection("[devcie Tom]")) << good;
         QTest::newRow("cafile that is a folder")
             << kGoodDevice + "[broker]\ncafile = /\n[device Pump]\npreset = tasmota\ntopic = p\n"
-            << 4 << "cafile / är ingen vanlig fil" << good;
+            << 4 << t(filetexts::cafile("/", filetexts::notARegularFile())) << good;
         QTest::newRow("cafile that is missing")
             << kGoodDevice + "[broker]\ncafile = saknas.pem\n[device Pump]\npreset = tasmota\n"
                              "topic = p\n"
-            << 4 << "cafile %1/saknas.pem kan inte läsas: No such file or directory" << good;
-        QTest::newRow("file over 1 MiB") << kGoodDevice + QByteArray(1024 * 1024, ';') + "\n"
-                                         << 0 << "är större än 1 MiB; inga enheter listas" << none;
+            << 4
+            << t(filetexts::cafile("%1/saknas.pem",
+                                   filetexts::cannotRead("No such file or directory")))
+            << good;
+        QTest::newRow("file over 1 MiB")
+            << kGoodDevice + QByteArray(1024 * 1024, ';') + "\n"
+            << 0 << t(filetexts::fileTooLarge(filetexts::mebibytes(1))) << none;
         QTest::newRow("file not used, told without a line")
             << kGoodDevice + "[device Pump]\npreset tasmota\n"
-            << 0 << "filen används inte förrän raderna är rättade; inga enheter listas" << none;
+            << 0 << t(filetexts::linesToMend()) << none;
     }
 
     void tellsEachProblemOnceWithItsLine()
@@ -345,13 +367,14 @@ private slots:
 
         QTest::newRow("in a device")
             << kGoodDevice + "[device Pump]\npreset = gurka\ntopic = p\n"
-            << 4 << R"(okänd preset "gurka" i [device Pump])" << QStringList{"Bra"};
+            << 4
+            << t(texts::unknownPreset("\"gurka\"", "[device Pump]", presetChoice().toStdString()))
+            << QStringList{"Bra"};
         QTest::newRow("in the broker")
             << kGoodDevice + "[broker]\nport = 99999\n[device Pump]\npreset = tasmota\ntopic = p\n"
-            << 0 << "[broker] har fel, så inga MQTT-enheter listas" << QStringList{"Bra"};
-        QTest::newRow("in a line")
-            << kGoodDevice + "[device Pump]\npreset tasmota\n"
-            << 4 << "raden är varken [avsnitt] eller namn = värde" << QStringList();
+            << 0 << t(texts::brokerBroken()) << QStringList{"Bra"};
+        QTest::newRow("in a line") << kGoodDevice + "[device Pump]\npreset tasmota\n"
+                                   << 4 << t(filetexts::notIniLine()) << QStringList();
     }
 
     void printsEachProblemOnceOnStandardError()
@@ -384,24 +407,26 @@ private slots:
 
         QTest::newRow("ESC and BEL in a device's name")
             << kGoodDevice + "[device La\x1b[2Jmpa\x07]\npreset = simulated\n"
-            << 4 << R"(enhetsnamnet i [device La\u{1b}[2Jmpa\u{7}] har ett styrtecken)";
+            << 4 << t(texts::deviceNameControlCharacter(R"([device La\u{1b}[2Jmpa\u{7}])"));
         QTest::newRow("a line feed's escape stands as typed")
             << kGoodDevice + "[device A\\nB\x7f]\npreset = simulated\n"
-            << 4 << R"(enhetsnamnet i [device A\\nB\u{7f}] har ett styrtecken)";
+            << 4 << t(texts::deviceNameControlCharacter(R"([device A\\nB\u{7f}])"));
         QTest::newRow("ESC in an unknown section") << kGoodDevice + "[\x1b"
                                                                     "c]\npreset = simulated\n"
-                                                   << 4 << R"(okänt avsnitt [\u{1b}c];)";
+                                                   << 4 << t(texts::unknownSection(R"([\u{1b}c])"));
         QTest::newRow("BEL in a key")
             << kGoodDevice + "[device Pump]\npreset = simulated\nx\x07 = 1\n"
-            << 5 << R"(okänd inställning "x\u{7}" i [device Pump])";
+            << 5 << t(filetexts::unknownSetting(R"("x\u{7}")", "[device Pump]"));
         QTest::newRow("C1 control in a topic")
             << kGoodDevice + "[device Pump]\ncommand_topic = a\xc2\x9b"
                              "b\npayload_on = 1\n"
                              "payload_off = 0\n"
-            << 4 << R"(command_topic "a\u{9b}b" i [device Pump] går inte att skicka till)";
+            << 4
+            << t(texts::topicUnusable("command_topic", R"("a\u{9b}b")", "[device Pump]",
+                                      texts::sendTo(), texts::topicControlCharacter()));
         QTest::newRow("not UTF-8 in a name")
             << kGoodDevice + "[device P\xe5mp]\npreset = simulated\n"
-            << 4 << R"(enhetsnamnet i [device P\x{e5}mp] är inte giltig UTF-8)";
+            << 4 << t(texts::deviceNameNotUtf8(R"([device P\x{e5}mp])"));
     }
 
     void escapesControlCharactersInItsLines()
@@ -418,8 +443,8 @@ private slots:
         const QStringList told =
             linesWith(errors, QStringLiteral("%1:%2: ").arg(path).arg(line) + words);
         QVERIFY2(told.size() == 1, qPrintable(errors));
-        QVERIFY2(!told.first().contains("giltig UTF-8") || words.contains("giltig UTF-8"),
-                 qPrintable(told.first()));
+        // The whole line is the one message: a control character is not also called bad UTF-8.
+        QVERIFY2(told.first().endsWith(words), qPrintable(told.first()));
         for (const QChar c : errors)
             QVERIFY2(
                 c == '\n' ||
@@ -456,10 +481,10 @@ private slots:
         QTest::addColumn<QStringList>("listed");
         QTest::addColumn<QStringList>("told"); // after the file's path, each once; nothing else
 
-        const QStringList demo{"Akvariepump", "Fläkt", "Lampa", "Lampa", "Växthusbelysning"};
+        const QStringList demo{t(texts::aquariumPump()), t(texts::fan()), t(texts::lamp()),
+                               t(texts::lamp()), t(texts::greenhouseLighting())};
         const QByteArray homeAssistant = "[homeassistant]\nprefix = homeassistant\n";
-        const QString none = ": inga enheter listas; demoenheterna erbjuds bara utan enhetsfil "
-                             "eller med enbart [broker] och [homeassistant] i den";
+        const QString none = ": " + t(texts::noDevicesListed());
         QTest::newRow("beside a device")
             << homeAssistant + kGoodDevice << QStringList{"Bra"} << QStringList();
         QTest::newRow("with the broker and no device")
@@ -471,20 +496,20 @@ private slots:
         QTest::newRow("no device, a misspelt section")
             << homeAssistant + "[devcie Pump]\npreset = simulated\n"
             << QStringList()
-            << QStringList{":4: okänt avsnitt [devcie Pump]; avsnitten heter [broker], "
-                           "[homeassistant] och [device NAMN]",
-                           none};
+            << QStringList{":4: " + t(texts::unknownSection("[devcie Pump]")), none};
         QTest::newRow("no device, a capital D")
             << QByteArray("[Device Lampa]\npreset = tasmota\ntopic = lampa\n") << QStringList()
-            << QStringList{":2: okänt avsnitt [Device Lampa]; menar du [device Lampa]? avsnitten "
-                           "heter [broker], [homeassistant] och [device NAMN]",
+            << QStringList{":2: " + t(texts::misspeltDeviceSection("[Device Lampa]", "Lampa")),
                            none};
         QTest::newRow("a setting before any section")
             << QByteArray("preset = simulated\n[broker]\n") << QStringList()
-            << QStringList{":1: \"preset\" står före första [avsnitt]", none};
+            << QStringList{":1: " + t(texts::beforeFirstSection("\"preset\"")), none};
         QTest::newRow("only broken devices")
             << homeAssistant + "[device Pump]\npreset = gurka\n"
-            << QStringList() << QStringList{":4: okänd preset \"gurka\" i [device Pump]", none};
+            << QStringList()
+            << QStringList{":4: " + t(texts::unknownPreset("\"gurka\"", "[device Pump]",
+                                                           presetChoice().toStdString())),
+                           none};
     }
 
     void listsAroundTheHomeAssistantSection()
@@ -499,7 +524,7 @@ private slots:
         QCOMPARE(deviceNames(probe.list()), listed);
         QStringList errors = probe.finish().split('\n', Qt::SkipEmptyParts);
         // Which file was read is told at each reading, whatever it held.
-        const QStringList reading = errors.filter(" Enheter: ");
+        const QStringList reading = errors.filter(" " + t(texts::devicesLine("", false)));
         QVERIFY2(reading.size() == 1, qPrintable(errors.join('\n')));
         for (const QString &line : told) {
             const QStringList found = errors.filter(path + line);
@@ -518,14 +543,14 @@ private slots:
         QTest::addColumn<QString>("told");    // %1: the devices file's path
 
         QTest::newRow("no file") << QByteArray()
-                                 << "Enheter: ingen enhetsfil på %1; demoenheterna listas";
+                                 << t(texts::devicesLine(texts::noDevicesFile("%1"), true));
         QTest::newRow("a device") << kGoodDevice + "[device Till]\npreset = simulated\n"
-                                  << "Enheter: läste %1; 2 enheter listas";
-        QTest::newRow("only [broker]") << QByteArray("[broker]\n")
-                                       << "Enheter: läste %1, som inte har något [device NAMN]; "
-                                          "demoenheterna listas";
+                                  << t(texts::devicesLine(texts::fileListed("%1", 2), false));
+        QTest::newRow("only [broker]")
+            << QByteArray("[broker]\n")
+            << t(texts::devicesLine(texts::fileWithoutDevices("%1"), true));
         QTest::newRow("nothing usable") << QByteArray("[Device Lampa]\npreset = simulated\n")
-                                        << "Enheter: läste %1; inga enheter listas";
+                                        << t(texts::devicesLine(texts::fileListsNone("%1"), false));
     }
 
     void tellsWhichFileWasRead()
@@ -573,7 +598,8 @@ private slots:
             QCOMPARE(listed.at(id - 1), expected);
         }
         QCOMPARE(probe.turnOn(kDevices).result, 1);
-        QVERIFY2(probe.finish().contains("id 32767 32767 på"), qPrintable(probe.errors()));
+        QVERIFY2(probe.finish().contains(t(texts::switched(kDevices, "32767", true))),
+                 qPrintable(probe.errors()));
     }
 
     void aFileThatCannotBeReadListsNothing()
@@ -584,10 +610,10 @@ private slots:
         const Listed result = readFile(path);
 
         QCOMPARE(result.devices, QList<DeviceEntry>());
-        QVERIFY2(
-            linesWith(result.errors, path + ": är ingen vanlig fil; inga enheter listas").size() ==
-                1,
-            qPrintable(result.errors));
+        QVERIFY2(linesWith(result.errors,
+                           path + ": " + t(filetexts::nothingListed(filetexts::notARegularFile())))
+                         .size() == 1,
+                 qPrintable(result.errors));
     }
 
     void refusesAPasswordOthersCanRead_data()
@@ -625,16 +651,12 @@ private slots:
         const QString &errors = result.errors;
         const QString refusedFile = inDevicesFile ? path : passwordFile;
         const QString shellWord = refusedFile.contains(' ') ? "'" + refusedFile + "'" : refusedFile;
-        const QString advice = "Gör den privat: chmod 600 " + shellWord;
-        const QString shownMode = QString::asprintf("(rättigheter %04o)", mode);
-        const QStringList told = linesWith(errors, advice);
-        if (refused) {
-            QVERIFY2(told.size() == 1 && told.first().contains(shownMode) &&
-                         told.first().contains("kan läsas av andra användare"),
-                     qPrintable(errors));
-        } else {
-            QVERIFY2(told.isEmpty(), qPrintable(errors));
-        }
+        const QString warning = t(filetexts::readableByOthers(
+            QString::asprintf("%04o", mode).toStdString(), shellWord.toStdString()));
+        if (refused)
+            QVERIFY2(linesWith(errors, warning).size() == 1, qPrintable(errors));
+        else
+            QVERIFY2(errors.isEmpty(), qPrintable(errors));
         QVERIFY2(!errors.contains(QString::fromUtf8(password)), qPrintable(errors));
     }
 

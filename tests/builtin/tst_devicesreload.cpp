@@ -3,6 +3,8 @@
 // switched as it was defined then, and MQTT devices go on the connection there is. Each case
 // runs the library in a probe of its own, against a real broker.
 #include "brokerfixture.h"
+#include "builtintexts.h"
+#include "linklog.h"
 #include "probe.h"
 #include "testmain.h"
 
@@ -15,7 +17,19 @@
 
 namespace {
 
+namespace texts = builtin::texts;
 using Message = TestSubscriber::Message;
+
+QString t(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+// A simulated device's switching as its own line.
+QString switched(std::int32_t id, const std::string &name, bool on)
+{
+    return " " + t(texts::switched(id, name, on)) + "\n";
+}
 
 } // namespace
 
@@ -52,8 +66,12 @@ private slots:
         QCOMPARE(probe.turnOn(2).result, 1);
 
         const QString errors = probe.finish();
-        QCOMPARE(errors.count(path + ":6: okänd preset \"gurka\" i [device Trasig]"), 1);
-        QVERIFY2(errors.contains(" id 2 Fläkt på\n"), qPrintable(errors));
+        QCOMPARE(errors.count(path + ":6: " +
+                              t(texts::unknownPreset("\"gurka\"", "[device Trasig]",
+                                                     texts::oneOf({"tasmota", "shelly",
+                                                                   "zigbee2mqtt", "simulated"})))),
+                 1);
+        QVERIFY2(errors.contains(switched(2, "Fläkt", true)), qPrintable(errors));
     }
 
     // The program may still have a device on that the file no longer lists as it was: the off
@@ -113,7 +131,8 @@ private slots:
         QCOMPARE(probe.turnOff(1).result, 1);
         const QString errors = probe.finish();
         if (switchedAfter.isEmpty()) {
-            QVERIFY2(errors.contains(" id 1 Lampa på\n") && errors.contains(" id 1 Lampa av\n"),
+            QVERIFY2(errors.contains(switched(1, "Lampa", true)) &&
+                         errors.contains(switched(1, "Lampa", false)),
                      qPrintable(errors));
             return;
         }
@@ -129,7 +148,7 @@ private slots:
                       "[device Pump]\npreset = tasmota\ntopic = pump\nconfirm_within = 0\n"));
         Probe probe(m_config->path());
         QCOMPARE(deviceNames(probe.list()), QStringList{"Pump"});
-        QTRY_VERIFY(probe.errors().contains("MQTT: ansluten till"));
+        QTRY_VERIFY(probe.errors().contains(connectedLine("127.0.0.1:" + std::to_string(m_port))));
 
         QVERIFY(write(broker() +
                       "[device Pump]\npreset = tasmota\ntopic = pump\nconfirm_within = 0\n"
@@ -143,11 +162,12 @@ private slots:
         // Kran's reports are listened to: a change nobody asked for is told.
         m_subscriber->publish("stat/kran/POWER", "ON");
         m_subscriber->publish("stat/kran/POWER", "OFF");
-        QTRY_VERIFY2(probe.errors().contains("Kran: slogs av utan att Brisolva bad om det"),
-                     qPrintable(probe.errors()));
+        QTRY_VERIFY2(
+            probe.errors().contains(t(texts::switchedUnasked("Kran", texts::state(false)))),
+            qPrintable(probe.errors()));
 
         const QString errors = probe.finish();
-        QCOMPARE(errors.count("MQTT: ansluten till"), 1);
+        QCOMPARE(errors.count(connectedLine()), 1);
     }
 
     // The running connection is kept; the user is told once that a change of [broker] waits for
@@ -175,10 +195,9 @@ private slots:
         QTRY_COMPARE(m_subscriber->messages(), fanOn);
 
         const QString errors = probe.finish();
-        QCOMPARE(errors.count("MQTT: ändringar i [broker] gäller först när Brisolva startas om; "
-                              "MQTT-enheterna nås tills vidare som förut, via 127.0.0.1:" +
-                              QString::number(m_port)),
-                 1);
+        QCOMPARE(
+            errors.count(t(texts::brokerChangeNeedsRestart("127.0.0.1:" + std::to_string(m_port)))),
+            1);
     }
 
     // With no MQTT device at first, the connection is made when the file gets one.

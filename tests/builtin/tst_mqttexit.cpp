@@ -2,6 +2,7 @@
 // reconnecting at once, names each device whose off did not get through, and ends in time
 // whatever the network and the name server do.
 #include "brokerfixture.h"
+#include "builtintexts.h"
 #include "linklog.h"
 #include "linkparts.h"
 #include "mqttlink.h"
@@ -24,6 +25,15 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+namespace texts = builtin::texts;
+
+QString t(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+const QString kStillOn = t(texts::mayStillBeOn());
 
 using Message = TestSubscriber::Message;
 
@@ -113,7 +123,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(isReady(ended), 10000);
         const QList<Message> pumpOff{{"cmnd/pump/POWER", "OFF"}};
         QTRY_COMPARE(m_subscriber->messages(), pumpOff);
-        QVERIFY2(!log.contains("kan fortfarande vara på"), qPrintable(log.text()));
+        QVERIFY2(!log.contains(kStillOn), qPrintable(log.text()));
     }
 
     void deliversAnOffOwedWhileTheBrokerWasAway_data()
@@ -132,7 +142,8 @@ private slots:
         timings.firstRetry = 1h;
         auto link = connectedLink(20s, log, timings);
         m_broker->stop();
-        QTRY_VERIFY2(log.contains("MQTT: förbindelsen med"), qPrintable(log.text()));
+        QTRY_VERIFY2(log.contains(lostLine("127.0.0.1:" + std::to_string(m_port))),
+                     qPrintable(log.text()));
         link->request(0, false);
         if (backBeforeTheExit)
             QVERIFY(m_broker->start(brokerSettings()));
@@ -146,7 +157,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(isReady(ended), 10000);
         const QList<Message> pumpOff{{"cmnd/pump/POWER", "OFF"}};
         QTRY_COMPARE_WITH_TIMEOUT(m_subscriber->messages(), pumpOff, 10000);
-        QVERIFY2(!log.contains("kan fortfarande vara på"), qPrintable(log.text()));
+        QVERIFY2(!log.contains(kStillOn), qPrintable(log.text()));
     }
 
     // Each line advises failsafe_off only where the device's firmware has one.
@@ -174,14 +185,16 @@ private slots:
         link.reset();
 
         QVERIFY2(timer.elapsed() >= 300, "the link did not try for the whole exit wait");
-        const QStringList told = log.lines().filter("kan fortfarande vara på");
-        const QString notThrough = ": avstängningen nådde inte fram inom 0,3 s; enheten kan "
-                                   "fortfarande vara på";
-        QCOMPARE(told, QStringList({"Akvariepump" + notThrough +
-                                        " (med failsafe_off stänger en enhet av sig själv)",
-                                    "Växtlampa" + notThrough,
-                                    "Värmare" + notThrough +
-                                        " (failsafe_off stänger av den 120 s efter påslaget)"}));
+        const QStringList told = log.lines().filter(kStillOn);
+        const auto notThrough = [](const std::string &name, const std::string &advice) {
+            return t(texts::offNotDelivered(name, texts::seconds("0,3"),
+                                            texts::mayStillBeOn() + advice));
+        };
+        QCOMPARE(told,
+                 QStringList(
+                     {notThrough("Akvariepump", texts::failsafeWouldSwitchOff()),
+                      notThrough("Växtlampa", ""),
+                      notThrough("Värmare", texts::failsafeSwitchesOff(texts::seconds("120")))}));
     }
 
     // As the program ends: the library's static ends the link from exit(), and the process must
@@ -204,7 +217,7 @@ private slots:
         const QString errors = probe.finish();
         QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
         QVERIFY2(probe.endedCleanly(), qPrintable(errors));
-        QVERIFY2(errors.contains("Pump: avstängningen nådde inte fram inom 1 s"),
+        QVERIFY2(errors.contains(t(texts::offNotDelivered("Pump", texts::seconds("1"), ""))),
                  qPrintable(errors));
     }
 
@@ -226,7 +239,7 @@ private slots:
         const QString errors = probe.finish();
         QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
         QVERIFY2(probe.endedCleanly(), qPrintable(errors));
-        QVERIFY2(!errors.contains("kan fortfarande vara på"), qPrintable(errors));
+        QVERIFY2(!errors.contains(kStillOn), qPrintable(errors));
     }
 
     // Runs last: the link's thread stays behind in the hanging lookup until the test lets go.
@@ -249,7 +262,8 @@ private slots:
         if (!endedInTime)
             ended.wait();
         QVERIFY2(endedInTime, "the exit waited for the name server");
-        QVERIFY2(log.contains("Pump: avstängningen nådde inte fram"), qPrintable(log.text()));
+        QVERIFY2(log.contains(t(texts::offNotDelivered("Pump", texts::seconds("0,3"), ""))),
+                 qPrintable(log.text()));
 
         // The thread left behind does nothing more once the lookup returns, though a broker
         // now answers at the address found.
@@ -279,7 +293,7 @@ private:
         auto link = std::make_unique<builtin::MqttLink>(localBroker(m_port, exitWait),
                                                         std::vector{tasmotaPlug("Pump", "pump")},
                                                         options(log, timings));
-        const auto connected = [&log] { return log.contains("MQTT: ansluten till"); };
+        const auto connected = [&log] { return log.contains(connectedLine()); };
         if (!QTest::qWaitFor(connected, 10000))
             qWarning("the link did not connect: %s", qPrintable(log.text()));
         return link;

@@ -3,6 +3,7 @@
 // line and the re-sends; an off given while the device is away reaches it when it is back; a
 // press of its button is told and left as it is; an off still unconfirmed at exit is named.
 #include "brokerfixture.h"
+#include "builtintexts.h"
 #include "fakelinkclock.h"
 #include "linklog.h"
 #include "linkparts.h"
@@ -18,7 +19,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
+namespace texts = builtin::texts;
 using Firmware = StandIn::Firmware;
+
+QString t(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+const std::string kOn = texts::state(true);
+const std::string kOff = texts::state(false);
 
 constexpr auto kConfirmWithin = 5s;
 
@@ -118,7 +128,8 @@ private slots:
         QVERIFY(sync());
         QVERIFY2(!m_log.contains("Pump: "), qPrintable(m_log.text()));
         m_clock->advance(1ms);
-        const QString unconfirmed = "Pump: bekräftade inte av inom 5 s; skickar igen om 5 s";
+        const QString unconfirmed = t(texts::notConfirmed("Pump", kOff, texts::seconds("5")) +
+                                      texts::resendingIn(texts::seconds("5")));
         QTRY_VERIFY2(m_log.lines().contains(unconfirmed), qPrintable(m_log.text()));
 
         qsizetype sent = 2;
@@ -136,7 +147,8 @@ private slots:
         // It answers at last: the re-sending stops, and the log says so.
         m_device->setSilent(false);
         m_clock->advance(300s);
-        QTRY_VERIFY2(m_log.contains("Pump: bekräftade av efter "), qPrintable(m_log.text()));
+        QTRY_VERIFY2(m_log.contains(t(texts::confirmed("Pump", kOff, ""))),
+                     qPrintable(m_log.text()));
         const qsizetype answered = m_device->commands().size();
         m_clock->advance(1h);
         QVERIFY(sync());
@@ -158,7 +170,8 @@ private slots:
 
         m_clock->advance(kConfirmWithin);
         QTRY_VERIFY2(
-            m_log.lines().contains("Pump: bekräftade inte på inom 5 s; skickar igen om 5 s"),
+            m_log.lines().contains(t(texts::notConfirmed("Pump", kOn, texts::seconds("5")) +
+                                     texts::resendingIn(texts::seconds("5")))),
             qPrintable(m_log.text()));
         m_clock->advance(5s);
         QTRY_COMPARE(m_device->commands(), QList<bool>({false, true, true}));
@@ -180,14 +193,15 @@ private slots:
         QTRY_VERIFY(m_device->isOn());
 
         m_device->dropOff();
-        QTRY_VERIFY2(m_log.lines().contains("Pump: är offline"), qPrintable(m_log.text()));
+        QTRY_VERIFY2(m_log.lines().contains(t(texts::offline("Pump"))), qPrintable(m_log.text()));
         m_link->request(0, false);
         // The off must have passed the broker before the device is back, or the device would
         // get it as well as the one sent again.
         QTRY_COMPARE(offsSent(firmware), 1);
         m_clock->advance(kConfirmWithin);
-        QTRY_VERIFY2(m_log.lines().contains("Pump: bekräftade inte av inom 5 s (enheten är "
-                                            "offline); skickar igen om 5 s"),
+        QTRY_VERIFY2(m_log.lines().contains(
+                         t(texts::notConfirmed("Pump", kOff, texts::seconds("5")) +
+                           texts::whileOffline() + texts::resendingIn(texts::seconds("5")))),
                      qPrintable(m_log.text()));
         QVERIFY(m_device->isOn());
 
@@ -195,13 +209,13 @@ private slots:
         m_device->comeBack();
         QTRY_VERIFY2(!m_device->isOn(), qPrintable(m_log.text()));
         QCOMPARE(m_device->commands(), QList<bool>({true, false}));
-        QTRY_VERIFY2(m_log.lines().contains("Pump: bekräftade av efter 5 s"),
+        QTRY_VERIFY2(m_log.lines().contains(t(texts::confirmed("Pump", kOff, texts::seconds("5")))),
                      qPrintable(m_log.text()));
         QVERIFY(sync());
         QCOMPARE(offsSent(firmware), 2);
         const QStringList told = m_log.lines().filter("Pump: ");
         QCOMPARE(told.size(), 4);
-        QCOMPARE(told.at(2), QString("Pump: är online igen; skickar av igen"));
+        QCOMPARE(told.at(2), t(texts::onlineAgainResending("Pump", kOff)));
     }
 
     // A plug restarted (its power cut) comes back in the state its firmware restores, which
@@ -223,16 +237,16 @@ private slots:
         QVERIFY(sync()); // the off is confirmed
 
         m_device->restart(true);
-        QTRY_VERIFY2(
-            m_log.lines().contains("Pump: kom tillbaka på fast Brisolva sist slog av; skickar av "
-                                   "igen"),
-            qPrintable(m_log.text()));
+        QTRY_VERIFY2(m_log.lines().contains(t(texts::cameBack("Pump", kOn, kOff))),
+                     qPrintable(m_log.text()));
         QTRY_VERIFY2(!m_device->isOn(), qPrintable(m_log.text()));
         QCOMPARE(m_device->commands(), QList<bool>({true, false, false}));
         m_clock->advance(1h);
         QVERIFY(sync());
         QCOMPARE(m_device->commands(), QList<bool>({true, false, false}));
-        QVERIFY2(m_log.lines().filter("utan att Brisolva bad om det").isEmpty(),
+        const QStringList lines = m_log.lines();
+        QVERIFY2(!lines.contains(t(texts::switchedUnasked("Pump", kOn))) &&
+                     !lines.contains(t(texts::switchedUnasked("Pump", kOff))),
                  qPrintable(m_log.text()));
     }
 
@@ -287,7 +301,7 @@ private slots:
         QTRY_VERIFY(!m_device->isOn());
 
         m_device->press();
-        QTRY_VERIFY2(m_log.lines().contains("Pump: slogs på utan att Brisolva bad om det"),
+        QTRY_VERIFY2(m_log.lines().contains(t(texts::switchedUnasked("Pump", kOn))),
                      qPrintable(m_log.text()));
         for (int hour = 0; hour < 3; ++hour) {
             m_clock->advance(1h);
@@ -313,7 +327,7 @@ private slots:
         m_link->request(0, false);
         m_link.reset();
 
-        const QString stillOn = "Pump: har inte bekräftat av; enheten kan fortfarande vara på";
+        const QString stillOn = t(texts::offNotConfirmed("Pump", texts::mayStillBeOn()));
         QCOMPARE(m_log.lines().filter(stillOn).size(), silent ? 1 : 0);
         QCOMPARE(m_device->commands(), QList<bool>{false});
     }
@@ -341,8 +355,7 @@ private:
         m_link = std::make_unique<builtin::MqttLink>(
             localBroker(m_port, exitWait),
             std::vector{pump, checkedDevice("Vakt", Firmware::Tasmota, "vakt")}, options);
-        return QTest::qWaitFor([this] { return m_log.contains("MQTT: ansluten till"); }, 10000) &&
-               sync();
+        return QTest::qWaitFor([this] { return m_log.contains(connectedLine()); }, 10000) && sync();
     }
 
     // The offs for Pump that the broker passed on, as the test's own subscriber saw them.
@@ -361,7 +374,7 @@ private:
     {
         const bool online = m_syncs % 2 == 1;
         m_subscriber->publish("tele/vakt/LWT", online ? "Online" : "Offline");
-        const QString told = online ? "Vakt: är online igen" : "Vakt: är offline";
+        const QString told = t(online ? texts::onlineAgain("Vakt") : texts::offline("Vakt"));
         const qsizetype times = m_syncs / 2 + 1;
         ++m_syncs;
         const bool seen = QTest::qWaitFor(

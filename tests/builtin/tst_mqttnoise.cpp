@@ -3,12 +3,14 @@
 // device never heard from, and a failure on the network thread. The log stays readable, and the
 // link goes on switching.
 #include "brokerfixture.h"
+#include "builtintexts.h"
 #include "fakelinkclock.h"
 #include "linklog.h"
 #include "linkparts.h"
 #include "mqttlink.h"
 #include "testmain.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include <condition_variable>
@@ -16,12 +18,25 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <new>
 
 using namespace std::chrono_literals;
 
 namespace {
 
+namespace texts = builtin::texts;
 using Firmware = StandIn::Firmware;
+
+QString t(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+// The lines that tell a device unheard, by the devices that never report.
+QStringList unheardLines(const QStringList &lines)
+{
+    return lines.filter(QRegularExpression("^(Stum|Fläkt): "));
+}
 
 constexpr int kSentinels = 4;
 
@@ -88,13 +103,13 @@ private slots:
             m_subscriber->publish("stat/pump/POWER", report % 2 == 0 ? "ON" : "OFF");
         QVERIFY(sync());
         QCOMPARE(m_log.lines().filter("Pump: "),
-                 QStringList{"Pump: slogs av utan att Brisolva bad om det"});
+                 QStringList{t(texts::switchedUnasked("Pump", texts::state(false)))});
 
         m_clock->advance(60s);
         QTRY_COMPARE(m_log.lines().filter("Pump: ").size(), 2);
-        QCOMPARE(m_log.lines().filter("Pump: ").at(1),
-                 QString("Pump: slogs av och på 498 gånger till utan att Brisolva bad om det "
-                         "under 60 s; är nu av"));
+        QCOMPARE(
+            m_log.lines().filter("Pump: ").at(1),
+            t(texts::switchedUnaskedMore("Pump", 498, texts::seconds("60"), texts::state(false))));
         m_clock->advance(1h);
         QVERIFY(sync());
         QCOMPARE(m_log.lines().filter("Pump: ").size(), 2);
@@ -113,14 +128,14 @@ private slots:
                        checkedTasmota("Borta", "borta")}));
 
         m_broker->stop();
-        QTRY_VERIFY2(m_log.contains("MQTT: förbindelsen med"), qPrintable(m_log.text()));
+        QTRY_VERIFY2(m_log.contains(lostLine("127.0.0.1:" + std::to_string(m_port))),
+                     qPrintable(m_log.text()));
         m_plugs.pop_back(); // Borta, which does not come back
         QVERIFY(m_broker->start(brokerSettings()));
         QVERIFY(newPublisher());
         m_clock->advance(1s); // the first retry
         QTRY_COMPARE_WITH_TIMEOUT(
-            m_log.lines().count("MQTT: ansluten till 127.0.0.1:" + QString::number(m_port)), 2,
-            10000);
+            m_log.lines().count(connectedLine("127.0.0.1:" + std::to_string(m_port))), 2, 10000);
         for (const auto &device : m_plugs)
             QTRY_VERIFY_WITH_TIMEOUT(device->ready(), 10000);
         // The devices' presence has passed the broker before the link is asked to catch up.
@@ -132,12 +147,12 @@ private slots:
         QVERIFY2(!told("Pump") && !told("Lampa") && !told("Borta"), qPrintable(m_log.text()));
 
         m_clock->advance(1s);
-        QTRY_VERIFY2(m_log.lines().contains("Borta: är offline"), qPrintable(m_log.text()));
+        QTRY_VERIFY2(m_log.lines().contains(t(texts::offline("Borta"))), qPrintable(m_log.text()));
         m_clock->advance(1h);
         QVERIFY(sync());
         QVERIFY2(!told("Pump") && !told("Lampa"), qPrintable(m_log.text()));
         QCOMPARE(m_log.lines().filter("Borta: ").size(), 1);
-        QCOMPARE(m_log.lines().filter("MQTT: förbindelsen med").size(), 1);
+        QCOMPARE(m_log.lines().filter(lostLine("127.0.0.1:" + std::to_string(m_port))).size(), 1);
     }
 
     // Anyone on the broker can publish megabytes on a device's topic; read as JSON, 10 MB of
@@ -152,9 +167,7 @@ private slots:
         m_subscriber->publish("tele/pump/LWT", "Offline" + QByteArray(4096, ' '));
         QVERIFY(sync());
         QCOMPARE(m_log.lines().filter("Pump: "),
-                 QStringList{"Pump: läser inte ett meddelande på 2097152 byte på "
-                             "stat/pump/RESULT; en rapport får vara högst 4096 byte (sägs en "
-                             "gång)"});
+                 QStringList{t(texts::reportTooLarge("Pump", 2097152, "stat/pump/RESULT", 4096))});
 
         // The device's own reports still count.
         m_link->request(0, true);
@@ -169,11 +182,10 @@ private slots:
     {
         QTest::addColumn<int>("size");
         QTest::addColumn<QString>("told");
-        QTest::newRow("4096 bytes") << 4096 << "Pump: slogs på utan att Brisolva bad om det";
-        QTest::newRow("4097 bytes") << 4097
-                                    << "Pump: läser inte ett meddelande på 4097 byte på "
-                                       "stat/pump/RESULT; en rapport får vara högst 4096 byte "
-                                       "(sägs en gång)";
+        QTest::newRow("4096 bytes")
+            << 4096 << t(texts::switchedUnasked("Pump", texts::state(true)));
+        QTest::newRow("4097 bytes")
+            << 4097 << t(texts::reportTooLarge("Pump", 4097, "stat/pump/RESULT", 4096));
     }
 
     void aReportOfTheLargestSizeIsReadAndOneByteMoreIsNot()
@@ -204,16 +216,16 @@ private slots:
 
         m_clock->advance(30s - 1ms);
         QVERIFY(sync());
-        QVERIFY2(!m_log.contains("har inte hörts av"), qPrintable(m_log.text()));
+        QVERIFY2(unheardLines(m_log.lines()).isEmpty(), qPrintable(m_log.text()));
         m_clock->advance(1ms);
         const QStringList unheard{
-            "Stum: har inte hörts av på stat/stum/POWER, stat/stum/RESULT, tele/stum/LWT sedan "
-            "anslutningen; stämmer topic?",
-            "Fläkt: har inte hörts av på hem/flakt/state sedan anslutningen; stämmer state_topic?"};
-        QTRY_COMPARE(m_log.lines().filter("har inte hörts av"), unheard);
+            t(texts::unheard("Stum", {"stat/stum/POWER", "stat/stum/RESULT", "tele/stum/LWT"},
+                             "topic")),
+            t(texts::unheard("Fläkt", {"hem/flakt/state"}, "state_topic"))};
+        QTRY_COMPARE(unheardLines(m_log.lines()), unheard);
         m_clock->advance(1h);
         QVERIFY(sync());
-        QCOMPARE(m_log.lines().filter("har inte hörts av"), unheard);
+        QCOMPARE(unheardLines(m_log.lines()), unheard);
         // The same lines are there for the window.
         std::lock_guard lock(m_problemsMutex);
         QCOMPARE(m_problems, unheard);
@@ -228,15 +240,18 @@ private slots:
         m_clock->failNext(3);
         m_subscriber->publish("stat/pump/POWER", "OFF");
         QTRY_COMPARE(m_clock->failuresLeft(), 0);
-        QTRY_VERIFY2(m_log.lines().contains("MQTT: nätverkstråden hoppade över det den gjorde "
-                                            "(std::bad_alloc) och går vidare"),
+        QTRY_VERIFY2(m_log.lines().contains(QString::fromStdString(mqtt::texts::labelled(
+                         "MQTT", mqtt::texts::workSkipped(std::bad_alloc().what())))),
                      qPrintable(m_log.text()));
         // Had the failure ended the connection, the next one comes after the first retry.
         m_clock->advance(1s);
 
         m_link->request(0, true);
         QTRY_VERIFY_WITH_TIMEOUT(m_plugs.front()->isOn(), 10000);
-        QCOMPARE(m_log.lines().filter("MQTT: nätverkstråden").size(), 1);
+        // Any failure skipped, whatever it was.
+        const std::string skipped = mqtt::texts::labelled("MQTT", mqtt::texts::workSkipped({}));
+        const QString anySkipped = QString::fromStdString(skipped.substr(0, skipped.find('(')));
+        QCOMPARE(m_log.lines().filter(anySkipped).size(), 1);
     }
 
     // A standard error that takes no more (a reader that stopped reading) holds up the line
@@ -313,8 +328,7 @@ private:
         options.timings.longestLoopWait = 10ms;
         m_link = std::make_unique<builtin::MqttLink>(localBroker(m_port, 0ms), std::move(commands),
                                                      options);
-        return QTest::qWaitFor([this] { return m_log.contains("MQTT: ansluten till"); }, 10000) &&
-               sync();
+        return QTest::qWaitFor([this] { return m_log.contains(connectedLine()); }, 10000) && sync();
     }
 
     // Returns once the link has handled everything the broker had passed on for it before: a
@@ -329,11 +343,16 @@ private:
         const std::string name = "Vakt" + std::to_string(++m_syncs);
         const QString topic = QString::fromStdString("stat/" + sentinelTopic(m_syncs) + "/POWER");
         // A first try half heard makes the second change the one told.
-        const QString told = QString::fromStdString(name + ": slogs ");
+        const QStringList told{t(texts::switchedUnasked(name, texts::state(true))),
+                               t(texts::switchedUnasked(name, texts::state(false)))};
+        const auto heard = [&] {
+            const QStringList lines = m_log.lines();
+            return lines.contains(told.first()) || lines.contains(told.last());
+        };
         for (int attempt = 0; attempt < 20; ++attempt) {
             m_subscriber->publish(topic, "ON");
             m_subscriber->publish(topic, "OFF");
-            if (QTest::qWaitFor([&] { return !m_log.lines().filter(told).isEmpty(); }, 500))
+            if (QTest::qWaitFor(heard, 500))
                 return true;
         }
         qWarning("the link did not tell the sentinel: %s", qPrintable(m_log.text()));

@@ -1,6 +1,7 @@
 // The built-in library's MQTT part is a plugin beside it: loaded from there only for a devices
 // file with an MQTT device, so that the simulated devices map no libmosquitto or OpenSSL, and
 // told once, by its path, when it is missing.
+#include "builtintexts.h"
 #include "mappedfiles.h"
 #include "probe.h"
 #include "testbroker.h"
@@ -16,6 +17,13 @@
 #include <memory>
 
 namespace {
+
+namespace texts = builtin::texts;
+
+QString t(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
 
 const QStringList kMqttLibraries{"/libbrisolva_mqtt.so", "/libmosquitto.so", "/libssl.so",
                                  "/libcrypto.so"};
@@ -108,12 +116,11 @@ private slots:
         QString errors = probe.finish();
         errors.remove(QRegularExpression(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} )",
                                          QRegularExpression::MultilineOption));
+        const std::string plugin = QDir(folder).filePath("libbrisolva_mqtt.so").toStdString();
         const QString expected =
-            "MQTT: insticksmodulen " + QDir(folder).filePath("libbrisolva_mqtt.so") +
-            " kan inte laddas: cannot open shared object file: No such file or "
-            "directory; inga MQTT-enheter listas\n"
-            "Enheter: läste " +
-            path + "; 1 enhet listas\n";
+            t(texts::mqttUnavailable(texts::pluginCannotLoad(
+                plugin, "cannot open shared object file: No such file or directory"))) +
+            "\n" + t(texts::devicesLine(texts::fileListed(path.toStdString(), 1), false)) + "\n";
         QCOMPARE(errors, expected);
     }
 

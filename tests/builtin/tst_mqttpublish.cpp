@@ -106,7 +106,7 @@ private slots:
         builtin::MqttLink link(broker, {tasmotaPlug("Pump", "pump")}, options);
         // Before the link ends, also when the test fails.
         const auto letGo = qScopeGuard([&gate] { gate.open(); });
-        QTRY_VERIFY2(log.contains("MQTT: ansluten till"), qPrintable(log.text()));
+        QTRY_VERIFY2(log.contains(connectedLine()), qPrintable(log.text()));
 
         gate.close();
         QTRY_VERIFY(gate.holding());
@@ -139,7 +139,7 @@ private slots:
         options.beforeNetworkWait = gate.hook();
         builtin::MqttLink link(localBroker(port, 0ms), {tasmotaPlug("Pump", "pump")}, options);
         const auto letGo = qScopeGuard([&gate] { gate.open(); });
-        QTRY_VERIFY2(log.contains("MQTT: ansluten till"), qPrintable(log.text()));
+        QTRY_VERIFY2(log.contains(connectedLine()), qPrintable(log.text()));
 
         gate.close();
         QTRY_VERIFY(gate.holding());
@@ -149,7 +149,8 @@ private slots:
         link.request(0, false);
         link.request(0, true);
         gate.open();
-        QTRY_VERIFY2(log.contains("MQTT: förbindelsen med"), qPrintable(log.text()));
+        QTRY_VERIFY2(log.contains(lostLine("127.0.0.1:" + std::to_string(port))),
+                     qPrintable(log.text()));
         QVERIFY(broker.start(own.brokerSettings()));
 
         const QList<Message> latest{{"cmnd/pump/POWER", "ON"}};

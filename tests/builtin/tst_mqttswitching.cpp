@@ -1,5 +1,6 @@
 // The built-in library switching devices on a real mosquitto broker, seen by a real subscriber.
 #include "brokerfixture.h"
+#include "builtintexts.h"
 #include "probe.h"
 #include "testmain.h"
 
@@ -122,8 +123,13 @@ private slots:
     {
         QCOMPARE(m_probe->turnOn(6).result, 1);
         QCOMPARE(m_probe->turnOff(99).result, 0);
+        namespace texts = builtin::texts;
+        const auto line = [](const std::string &text) {
+            return QRegularExpression::escape(" " + QString::fromStdString(text) + "\n");
+        };
         QTRY_VERIFY(m_probe->errors().contains(
-            QRegularExpression(" id 6 Lampa på altanen på\n.* id 99 \\(okänd\\) av\n",
+            QRegularExpression(line(texts::switched(6, "Lampa på altanen", true)) + ".*" +
+                                   line(texts::switched(99, texts::unknownDevice(), false)),
                                QRegularExpression::DotMatchesEverythingOption)));
 
         // What the two would have published comes before this.

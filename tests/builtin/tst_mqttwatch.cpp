@@ -1,5 +1,6 @@
 // The rules by which a device's own reports confirm its commands, told through what they make
 // the MQTT link do: the lines it tells and the commands it sends again.
+#include "builtintexts.h"
 #include "devicewatch.h"
 #include "testmain.h"
 
@@ -7,12 +8,21 @@
 
 using namespace std::chrono_literals;
 using builtin::DeviceWatch;
+namespace texts = builtin::texts;
 
 namespace {
 
+QString t(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+const std::string kOn = texts::state(true);
+const std::string kOff = texts::state(false);
+
 const DeviceWatch::Timings kTimings{5s, 5s, 300s};
 
-QStringList texts(const DeviceWatch::Outcome &outcome)
+QStringList linesOf(const DeviceWatch::Outcome &outcome)
 {
     QStringList lines;
     for (const DeviceWatch::Line &line : outcome.lines)
@@ -31,21 +41,21 @@ private slots:
     {
         DeviceWatch watch("Pump", kTimings);
         const DeviceWatch::time_point start{};
-        QVERIFY(texts(watch.reported(false, start)).isEmpty());
+        QVERIFY(linesOf(watch.reported(false, start)).isEmpty());
         watch.commanded(false, start);
         watch.sent(start);
         const DeviceWatch::Outcome later = watch.due(start + 1h);
         QVERIFY(!later.send);
-        QCOMPARE(texts(later), QStringList());
+        QCOMPARE(linesOf(later), QStringList());
         QVERIFY(!watch.offUnconfirmed());
 
         // Not when it is offline: it may have been switched since.
-        QVERIFY(!texts(watch.availability(false, start + 1h)).isEmpty());
+        QVERIFY(!linesOf(watch.availability(false, start + 1h)).isEmpty());
         watch.commanded(false, start + 1h);
         watch.sent(start + 1h);
-        QCOMPARE(texts(watch.due(start + 1h + 5s)),
-                 QStringList{"Pump: bekräftade inte av inom 5 s (enheten är offline); skickar "
-                             "igen om 5 s"});
+        QCOMPARE(linesOf(watch.due(start + 1h + 5s)),
+                 QStringList{t(texts::notConfirmed("Pump", kOff, texts::seconds("5")) +
+                               texts::whileOffline() + texts::resendingIn(texts::seconds("5")))});
     }
 
     void theOtherStateReportedWhileACommandIsOnItsWayIsNoPress()
@@ -55,23 +65,23 @@ private slots:
         watch.reported(true, start);
         watch.commanded(false, start);
         watch.sent(start);
-        QCOMPARE(texts(watch.reported(true, start + 1s)), QStringList());
-        QCOMPARE(texts(watch.reported(false, start + 2s)), QStringList());
+        QCOMPARE(linesOf(watch.reported(true, start + 1s)), QStringList());
+        QCOMPARE(linesOf(watch.reported(false, start + 2s)), QStringList());
         QVERIFY(!watch.offUnconfirmed());
-        QCOMPARE(texts(watch.reported(true, start + 3s)),
-                 QStringList{"Pump: slogs på utan att Brisolva bad om det"});
-        QCOMPARE(texts(watch.reported(true, start + 4s)), QStringList());
+        QCOMPARE(linesOf(watch.reported(true, start + 3s)),
+                 QStringList{t(texts::switchedUnasked("Pump", kOn))});
+        QCOMPARE(linesOf(watch.reported(true, start + 4s)), QStringList());
     }
 
     void thePresenceIsToldWhenItChanges()
     {
         DeviceWatch watch("Pump", kTimings);
         const DeviceWatch::time_point start{};
-        QCOMPARE(texts(watch.availability(true, start)), QStringList());
-        QCOMPARE(texts(watch.availability(false, start)), QStringList{"Pump: är offline"});
-        QCOMPARE(texts(watch.availability(false, start)), QStringList());
+        QCOMPARE(linesOf(watch.availability(true, start)), QStringList());
+        QCOMPARE(linesOf(watch.availability(false, start)), QStringList{t(texts::offline("Pump"))});
+        QCOMPARE(linesOf(watch.availability(false, start)), QStringList());
         const DeviceWatch::Outcome back = watch.availability(true, start);
-        QCOMPARE(texts(back), QStringList{"Pump: är online igen"});
+        QCOMPARE(linesOf(back), QStringList{t(texts::onlineAgain("Pump"))});
         QVERIFY(!back.send);
     }
 
@@ -82,17 +92,18 @@ private slots:
         timings.presenceSettle = 2s;
         DeviceWatch watch("Pump", timings);
         const DeviceWatch::time_point start{};
-        QCOMPARE(texts(watch.availability(true, start)), QStringList());
+        QCOMPARE(linesOf(watch.availability(true, start)), QStringList());
 
-        QCOMPARE(texts(watch.availability(false, start + 1s)), QStringList());
-        QCOMPARE(texts(watch.availability(true, start + 2s)), QStringList());
-        QCOMPARE(texts(watch.due(start + 1h)), QStringList());
+        QCOMPARE(linesOf(watch.availability(false, start + 1s)), QStringList());
+        QCOMPARE(linesOf(watch.availability(true, start + 2s)), QStringList());
+        QCOMPARE(linesOf(watch.due(start + 1h)), QStringList());
 
-        QCOMPARE(texts(watch.availability(false, start + 2h)), QStringList());
+        QCOMPARE(linesOf(watch.availability(false, start + 2h)), QStringList());
         QCOMPARE(watch.nextDue(), start + 2h + 2s);
-        QCOMPARE(texts(watch.due(start + 2h + 2s - 1ms)), QStringList());
-        QCOMPARE(texts(watch.due(start + 2h + 2s)), QStringList{"Pump: är offline"});
-        QCOMPARE(texts(watch.availability(true, start + 3h)), QStringList{"Pump: är online igen"});
+        QCOMPARE(linesOf(watch.due(start + 2h + 2s - 1ms)), QStringList());
+        QCOMPARE(linesOf(watch.due(start + 2h + 2s)), QStringList{t(texts::offline("Pump"))});
+        QCOMPARE(linesOf(watch.availability(true, start + 3h)),
+                 QStringList{t(texts::onlineAgain("Pump"))});
     }
 
     // A broker that shuts down sends every device's will just before the connection drops;
@@ -107,22 +118,22 @@ private slots:
         DeviceWatch gone("Lampa", timings);
         const DeviceWatch::time_point start{};
         for (DeviceWatch *watch : {&back, &gone}) {
-            QCOMPARE(texts(watch->availability(true, start)), QStringList());
-            QCOMPARE(texts(watch->availability(false, start + 1h)), QStringList());
+            QCOMPARE(linesOf(watch->availability(true, start)), QStringList());
+            QCOMPARE(linesOf(watch->availability(false, start + 1h)), QStringList());
             watch->connectionLost();
-            QCOMPARE(texts(watch->due(start + 1h + 10s)), QStringList());
+            QCOMPARE(linesOf(watch->due(start + 1h + 10s)), QStringList());
             watch->reconnected(start + 1h + 10s);
             // The wills, kept by the broker.
-            QCOMPARE(texts(watch->availability(false, start + 1h + 10s)), QStringList());
+            QCOMPARE(linesOf(watch->availability(false, start + 1h + 10s)), QStringList());
         }
-        QCOMPARE(texts(back.availability(true, start + 1h + 20s)), QStringList());
-        QCOMPARE(texts(back.due(start + 1h + 40s)), QStringList());
-        QCOMPARE(texts(gone.due(start + 1h + 40s - 1ms)), QStringList());
-        QCOMPARE(texts(gone.due(start + 1h + 40s)), QStringList{"Lampa: är offline"});
+        QCOMPARE(linesOf(back.availability(true, start + 1h + 20s)), QStringList());
+        QCOMPARE(linesOf(back.due(start + 1h + 40s)), QStringList());
+        QCOMPARE(linesOf(gone.due(start + 1h + 40s - 1ms)), QStringList());
+        QCOMPARE(linesOf(gone.due(start + 1h + 40s)), QStringList{t(texts::offline("Lampa"))});
 
         // Once gathered, the presence is told as it changes again.
-        QCOMPARE(texts(back.availability(false, start + 2h)), QStringList());
-        QCOMPARE(texts(back.due(start + 2h + 2s)), QStringList{"Pump: är offline"});
+        QCOMPARE(linesOf(back.availability(false, start + 2h)), QStringList());
+        QCOMPARE(linesOf(back.due(start + 2h + 2s)), QStringList{t(texts::offline("Pump"))});
     }
 
     // A command sent again is told, whatever is being gathered.
@@ -141,7 +152,7 @@ private slots:
         watch.reconnected(start + 3s);
         const DeviceWatch::Outcome outcome = watch.availability(true, start + 4s);
         QVERIFY(outcome.send);
-        QCOMPARE(texts(outcome), QStringList{"Pump: är online igen; skickar av igen"});
+        QCOMPARE(linesOf(outcome), QStringList{t(texts::onlineAgainResending("Pump", kOff))});
     }
 
     // A device whose state chatters (a loose contact, a flapping automation) gets its first
@@ -163,7 +174,7 @@ private slots:
         watch.availability(true, start);
         watch.commanded(false, start);
         watch.sent(start);
-        QVERIFY(texts(watch.reported(false, start + 1s)).isEmpty());
+        QVERIFY(linesOf(watch.reported(false, start + 1s)).isEmpty());
         QVERIFY(!watch.offUnconfirmed());
 
         if (offline) {
@@ -175,16 +186,15 @@ private slots:
         }
         const DeviceWatch::Outcome back = watch.reported(true, start + 2min);
         QVERIFY(back.send);
-        QCOMPARE(texts(back),
-                 QStringList{"Pump: kom tillbaka på fast Brisolva sist slog av; skickar av igen"});
+        QCOMPARE(linesOf(back), QStringList{t(texts::cameBack("Pump", kOn, kOff))});
         QVERIFY(watch.offUnconfirmed());
-        QVERIFY(texts(watch.reported(false, start + 2min + 1s)).isEmpty());
+        QVERIFY(linesOf(watch.reported(false, start + 2min + 1s)).isEmpty());
         QVERIFY(!watch.offUnconfirmed());
 
         // Now it stays: a press.
         const DeviceWatch::Outcome press = watch.reported(true, start + 3min);
         QVERIFY(!press.send);
-        QCOMPARE(texts(press), QStringList{"Pump: slogs på utan att Brisolva bad om det"});
+        QCOMPARE(linesOf(press), QStringList{t(texts::switchedUnasked("Pump", kOn))});
     }
 
     void changesNobodyAskedForAreCountedAfterTheFirst()
@@ -199,22 +209,22 @@ private slots:
         for (int change = 0; change < 180'000; ++change) {
             now += std::chrono::microseconds(111);
             on = !on;
-            told += texts(watch.reported(on, now));
+            told += linesOf(watch.reported(on, now));
             if (const auto due = watch.nextDue(); due && *due <= now)
-                told += texts(watch.due(now));
+                told += linesOf(watch.due(now));
         }
-        QCOMPARE(told, QStringList{"Pump: slogs på utan att Brisolva bad om det"});
+        QCOMPARE(told, QStringList{t(texts::switchedUnasked("Pump", kOn))});
         QCOMPARE(watch.nextDue(), start + 111us + 60s);
 
-        told += texts(watch.due(start + 111us + 60s));
+        told += linesOf(watch.due(start + 111us + 60s));
         QCOMPARE(told.size(), 2);
-        QCOMPARE(told.at(1), QString("Pump: slogs av och på 179999 gånger till utan att Brisolva "
-                                     "bad om det under 60 s; är nu av"));
+        QCOMPARE(told.at(1),
+                 t(texts::switchedUnaskedMore("Pump", 179999, texts::seconds("60"), kOff)));
         // A quiet minute: nothing to count, and the next change is told at once again.
-        QCOMPARE(texts(watch.due(start + 111us + 120s)), QStringList());
+        QCOMPARE(linesOf(watch.due(start + 111us + 120s)), QStringList());
         QVERIFY(!watch.nextDue());
-        QCOMPARE(texts(watch.reported(true, start + 1h)),
-                 QStringList{"Pump: slogs på utan att Brisolva bad om det"});
+        QCOMPARE(linesOf(watch.reported(true, start + 1h)),
+                 QStringList{t(texts::switchedUnasked("Pump", kOn))});
     }
 
     void anOnSentAgainWhenTheDeviceCameBackIsNotSentAThirdTime()
@@ -226,10 +236,11 @@ private slots:
         watch.availability(false, start);
         const DeviceWatch::Outcome back = watch.availability(true, start);
         QVERIFY(back.send);
-        QCOMPARE(texts(back), QStringList{"Pump: är online igen; skickar på igen"});
+        QCOMPARE(linesOf(back), QStringList{t(texts::onlineAgainResending("Pump", kOn))});
 
         const DeviceWatch::Outcome late = watch.due(start + 5s);
-        QCOMPARE(texts(late), QStringList{"Pump: bekräftade inte på inom 5 s"});
+        QCOMPARE(linesOf(late),
+                 QStringList{t(texts::notConfirmed("Pump", kOn, texts::seconds("5")))});
         QVERIFY(!late.send);
         QVERIFY(!watch.due(start + 1h).send);
         QVERIFY(!watch.nextDue());
@@ -242,8 +253,9 @@ private slots:
         watch.commanded(false, now);
         watch.sent(now);
         now += 2s;
-        QCOMPARE(texts(watch.due(now)),
-                 QStringList{"Pump: bekräftade inte av inom 2 s; skickar igen om 3 s"});
+        QCOMPARE(linesOf(watch.due(now)),
+                 QStringList{t(texts::notConfirmed("Pump", kOff, texts::seconds("2")) +
+                               texts::resendingIn(texts::seconds("3")))});
         QList<qint64> waits;
         for (int sent = 0; sent < 5; ++sent) {
             const DeviceWatch::time_point next = *watch.nextDue();

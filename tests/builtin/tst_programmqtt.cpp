@@ -2,7 +2,9 @@
 // real broker, at the channels' minute of a faked wall clock, and at its close it still gets the
 // off through to a broker that was away, or names the device that may still be on.
 #include "brokerfixture.h"
+#include "builtintexts.h"
 #include "builtprogram.h"
+#include "linklog.h"
 #include "testmain.h"
 
 #include <QRegularExpression>
@@ -94,8 +96,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(subscriber.payloads("hem/flakt"), QList<QByteArray>{"1"}, 15000);
 
         broker.stop();
-        QTRY_VERIFY2_WITH_TIMEOUT(readErrors().contains("MQTT: förbindelsen med"),
-                                  qPrintable(errors), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            readErrors().contains(lostLine("127.0.0.1:" + std::to_string(mqtt.m_port))),
+            qPrintable(errors), 10000);
         program.signal(SIGTERM);
         if (brokerComesBack) {
             QTest::qWait(500);
@@ -106,12 +109,14 @@ private slots:
         QCOMPARE(program.waitForExit(15000), 0);
         readErrors();
 
-        const QString stillOn = "Fläkt på övervåningen: avstängningen nådde inte fram inom 1 s; "
-                                "enheten kan fortfarande vara på";
+        namespace texts = builtin::texts;
+        const QString stillOn = QString::fromStdString(texts::offNotDelivered(
+            "Fläkt på övervåningen", texts::seconds("1"), texts::mayStillBeOn()));
         if (brokerComesBack) {
             QTRY_COMPARE_WITH_TIMEOUT(subscriber.payloads("hem/flakt"),
                                       QList<QByteArray>({"1", "0"}), 10000);
-            QVERIFY2(!errors.contains("kan fortfarande vara på"), qPrintable(errors));
+            QVERIFY2(!errors.contains(QString::fromStdString(texts::mayStillBeOn())),
+                     qPrintable(errors));
         } else {
             QCOMPARE(errors.count(stillOn), 1);
             // A command_topic device cannot be asked to switch itself off.

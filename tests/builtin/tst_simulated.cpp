@@ -1,6 +1,7 @@
 // The simulated devices' line for each switching, in the program's own format: stamped with the
 // second the switching was in, also when it comes just after that second began, as the ticker's
 // switchings do, or given its priority when standard error is the journal.
+#include "builtintexts.h"
 #include "logpipe.h"
 #include "simulated.h"
 #include "testmain.h"
@@ -15,6 +16,13 @@
 #include <time.h>
 
 namespace {
+
+namespace texts = builtin::texts;
+
+QByteArray bytes(const std::string &text)
+{
+    return QByteArray::fromStdString(text);
+}
 
 timespec preciseNow()
 {
@@ -64,7 +72,9 @@ private slots:
             // The program's stamp, to the millisecond.
             const QRegularExpression expected(
                 '^' + QRegularExpression::escape(QString::fromUtf8(stampOf(before.tv_sec))) +
-                QStringLiteral("\\.\\d{3} id 3 Lampa på\n$"));
+                QStringLiteral("\\.\\d{3} ") +
+                QRegularExpression::escape(QString::fromStdString(texts::switched(3, name, true))) +
+                "\n$");
             QVERIFY2(expected.match(QString::fromUtf8(printed)).hasMatch(), printed.constData());
         }
     }
@@ -75,9 +85,11 @@ private slots:
         QTest::addColumn<bool>("named");
         QTest::addColumn<bool>("on");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("on") << 1 << true << true << QByteArray("id 1 Akvariepump på");
-        QTest::newRow("off") << 1 << true << false << QByteArray("id 1 Akvariepump av");
-        QTest::newRow("unknown id") << -7 << false << true << QByteArray("id -7 (okänd) på");
+        QTest::newRow("on") << 1 << true << true << bytes(texts::switched(1, "Akvariepump", true));
+        QTest::newRow("off") << 1 << true << false
+                             << bytes(texts::switched(1, "Akvariepump", false));
+        QTest::newRow("unknown id")
+            << -7 << false << true << bytes(texts::switched(-7, texts::unknownDevice(), true));
     }
 
     void keepsTheTextOfTheSwitching()
@@ -102,7 +114,7 @@ private slots:
 
         builtin::printSwitching(2, &name, false, log);
 
-        QCOMPARE(pipe.readLine(), QByteArray("<6>id 2 Fläkt av\n"));
+        QCOMPARE(pipe.readLine(), "<6>" + bytes(texts::switched(2, name, false)) + "\n");
     }
 };
 

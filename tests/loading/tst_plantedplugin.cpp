@@ -1,6 +1,7 @@
 // The built-in library's MQTT plugin is code another user could have put there when they may
 // write it, its folder, or what a link to it leads to: it is then not loaded, as the program
 // refuses such a device library, and only the devices it would have switched go missing.
+#include "builtintexts.h"
 #include "mappedfiles.h"
 #include "probe.h"
 #include "testbroker.h"
@@ -101,13 +102,19 @@ private slots:
         if (reason.isEmpty()) {
             QCOMPARE(listed, (QStringList{"Pump", "Lampa"}));
             QVERIFY2(maps.contains("/libbrisolva_mqtt.so"), qPrintable(maps));
-            QVERIFY2(!errors.contains("insticksmodulen"), qPrintable(errors));
+            // Nothing is told of the plugin.
+            QVERIFY2(!errors.contains(plugin), qPrintable(errors));
             return;
         }
         QCOMPARE(listed, QStringList{"Lampa"});
         QVERIFY2(!maps.contains("/libbrisolva_mqtt.so"), qPrintable(maps));
-        const QString expected = "MQTT: insticksmodulen " + plugin + " används inte: " +
-                                 QString(reason).replace("%1", plugin).replace("%2", target);
+        // The reason is known up to its advice: the line is expected up to there.
+        const QString refused = QString::fromStdString(builtin::texts::pluginRefused(
+            plugin.toStdString(),
+            QString(reason).replace("%1", plugin).replace("%2", target).toStdString()));
+        const QString line =
+            QString::fromStdString(builtin::texts::mqttUnavailable(refused.toStdString()));
+        const QString expected = line.left(line.indexOf(refused) + refused.size());
         QVERIFY2(errors.contains(expected), qPrintable(errors + "\nexpected: " + expected));
         if (plant == Plant::FileOfNobody)
             QVERIFY(::chown(QFile::encodeName(plugin).constData(), ::geteuid(), gid_t(-1)) == 0);
