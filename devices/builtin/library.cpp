@@ -384,7 +384,7 @@ int32_t TELLUSB_CALL devMayBeOn(void)
     return guarded([] { return int32_t(g_made && g_made->mayBeOn()); }, 0);
 }
 
-int32_t devGetFailsafeOff(int32_t id)
+int32_t TELLUSB_CALL devGetFailsafeOff(int32_t id)
 {
     return guarded(
         [id] {

@@ -248,7 +248,7 @@ TELLUSB_EXPORT char *TELLUSB_CALL devTakeProblems(void)
 #endif
 
 #ifndef FAKE_WITHOUT_TAKE_PROBLEMS
-int32_t devGetFailsafeOff(int32_t id)
+int32_t TELLUSB_CALL devGetFailsafeOff(int32_t id)
 {
     for (int32_t i = 0; i < failsafe_count; ++i) {
         if (failsafe_ids[i] == id)
