@@ -1,5 +1,7 @@
 #include "recordfile.h"
 
+#include "settingstexts.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,8 +29,7 @@ RecordFileContent readRecordFile(const QString &path, qint64 limit)
     if (!info.isFile())
         return {RecordFileContent::Kind::NotAFile,
                 {},
-                info.isDir() ? QStringLiteral("det är en mapp")
-                             : QStringLiteral("det är ingen vanlig fil")};
+                info.isDir() ? SettingsTexts::isAFolder() : SettingsTexts::notARegularFile()};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {RecordFileContent::Kind::Unreadable, {}, file.errorString()};
@@ -47,10 +48,10 @@ std::optional<QString> replaceRecordFile(const QString &path, const QByteArray &
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
-        return QStringLiteral("mappen %1 kan inte skapas").arg(native(folder));
+        return SettingsTexts::folderNotMade(native(folder));
     // QSaveFile would write through a link into the file it points to.
     if (isLink(QFileInfo(path)) && !QFile::remove(path))
-        return QStringLiteral("länken %1 kan inte tas bort").arg(native(path));
+        return SettingsTexts::linkNotRemoved(native(path));
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
@@ -67,6 +68,6 @@ std::optional<QString> moveRecordFile(const QString &from, const QString &to)
     // QFile::rename never replaces a file, and refuses a link whose target is gone.
     QFile::remove(to);
     if (!QDir().rename(from, to))
-        return QStringLiteral("filen kunde inte byta namn");
+        return SettingsTexts::notRenamed();
     return std::nullopt;
 }

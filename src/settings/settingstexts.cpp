@@ -107,3 +107,18 @@ QString SettingsTexts::unreadableNotKept(const QString &keptCopy, const QString 
     return tr("filen går inte att tolka och kunde inte sparas undan som %1: %2")
         .arg(keptCopy, reason);
 }
+
+QString SettingsTexts::notARegularFile()
+{
+    return tr("det är ingen vanlig fil");
+}
+
+QString SettingsTexts::linkNotRemoved(const QString &path)
+{
+    return tr("länken %1 kan inte tas bort").arg(path);
+}
+
+QString SettingsTexts::notRenamed()
+{
+    return tr("filen kunde inte byta namn");
+}
