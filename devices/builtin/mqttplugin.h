@@ -38,7 +38,8 @@ public:
 // The plugin's one entry point, found by kMqttFactory. May throw.
 using MqttFactory = MqttDevices *(*)(BrokerSettings broker, std::vector<MqttCommand> commands);
 inline constexpr char kMqttFactory[] = "brisolvaMqttDevices";
-inline constexpr char kMqttPluginFile[] = "libbrisolva_mqtt.so";
+inline constexpr char kMqttPluginFile[] =
+    BRISOLVA_MODULE_PREFIX "brisolva_mqtt" BRISOLVA_MODULE_SUFFIX;
 
 // The plugin's full path: beside the file this library was loaded from.
 std::string mqttPluginPath();

@@ -63,4 +63,40 @@ std::string cannotFollow(const std::string &path, const std::string &reason)
     return path + " kan inte följas till en fil: " + reason;
 }
 
+std::string windowsEveryone()
+{
+    return "Alla";
+}
+
+std::string windowsAuthenticatedUsers()
+{
+    return "Autentiserade användare";
+}
+
+std::string windowsUsers()
+{
+    return "Användare";
+}
+
+std::string windowsInteractive()
+{
+    return "Interaktiv";
+}
+
+std::string withoutAccessList(const std::string &what)
+{
+    return what + " har ingen åtkomstlista, så alla användare kan skriva i den";
+}
+
+std::string writableByEveryAccount(const std::string &what, const std::string &account)
+{
+    return what + " kan skrivas av alla användare (" + account +
+           "; ta bort skrivrätten under Egenskaper, Säkerhet)";
+}
+
+std::string systemError(unsigned long code)
+{
+    return "fel " + std::to_string(code);
+}
+
 } // namespace common::texts

@@ -26,4 +26,15 @@ std::string cannotExamine(const std::string &path, const std::string &reason);
 std::string workingDirectoryUnknown(const std::string &path);
 std::string cannotFollow(const std::string &path, const std::string &reason);
 
+// On Windows: the accounts every user is in, as Windows names them in Swedish; what is file()
+// or folder().
+std::string windowsEveryone();
+std::string windowsAuthenticatedUsers();
+std::string windowsUsers();
+std::string windowsInteractive();
+std::string withoutAccessList(const std::string &what);
+std::string writableByEveryAccount(const std::string &what, const std::string &account);
+// An error the system has no text for.
+std::string systemError(unsigned long code);
+
 } // namespace common::texts

@@ -1,5 +1,7 @@
 #include "trustedcode.h"
 
+#include "commontexts.h"
+
 #include <windows.h>
 
 #include <aclapi.h>
@@ -34,25 +36,25 @@ std::string systemMessage(DWORD error)
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-    std::wstring message = length ? std::wstring(text, length) : L"fel " + std::to_wstring(error);
+    std::wstring message = length ? std::wstring(text, length) : std::wstring();
     LocalFree(text);
     while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r'))
         message.pop_back();
-    return utf8(message);
+    return message.empty() ? texts::systemError(error) : utf8(message);
 }
 
 // The accounts that every user of the computer is in.
-const char *everyoneName(PSID sid)
+std::string everyoneName(PSID sid)
 {
     if (IsWellKnownSid(sid, WinWorldSid))
-        return "Alla";
+        return texts::windowsEveryone();
     if (IsWellKnownSid(sid, WinAuthenticatedUserSid))
-        return "Autentiserade användare";
+        return texts::windowsAuthenticatedUsers();
     if (IsWellKnownSid(sid, WinBuiltinUsersSid))
-        return "Användare";
+        return texts::windowsUsers();
     if (IsWellKnownSid(sid, WinInteractiveSid))
-        return "Interaktiv";
-    return nullptr;
+        return texts::windowsInteractive();
+    return {};
 }
 
 // Rights by which someone changes the file, or puts or swaps an entry in the folder.
@@ -63,17 +65,17 @@ constexpr ACCESS_MASK kFolderWrites =
 
 std::string problemOf(const std::wstring &path, bool folder)
 {
-    const std::string shown = (folder ? "mappen " : "filen ") + utf8(path);
+    const std::string shown = folder ? texts::folder(utf8(path)) : texts::file(utf8(path));
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     const DWORD error =
         GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
                               nullptr, &dacl, nullptr, &descriptor);
     if (error != ERROR_SUCCESS)
-        return utf8(path) + " kan inte undersökas: " + systemMessage(error);
+        return texts::cannotExamine(utf8(path), systemMessage(error));
     std::string problem;
     if (!dacl) {
-        problem = shown + " har ingen åtkomstlista, så alla användare kan skriva i den";
+        problem = texts::withoutAccessList(shown);
     } else {
         for (DWORD i = 0; i < dacl->AceCount && problem.empty(); ++i) {
             ACE_HEADER *header = nullptr;
@@ -81,11 +83,9 @@ std::string problemOf(const std::wstring &path, bool folder)
                 header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE))
                 continue;
             const auto *ace = reinterpret_cast<const ACCESS_ALLOWED_ACE *>(header);
-            const char *who = everyoneName(PSID(&ace->SidStart));
-            if (who && (ace->Mask & (folder ? kFolderWrites : kFileWrites))) {
-                problem = shown + " kan skrivas av alla användare (" + who +
-                          "; ta bort skrivrätten under Egenskaper, Säkerhet)";
-            }
+            const std::string who = everyoneName(PSID(&ace->SidStart));
+            if (!who.empty() && (ace->Mask & (folder ? kFolderWrites : kFileWrites)))
+                problem = texts::writableByEveryAccount(shown, who);
         }
     }
     LocalFree(descriptor);
@@ -103,11 +103,11 @@ std::string untrustedCodeReason(const std::string &path)
     const DWORD length = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
     std::wstring full(length, L'\0');
     if (length == 0 || GetFullPathNameW(given.c_str(), length, full.data(), nullptr) >= length)
-        return path + " kan inte undersökas: " + systemMessage(GetLastError());
+        return texts::cannotExamine(path, systemMessage(GetLastError()));
     full.resize(wcslen(full.c_str()));
     const DWORD attributes = GetFileAttributesW(full.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
-        return utf8(full) + " kan inte undersökas: " + systemMessage(GetLastError());
+        return texts::cannotExamine(utf8(full), systemMessage(GetLastError()));
     // The file, then each folder above it up to the drive's root: "C:\a\b.dll", "C:\a", "C:\".
     bool folder = attributes & FILE_ATTRIBUTE_DIRECTORY;
     std::wstring at = full;

@@ -6,6 +6,7 @@
 #include "mqtttext.h"
 #include "privatefile.h"
 #include "settingvalues.h"
+#include "tlsbuild.h"
 
 namespace devicesfile {
 namespace {
@@ -73,7 +74,9 @@ std::optional<BrokerSettings> readBroker(const Section *section, const std::stri
     // A folder passes a test for reading, and then every connection fails.
     if (const Setting *cafile = lookUp(values, "cafile")) {
         broker.cafile = resolvedPath(cafile->value, folder);
-        if (const OpenedFile file = openRegularFile(broker.cafile); !file.stream)
+        if (const std::string missing = tlsMissingReason(); !missing.empty())
+            fail(cafile->line, missing);
+        else if (const OpenedFile file = openRegularFile(broker.cafile); !file.stream)
             fail(cafile->line, texts::cafile(broker.cafile, file.failure()));
     }
     broker.port = broker.cafile.empty() ? kDefaultPort : kDefaultTlsPort;

@@ -1,5 +1,7 @@
 #include "devicesfilescan.h"
 
+#include "configpaths.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -8,16 +10,10 @@ constexpr qint64 kLargestFile = 1024 * 1024;
 constexpr char kHeader[] = "[homeassistant]";
 } // namespace
 
+// The library's own rule, so that both read the same file on every platform.
 QString devicesFilePath()
 {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (!base.startsWith(QLatin1Char('/'))) {
-        const QString home = qEnvironmentVariable("HOME");
-        if (home.isEmpty())
-            return {};
-        base = home + QStringLiteral("/.config");
-    }
-    return base + QStringLiteral("/Brisolva/devices.ini");
+    return QString::fromLocal8Bit(devicesfile::devicesFilePath());
 }
 
 bool asksForHomeAssistant(const QString &devicesFile)

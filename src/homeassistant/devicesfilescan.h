@@ -6,9 +6,10 @@
 
 #include <QString>
 
-// The devices file by the device library's rule (src/devicesfile/configpaths.cpp):
+// The devices file by the device library's rule (src/devicesfile/configpaths.h): on Linux
 // $XDG_CONFIG_HOME/Brisolva/devices.ini, or ~/.config/Brisolva/devices.ini when XDG_CONFIG_HOME
-// is unset or not an absolute path; empty when HOME is not set either.
+// is unset or not an absolute path, empty when HOME is not set either; on Windows
+// %APPDATA%\Brisolva\devices.ini.
 QString devicesFilePath();
 
 // Whether a line of the file is the header "[homeassistant]" as inih reads headers: after

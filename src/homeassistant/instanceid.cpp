@@ -1,15 +1,13 @@
 #include "instanceid.h"
 
 #include "homeassistanttexts.h"
+#include "newfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryFile>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -63,21 +61,16 @@ InstanceId instanceId(const QString &folder)
     if (!draft.open())
         return cannot(draft.errorString());
     const QByteArray line = id.toLatin1() + '\n';
-    if (draft.write(line) != line.size() || !draft.flush() || ::fsync(draft.handle()) != 0)
+    if (draft.write(line) != line.size() || !draft.flush() || !syncToDisk(draft))
         return cannot(draft.errorString());
-    if (::link(QFile::encodeName(draft.fileName()).constData(),
-               QFile::encodeName(path).constData()) != 0) {
-        if (errno != EEXIST)
-            return cannot(QString::fromLocal8Bit(std::strerror(errno)));
+    if (const int placed = placeOnce(draft, path); placed != 0) {
+        if (placed != EEXIST)
+            return cannot(QString::fromLocal8Bit(std::strerror(placed)));
         // Made meanwhile: that one counts.
         result.id = readId(path, result.problem);
         return result;
     }
-    if (const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-        dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    syncFolder(folder);
     result.id = id;
     return result;
 }

@@ -98,6 +98,7 @@ public:
 // The plugin's one entry point, found by kTransportFactory. May throw std::exception.
 using TransportFactory = Transport *(*)(const std::string &devicesFile);
 inline constexpr char kTransportFactory[] = "brisolvaHomeAssistantTransport";
-inline constexpr char kPluginFile[] = "libbrisolva_homeassistant.so";
+inline constexpr char kPluginFile[] =
+    BRISOLVA_MODULE_PREFIX "brisolva_homeassistant" BRISOLVA_MODULE_SUFFIX;
 
 } // namespace homeassistant

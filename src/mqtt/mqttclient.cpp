@@ -2,10 +2,9 @@
 
 #include "mqtterrors.h"
 #include "mqtttexts.h"
+#include "thisprocess.h"
 
 #include <mosquitto.h>
-
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -20,10 +19,10 @@ constexpr int kWillQos = 1;
 
 std::string defaultClientId()
 {
-    char host[256] = "";
-    if (gethostname(host, sizeof host - 1) != 0 || !host[0])
-        std::strcpy(host, "localhost");
-    return "brisolva-" + std::string(host) + "-" + std::to_string(getpid());
+    std::string host = hostName();
+    if (host.empty())
+        host = "localhost";
+    return "brisolva-" + host + "-" + std::to_string(processId());
 }
 
 std::string brokerAddress(const BrokerSettings &broker)

@@ -41,9 +41,8 @@ std::optional<QString> InstanceLock::acquire()
     const bool known = m_lock.getLockInfo(&pid, &host, nullptr);
     const QString who = known ? ServiceTexts::heldBy(pid, host)
                               : ServiceTexts::heldInLockFile(QDir::toNativeSeparators(m_path));
-    // A command, the same in every language.
-    const QString kill = known ? QStringLiteral("kill %1").arg(pid) : QStringLiteral("kill PID");
-    return ServiceTexts::alreadyRunning(who, kill);
+    return ServiceTexts::alreadyRunning(
+        who, ServiceTexts::stopTheOther(known ? std::optional<qint64>(pid) : std::nullopt));
 }
 
 bool InstanceLock::takeOverUnheld()

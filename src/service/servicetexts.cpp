@@ -96,9 +96,7 @@ QString ServiceTexts::alreadyRunning(const QString &holder, const QString &stop)
 {
     return tr("Brisolva körs redan med samma inställningar (%1).\n"
               "Två program skulle slå till och från varje enhet och skriva över varandras "
-              "inställningar, så det här startar inte.\n"
-              "Stäng det andra fönstret, eller stoppa det: %2, eller om det körs som tjänst: "
-              "systemctl --user stop brisolva")
+              "inställningar, så det här startar inte.\n%2")
         .arg(holder, stop);
 }
 

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <optional>
+
 // Every text of the command line, the instance lock and start-up that a user sees, in Swedish as
 // the program writes it.
 class ServiceTexts
@@ -30,7 +32,11 @@ public:
     static QString lockNotMade(const QString &lockFile);
     static QString heldBy(qint64 pid, const QString &host);
     static QString heldInLockFile(const QString &lockFile);
+    // stop: the line that tells how to end the other one (stopTheOther).
     static QString alreadyRunning(const QString &holder, const QString &stop);
+    // As the platform's user ends a program: kill and systemctl on Linux, the Task Manager on
+    // Windows; pid when the lock names one. In servicetexts_<platform>.cpp.
+    static QString stopTheOther(std::optional<qint64> pid);
 
     static QString unexpectedError(const QString &what);
 };

@@ -133,6 +133,16 @@ QString whyNotWritable(const QString &file)
 QString whyNotWritable(const QString &file)
 {
     const QFileInfo info(file);
+    // The nearest folder on the way that is there, or a file in a folder's place.
+    for (QFileInfo up(info.absolutePath());; up = QFileInfo(up.absolutePath())) {
+        if (up.exists()) {
+            if (!up.isDir())
+                return SettingsTexts::notAFolder(QDir::toNativeSeparators(up.absoluteFilePath()));
+            break;
+        }
+        if (up.isRoot() || up.absolutePath() == up.absoluteFilePath())
+            break;
+    }
     if (!QDir().mkpath(info.absolutePath()))
         return SettingsTexts::folderNotMade(QDir::toNativeSeparators(info.absolutePath()));
     if (info.isDir())

@@ -171,6 +171,9 @@ QString SettingsTexts::asideNotMade(const QString &folder, const QString &reason
 QString SettingsTexts::linkNotRemoved(const QString &link)
 {
     return tr("länken %1 kan inte tas bort").arg(link);
+QString SettingsTexts::linkNotRemoved(const QString &path)
+{
+    return tr("länken %1 kan inte tas bort").arg(path);
 }
 
 QString SettingsTexts::notRenamed()

@@ -4,6 +4,7 @@
 #include "devicetexts.h"
 #include "fakedevices.h"
 #include "loadfailure.h"
+#include "testplatform.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +16,6 @@
 #include <limits>
 #include <optional>
 
-#include <grp.h>
 #include <sys/stat.h>
 
 class TestDeviceLibrary : public QObject
@@ -378,9 +378,8 @@ private slots:
         if (refusal.isEmpty()) {
             QVERIFY2(message.isEmpty(), qPrintable(message));
         } else {
-            const group *fileGroup = getgrgid(QFileInfo(path).groupId());
-            const QString groupName = fileGroup ? QString::fromLocal8Bit(fileGroup->gr_name)
-                                                : QString::number(QFileInfo(path).groupId());
+            const QString groupName =
+                QString::fromLocal8Bit(groupNameOf(QFileInfo(path).groupId()));
             const QString expected =
                 QString(refusal).replace("%1", path).replace("%2", folder).replace("%3", groupName);
             QVERIFY2(message.contains(expected), qPrintable(message + "\nexpected: " + expected));

@@ -135,7 +135,7 @@ private slots:
         QCOMPARE(*refusal,
                  ServiceTexts::alreadyRunning(
                      ServiceTexts::heldBy(holder.processId(), QSysInfo::machineHostName()),
-                     QStringLiteral("kill %1").arg(holder.processId())));
+                     ServiceTexts::stopTheOther(holder.processId())));
         QCOMPARE(readFile(path), contents);
 
         // Once the holder has ended, the lock is the next program's.

@@ -54,11 +54,15 @@ private slots:
         QTest::newRow("held in the lock file")
             << ServiceTexts::heldInLockFile("/a/b.running") << "i låsfilen /a/b.running";
         QTest::newRow("already running")
-            << ServiceTexts::alreadyRunning("PID 4711 på kök", "kill 4711")
+            << ServiceTexts::alreadyRunning("PID 4711 på kök", ServiceTexts::stopTheOther(4711))
             << "Brisolva körs redan med samma inställningar (PID 4711 på kök).\n"
                "Två program skulle slå till och från varje enhet och skriva över varandras "
                "inställningar, så det här startar inte.\n"
                "Stäng det andra fönstret, eller stoppa det: kill 4711, eller om det körs som "
+               "tjänst: systemctl --user stop brisolva";
+        QTest::newRow("already running, no PID known")
+            << ServiceTexts::stopTheOther(std::nullopt)
+            << "Stäng det andra fönstret, eller stoppa det: kill PID, eller om det körs som "
                "tjänst: systemctl --user stop brisolva";
         QTest::newRow("unexpected")
             << ServiceTexts::unexpectedError("std::bad_alloc") << "Oväntat fel: std::bad_alloc";

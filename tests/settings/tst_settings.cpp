@@ -4,6 +4,7 @@
 #include "settingsstore.h"
 #include "settingstexts.h"
 #include "testmain.h"
+#include "testplatform.h"
 #include "unwritablepath.h"
 
 #include <QDir>
@@ -15,7 +16,6 @@
 
 #include <cerrno>
 #include <memory>
-#include <unistd.h>
 
 class TestSettings : public QObject
 {
@@ -167,8 +167,8 @@ private slots:
         QFETCH(QString, settings);
         QFETCH(QString, reason);
         QFETCH(bool, asUser);
-        if (asUser && ::geteuid() == 0)
-            QSKIP("root writes whatever the permissions say");
+        if (asUser && permissionsMayNotStopWrites())
+            QSKIP("the permissions do not stop this process from writing");
         const QDir dir(m_dir->path());
         const QString path = dir.filePath(settings);
         if (blocked == "folder") {
@@ -192,7 +192,9 @@ private slots:
 
         QVERIFY(failure.has_value());
         QCOMPARE(failure->message,
-                 SettingsTexts::saveFailed(path, QString(reason).replace("%1", m_dir->path())));
+                 SettingsTexts::saveFailed(
+                     QDir::toNativeSeparators(path),
+                     QDir::toNativeSeparators(QString(reason).replace("%1", m_dir->path()))));
         // The checks leave nothing behind.
         if (blocked == "folder")
             QCOMPARE(dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
@@ -205,7 +207,8 @@ private slots:
         QTest::addColumn<int>("error");
         QTest::addColumn<QString>("reason");
         QTest::newRow("disk full") << ENOSPC << SettingsTexts::diskFull();
-        QTest::newRow("quota") << EDQUOT << SettingsTexts::quotaExceeded();
+        if (quotaExceededErrno() != 0)
+            QTest::newRow("quota") << quotaExceededErrno() << SettingsTexts::quotaExceeded();
         QTest::newRow("read-only file system") << EROFS << SettingsTexts::readOnlyFileSystem();
         QTest::newRow("no permission") << EACCES << SettingsTexts::permissionDenied();
     }

@@ -1,0 +1,10 @@
+#include "tlsbuild.h"
+
+namespace devicesfile {
+
+std::string tlsMissingReason()
+{
+    return {};
+}
+
+} // namespace devicesfile

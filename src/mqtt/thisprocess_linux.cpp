@@ -1,0 +1,20 @@
+#include "thisprocess.h"
+
+#include <unistd.h>
+
+namespace mqtt {
+
+std::string hostName()
+{
+    char host[256] = "";
+    if (gethostname(host, sizeof host - 1) != 0)
+        return {};
+    return host;
+}
+
+unsigned long processId()
+{
+    return static_cast<unsigned long>(getpid());
+}
+
+} // namespace mqtt
