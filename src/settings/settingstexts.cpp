@@ -168,9 +168,6 @@ QString SettingsTexts::asideNotMade(const QString &folder, const QString &reason
     return tr("filen bredvid kan inte skapas i %1: %2").arg(folder, reason);
 }
 
-QString SettingsTexts::linkNotRemoved(const QString &link)
-{
-    return tr("länken %1 kan inte tas bort").arg(link);
 QString SettingsTexts::linkNotRemoved(const QString &path)
 {
     return tr("länken %1 kan inte tas bort").arg(path);

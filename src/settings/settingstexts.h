@@ -27,9 +27,6 @@ public:
     static QString tooManyLinks();
     static QString unexpectedError(int error, const QString &systemText);
     static QString notAFolder(const QString &path);
-    static QString notARegularFile();
-    static QString linkNotRemoved(const QString &path);
-    static QString notRenamed();
     static QString folderNotMade(const QString &path, const QString &reason);
     static QString folderNotMade(const QString &path);
     static QString folderNotWritable(const QString &folder);
