@@ -45,9 +45,10 @@ grep -q " running" "$work/broker.log" || fail "mosquitto did not start"
 mosquitto_sub -h 127.0.0.1 -p "$port" -t 'hem/#' -t 'homeassistant/#' -v >"$work/payloads.log" 2>&1 &
 subscriber_pid=$!
 
-# The program beside the built-in library, the plugins and libmosquitto, as installed.
-mkdir -p "$work/Brisolva"
-cp "$@" "$work/Brisolva/"
+# The program beside the built-in library, the plugins and libmosquitto, as installed, on the
+# prefix's own drive C: (the folders above the work folder may be any, as Z:\tmp).
+mkdir -p "$WINEPREFIX/drive_c/Brisolva"
+cp "$@" "$WINEPREFIX/drive_c/Brisolva/"
 user=$(wine cmd /c 'echo %USERNAME%' 2>/dev/null | tr -d '\r')
 appdata="$WINEPREFIX/drive_c/users/$user/AppData/Roaming/Brisolva"
 mkdir -p "$appdata"
@@ -62,7 +63,7 @@ wine reg add "$key" /v Device /t REG_SZ /d "Fläkt" /f >/dev/null
 wine reg add "$key" /v Minutes /t REG_SZ /d "$minute" /f >/dev/null
 wine reg add "$key" /v Seconds /t REG_SZ /d 2 /f >/dev/null
 
-(cd "$work" && wine "$work/Brisolva/$(basename "$program")" >"$work/program.log" 2>&1) &
+(cd "$work" && wine "C:\\Brisolva\\$(basename "$program")" >"$work/program.log" 2>&1) &
 for _ in $(seq 90); do
     grep -q "hem/flakt 0" "$work/payloads.log" 2>/dev/null && break
     sleep 1

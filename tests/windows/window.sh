@@ -39,11 +39,14 @@ done
 DISPLAY=:$(cat "$work/display")
 export DISPLAY
 
-# The program beside the vendor's library, as a user installs it.
-mkdir -p "$work/with" "$work/without"
-cp "$program" "$work/with/brisolva.exe"
-cp "$library" "$work/with/TellUsbD101.dll"
-cp "$program" "$work/without/brisolva.exe"
+# The program beside the vendor's library, as a user installs it: on the prefix's own drive C:,
+# since the folders above the work folder may be any (Z:\tmp, which every user may write to,
+# makes the program refuse the library beside it, as it should).
+drive_c="$WINEPREFIX/drive_c"
+mkdir -p "$drive_c/with" "$drive_c/without"
+cp "$program" "$drive_c/with/brisolva.exe"
+cp "$library" "$drive_c/with/TellUsbD101.dll"
+cp "$program" "$drive_c/without/brisolva.exe"
 
 # Late in a minute the switching would fall into the next one: start at its beginning.
 while [ "$(date +%S)" -gt 45 ]; do sleep 1; done
@@ -59,7 +62,7 @@ run() {
     (cd "$work" && wine "$@") || status=$?
     echo "$status" >"$work/status"
 }
-run "$work/with/brisolva.exe" >"$work/program.log" 2>&1 &
+run 'C:\with\brisolva.exe' >"$work/program.log" 2>&1 &
 # The on at second 00 of the coming minute, then the off 4 s later (3 s counted down, then AV).
 for _ in $(seq 90); do
     grep -q "off 7" "$work/calls.log" 2>/dev/null && break
@@ -110,7 +113,7 @@ grep -q '^"Seconds"="3"' "$work/settings1.log" || fail "Seconds not saved"
 rm -f "$work/settings1.log" "$work/status"
 
 # Without a library: the start-up box, then status 1 once it is closed.
-run "$work/without/brisolva.exe" >"$work/missing.log" 2>&1 &
+run 'C:\without\brisolva.exe' >"$work/missing.log" 2>&1 &
 for _ in $(seq 60); do
     xwininfo -root -tree 2>/dev/null | grep -q '"Brisolva"' && break
     sleep 0.5

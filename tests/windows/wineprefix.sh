@@ -1,6 +1,8 @@
 #!/bin/sh
 # The Wine prefix that the Windows tests copy, made once per test run:
-#   wineprefix.sh make DIR     a new prefix in DIR (the first start of a prefix takes ~15 s)
+#   wineprefix.sh make DIR [BUILD]
+#                              a new prefix in DIR (the first start of a prefix takes ~15 s),
+#                              with BUILD as its drive D:
 #   wineprefix.sh copy DIR TO  a prefix of its own in TO, from the one in DIR, in a fraction of a
 #                              second: the system's files are hard links, the user's copies
 #   wineprefix.sh remove DIR   its Wine server stopped, and DIR gone
@@ -17,6 +19,11 @@ make)
     fi
     mkdir -p "$dir/home"
     HOME="$dir/home" wineboot -i >"$dir/wineboot.log" 2>&1
+    # The tests' libraries are loaded from D:, the build tree: through Z: the folders above it
+    # would count too, and one of them may be /tmp, which Wine shows as writable by every user.
+    if [ $# -ge 3 ]; then
+        ln -sfn "$3" "$WINEPREFIX/dosdevices/d:"
+    fi
     # The prefix is written out when its server ends; the tests start servers of their own.
     wineserver -w
     ;;
