@@ -1,5 +1,6 @@
 #include "mqttplugin.h"
 
+#include "builtintexts.h"
 #include "trustedcode.h"
 
 #include <windows.h>
@@ -73,15 +74,14 @@ std::unique_ptr<MqttDevices> loadMqttDevices(BrokerSettings broker,
 {
     const std::string path = mqttPluginPath();
     if (path.empty()) {
-        throw std::runtime_error(std::string("insticksmodulen ") + kMqttPluginFile +
-                                 " hittas inte: biblioteket vet inte sin egen sökväg");
+        throw std::runtime_error(texts::pluginPathUnknown(kMqttPluginFile));
     }
     // Code that another user could have put there is not run, as the program refuses such a
     // device library. A plugin that is not there at all is told by the loader below.
     const std::wstring widePath = wide(path);
     if (GetFileAttributesW(widePath.c_str()) != INVALID_FILE_ATTRIBUTES) {
         if (const std::string reason = common::untrustedCodeReason(path); !reason.empty())
-            throw std::runtime_error("insticksmodulen " + path + " används inte: " + reason);
+            throw std::runtime_error(texts::pluginRefused(path, reason));
     }
     // libmosquitto beside it, then the system's folders; never the working directory. Never
     // freed: at exit the network thread may still run in it.
@@ -89,14 +89,12 @@ std::unique_ptr<MqttDevices> loadMqttDevices(BrokerSettings broker,
         LoadLibraryExW(widePath.c_str(), nullptr,
                        LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
     if (!plugin) {
-        throw std::runtime_error("insticksmodulen " + path +
-                                 " kan inte laddas: " + systemMessage(GetLastError()));
+        throw std::runtime_error(texts::pluginCannotLoad(path, systemMessage(GetLastError())));
     }
     const auto factory = reinterpret_cast<MqttFactory>(
         reinterpret_cast<void *>(GetProcAddress(plugin, kMqttFactory)));
     if (!factory) {
-        throw std::runtime_error("insticksmodulen " + path + " saknar " + kMqttFactory +
-                                 "; den hör inte till det här biblioteket");
+        throw std::runtime_error(texts::pluginLacksEntry(path, kMqttFactory));
     }
     return std::unique_ptr<MqttDevices>(factory(std::move(broker), std::move(commands)));
 }

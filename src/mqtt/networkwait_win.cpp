@@ -1,5 +1,7 @@
 #include "networkwait.h"
 
+#include "mqtttexts.h"
+
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
@@ -11,8 +13,8 @@ namespace {
 
 std::runtime_error cannotStart(const char *step)
 {
-    return std::runtime_error(std::string("kan inte starta nätverkstråden: ") + step +
-                              " misslyckades (fel " + std::to_string(WSAGetLastError()) + ")");
+    return std::runtime_error(texts::cannotStartNetworkThread(
+        std::string(step) + " misslyckades (fel " + std::to_string(WSAGetLastError()) + ")"));
 }
 
 } // namespace
@@ -24,8 +26,8 @@ NetworkWait::NetworkWait()
     WSADATA data;
     // Counted by Winsock: each wait holds it up until its own end, whatever libmosquitto does.
     if (const int started = WSAStartup(MAKEWORD(2, 2), &data); started != 0)
-        throw std::runtime_error("kan inte starta nätverkstråden: WSAStartup gav fel " +
-                                 std::to_string(started));
+        throw std::runtime_error(
+            texts::cannotStartNetworkThread("WSAStartup gav fel " + std::to_string(started)));
     const SOCKET wake =
         WSASocketW(AF_INET, SOCK_DGRAM, IPPROTO_UDP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
     if (wake == INVALID_SOCKET) {
