@@ -59,18 +59,23 @@ private slots:
         const qint32 unchecked = m_id(2);
         QCOMPARE(m_mayBeOn(), 0);
 
-        // The plug confirms what it is sent.
+        // The plug confirms what it is sent. The broker is held while an off is given, or under
+        // load its acknowledgement (and the plug's report) may be in before the question.
         QVERIFY(m_on(pump));
         QCOMPARE(m_mayBeOn(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(m_pump->isOn(), 10000);
+        m_broker->freeze();
         QVERIFY(m_off(pump));
         QVERIFY(m_mayBeOn() != 0);
+        m_broker->thaw();
         QTRY_COMPARE_WITH_TIMEOUT(m_mayBeOn(), 0, 10000);
         QVERIFY(!m_pump->isOn());
 
         // An unchecked device: as soon as the broker has the off.
+        m_broker->freeze();
         QVERIFY(m_off(unchecked));
         QVERIFY(m_mayBeOn() != 0);
+        m_broker->thaw();
         QTRY_COMPARE_WITH_TIMEOUT(m_mayBeOn(), 0, 10000);
 
         // A device that does not answer holds it up, whatever the others do.
