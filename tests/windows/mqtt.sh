@@ -7,10 +7,6 @@
 set -eu
 program=$1
 here=$(dirname "$0")
-work=$(mktemp -d "${BRISOLVA_WINE_TEMPLATE:?}.mqtt.XXXXXX")
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
-export HOME="$work/home"
-mkdir -p "$HOME"
 broker_pid=""
 subscriber_pid=""
 finish() {
@@ -20,16 +16,8 @@ finish() {
     wait 2>/dev/null || true
     rm -rf "$work"
 }
-trap finish EXIT
-trap 'exit 143' TERM INT
-fail() {
-    echo "FAIL: $*" >&2
-    for log in "$work"/*.log; do
-        [ -f "$log" ] && { echo "--- $log" >&2; cat "$log" >&2; }
-    done
-    exit 1
-}
-sh "$here/wineprefix.sh" copy "$BRISOLVA_WINE_TEMPLATE" "$WINEPREFIX"
+test_name=mqtt
+. "$here/winetest.sh"
 
 # A port nobody listens on, for a broker of this test's own.
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')

@@ -9,26 +9,14 @@ set -eu
 program=$1
 library=$2
 here=$(dirname "$0")
-work=$(mktemp -d "${BRISOLVA_WINE_TEMPLATE:?}.window.XXXXXX")
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
-export HOME="$work/home"
-mkdir -p "$HOME"
 display_pid=""
 finish() {
     wineserver -k 2>/dev/null || true
     [ -n "$display_pid" ] && kill "$display_pid" 2>/dev/null || true
     rm -rf "$work"
 }
-trap finish EXIT
-trap 'exit 143' TERM INT
-fail() {
-    echo "FAIL: $*" >&2
-    for log in "$work"/*.log; do
-        [ -f "$log" ] && { echo "--- $log" >&2; cat "$log" >&2; }
-    done
-    exit 1
-}
-sh "$here/wineprefix.sh" copy "$BRISOLVA_WINE_TEMPLATE" "$WINEPREFIX"
+test_name=window
+. "$here/winetest.sh"
 
 Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 display_pid=$!

@@ -13,11 +13,17 @@ export WINEPREFIX="$dir/prefix" WINEDEBUG=-all WINEARCH=win64
 export WINEDLLOVERRIDES="mscoree,mshtml="
 case $1 in
 make)
+    # Only a folder this script made is ever removed: it holds the mark.
     if [ -d "$dir" ]; then
+        [ -f "$dir/.brisolva-wine-prefix" ] || [ -f "$dir/wineboot.log" ] || {
+            echo "$dir is there and was not made by wineprefix.sh; not touched" >&2
+            exit 1
+        }
         WINEPREFIX="$dir/prefix" wineserver -k 2>/dev/null || true
         rm -rf "$dir"
     fi
     mkdir -p "$dir/home"
+    : >"$dir/.brisolva-wine-prefix"
     HOME="$dir/home" wineboot -i >"$dir/wineboot.log" 2>&1
     # The tests' libraries are loaded from D:, the build tree: through Z: the folders above it
     # would count too, and one of them may be /tmp, which Wine shows as writable by every user.
@@ -39,6 +45,7 @@ copy)
     done
     ;;
 remove)
+    [ -f "$dir/.brisolva-wine-prefix" ] || exit 0
     wineserver -k 2>/dev/null || true
     rm -rf "$dir"
     ;;

@@ -1,0 +1,17 @@
+# What the end-to-end tests under Wine share, sourced after they set `here`, `test_name` and a
+# `finish` that ends what they start: a work folder of their own beside the run's prefix (made here, and the
+# only one `finish` may remove), a prefix copied into it, and `fail`, which shows its logs.
+work=$(mktemp -d "${BRISOLVA_WINE_TEMPLATE:?}.${test_name:?}.XXXXXX")
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
+export HOME="$work/home"
+mkdir -p "$HOME"
+trap finish EXIT
+trap 'exit 143' TERM INT
+fail() {
+    echo "FAIL: $*" >&2
+    for log in "$work"/*.log; do
+        [ -f "$log" ] && { echo "--- $log" >&2; cat "$log" >&2; }
+    done
+    exit 1
+}
+sh "$here/wineprefix.sh" copy "$BRISOLVA_WINE_TEMPLATE" "$WINEPREFIX"
