@@ -1,6 +1,7 @@
 # What the end-to-end tests under Wine share, sourced after they set `here`, `test_name` and a
-# `finish` that ends what they start: a work folder of their own beside the run's prefix (made here, and the
-# only one `finish` may remove), a prefix copied into it, and `fail`, which shows its logs.
+# `finish` that ends what they start: a work folder of their own beside the run's prefix (made
+# here, and the only one `finish` may remove), a prefix copied into it, and `fail`, which shows
+# its logs.
 work=$(mktemp -d "${BRISOLVA_WINE_TEMPLATE:?}.${test_name:?}.XXXXXX")
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
 export HOME="$work/home"
