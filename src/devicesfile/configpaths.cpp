@@ -1,22 +1,22 @@
 #include "configpaths.h"
 
-#include <cstdlib>
+#include <algorithm>
 
 namespace devicesfile {
 
 std::string folderOf(const std::string &path)
 {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash);
+    const auto slash = std::find_if(path.rbegin(), path.rend(), isSeparator);
+    return slash == path.rend() ? "." : std::string(path.begin(), slash.base() - 1);
 }
 
 std::string resolvedPath(const std::string &value, const std::string &folder)
 {
-    if (value.starts_with("~/")) {
-        if (const char *home = std::getenv("HOME"); home && *home)
+    if (value.size() >= 2 && value[0] == '~' && isSeparator(value[1])) {
+        if (const std::string home = homeFolder(); !home.empty())
             return home + value.substr(1);
     }
-    return value.starts_with('/') ? value : folder + "/" + value;
+    return isAbsolutePath(value) ? value : folder + "/" + value;
 }
 
 } // namespace devicesfile

@@ -17,4 +17,20 @@ std::string devicesFilePath()
     return base + "/Brisolva/devices.ini";
 }
 
+bool isSeparator(char c)
+{
+    return c == '/';
+}
+
+bool isAbsolutePath(const std::string &path)
+{
+    return path.starts_with('/');
+}
+
+std::string homeFolder()
+{
+    const char *home = std::getenv("HOME");
+    return home ? home : "";
+}
+
 } // namespace devicesfile
