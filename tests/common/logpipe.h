@@ -1,11 +1,11 @@
 #pragma once
 
+#include "testplatform.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QtGlobal>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,7 +18,7 @@ class LogPipe
 public:
     LogPipe()
     {
-        if (::pipe2(m_ends, O_CLOEXEC) != 0)
+        if (!makePipe(m_ends))
             qFatal("no pipe");
     }
     ~LogPipe()
@@ -64,19 +64,8 @@ public:
     }
 
     // Fills what the pipe holds with empty lines, as a reader that stopped reading leaves it.
-    void fill() { fillPipe(m_ends[1]); }
-    static void fillPipe(int fd)
-    {
-        const int flags = ::fcntl(fd, F_GETFL);
-        ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-        const QByteArray block(4096, '\n');
-        while (::write(fd, block.constData(), size_t(block.size())) > 0) {
-        }
-        // The last bytes, which a whole block would not fit in.
-        while (::write(fd, "\n", 1) == 1) {
-        }
-        ::fcntl(fd, F_SETFL, flags);
-    }
+    void fill() { ::fillPipe(m_ends[1]); }
+    static void fillPipe(int fd) { ::fillPipe(fd); }
 
     // The next line that is not empty; empty when none came within ms.
     QByteArray readLine(int ms = 10000)
@@ -93,8 +82,7 @@ public:
                 m_pending.remove(0, end + 1);
                 return line;
             }
-            pollfd ready{m_ends[0], POLLIN, 0};
-            if (::poll(&ready, 1, int(deadline.remainingTime())) <= 0)
+            if (!waitForReading(m_ends[0], int(deadline.remainingTime())))
                 return {};
             char buffer[65536];
             const ssize_t got = ::read(m_ends[0], buffer, sizeof buffer);

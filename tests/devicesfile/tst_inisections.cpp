@@ -1,64 +1,15 @@
 // The devices file as inih reads it: one pass over the file, whatever it holds, with every bad
 // line told and every section found, also one without settings.
+#include "countingstream.h"
 #include "devicesfiletexts.h"
 #include "inisections.h"
 #include "testmain.h"
 
 #include <QTest>
 
-#include <cstdio>
-#include <cstring>
-#include <memory>
 #include <string>
 
 namespace {
-
-// A file in memory that counts what is read from it, and how often it is wound back.
-class CountingFile
-{
-public:
-    explicit CountingFile(QByteArray text) : m_text(std::move(text))
-    {
-        const cookie_io_functions_t functions{&CountingFile::read, nullptr, &CountingFile::seek,
-                                              nullptr};
-        m_stream.reset(fopencookie(this, "r", functions));
-    }
-
-    std::FILE *stream() const { return m_stream.get(); }
-    qint64 bytesRead() const { return m_bytesRead; }
-    int seeks() const { return m_seeks; }
-
-private:
-    static ssize_t read(void *self, char *buffer, size_t size)
-    {
-        auto *file = static_cast<CountingFile *>(self);
-        const qsizetype count = qMin(qsizetype(size), file->m_text.size() - file->m_position);
-        std::memcpy(buffer, file->m_text.constData() + file->m_position, size_t(count));
-        file->m_position += count;
-        file->m_bytesRead += count;
-        return count;
-    }
-
-    static int seek(void *self, off64_t *offset, int whence)
-    {
-        auto *file = static_cast<CountingFile *>(self);
-        ++file->m_seeks;
-        const qint64 base = whence == SEEK_SET   ? 0
-                            : whence == SEEK_CUR ? file->m_position
-                                                 : file->m_text.size();
-        if (base + *offset < 0 || base + *offset > file->m_text.size())
-            return -1;
-        file->m_position = base + *offset;
-        *offset = file->m_position;
-        return 0;
-    }
-
-    QByteArray m_text;
-    qsizetype m_position = 0;
-    qint64 m_bytesRead = 0;
-    int m_seeks = 0;
-    std::unique_ptr<std::FILE, decltype(&std::fclose)> m_stream{nullptr, &std::fclose};
-};
 
 constexpr std::size_t kNoLimit = std::size_t(1) << 30;
 
@@ -92,13 +43,13 @@ private slots:
         QByteArray text = "[device Bra]\npreset = simulated\n";
         for (int i = 0; i < badLines; ++i)
             text += "utan likhetstecken " + QByteArray::number(i) + "\n";
-        CountingFile file(text);
+        CountingStream file(text.toStdString());
         devicesfile::Problems problems("devices.ini");
         std::vector<devicesfile::Section> sections;
 
         QVERIFY(!devicesfile::readSections(file.stream(), kNoLimit, sections, problems));
 
-        QCOMPARE(file.bytesRead(), text.size());
+        QCOMPARE(file.bytesRead(), qint64(text.size()));
         QCOMPARE(file.seeks(), 0);
         const QStringList told = messages(problems);
         const QString notIni = QString::fromStdString(devicesfile::texts::notIniLine());
@@ -118,7 +69,7 @@ private slots:
         text.reserve(kSections * 24);
         for (int i = 0; i < kSections; ++i)
             text += "[device " + QByteArray::number(1000000 + i) + "]\npreset = simulated\n";
-        CountingFile file(text);
+        CountingStream file(text.toStdString());
         devicesfile::Problems problems("devices.ini");
         std::vector<devicesfile::Section> sections;
 
@@ -168,7 +119,7 @@ private slots:
         QFETCH(QByteArray, text);
         QFETCH(QStringList, sections);
         QFETCH(int, badLine);
-        CountingFile file(text);
+        CountingStream file(text.toStdString());
         devicesfile::Problems problems("devices.ini");
         std::vector<devicesfile::Section> read;
 
@@ -207,7 +158,7 @@ private slots:
             text += "; fyllnad\n";
         text += QByteArray(qsizetype(kLimit) - text.size() - 1 + extraBytes, ';') + "\n";
         QCOMPARE(text.size(), qsizetype(kLimit) + extraBytes);
-        CountingFile file(text);
+        CountingStream file(text.toStdString());
         devicesfile::Problems problems("devices.ini");
         std::vector<devicesfile::Section> sections;
 

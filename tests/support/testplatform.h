@@ -14,3 +14,14 @@ int quotaExceededErrno();
 
 // The name of the group with this id, or the id when it has none.
 std::string groupNameOf(unsigned id);
+
+// A pipe whose ends programs started later do not inherit, as ends[0] (read) and ends[1]
+// (write); false when none could be made.
+bool makePipe(int ends[2]);
+
+// Waits up to ms for the read end fd to have bytes, or no writer left; false when it has neither.
+bool waitForReading(int fd, int ms);
+
+// Writes empty lines into the write end fd until the pipe holds no more, without waiting for a
+// reader: what a reader that stopped reading leaves.
+void fillPipe(int fd);
