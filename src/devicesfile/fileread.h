@@ -11,7 +11,8 @@
 
 namespace devicesfile {
 
-// A descriptor for reading, not handed on to programs started later; -1 with errno set.
+// A descriptor for reading, not handed on to programs started later; -1 with errno set, EISDIR
+// for a folder where the platform opens none.
 int openForReading(const std::string &path);
 
 // getline(3): the next line with its '\n' into *text, grown as needed; its length, or -1 at the

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include <windows.h>
+
 #include <fcntl.h>
 #include <io.h>
 
@@ -11,7 +13,14 @@ namespace devicesfile {
 int openForReading(const std::string &path)
 {
     // Binary: the bytes as the file has them, "\r\n" included, as on Linux.
-    return _open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    const int descriptor = _open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    // A folder is refused as access denied, which would send the user after its rights.
+    if (descriptor < 0 && errno == EACCES) {
+        const DWORD attributes = GetFileAttributesA(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            errno = EISDIR;
+    }
+    return descriptor;
 }
 
 ssize_t readLine(char **text, std::size_t *capacity, std::FILE *file)

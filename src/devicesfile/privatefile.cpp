@@ -41,7 +41,8 @@ OpenedFile openRegularFile(const std::string &path)
     OpenedFile opened;
     const int descriptor = openForReading(path);
     if (descriptor < 0) {
-        opened.error = errno;
+        // Windows opens no folder as a file; Linux opens it, and its mode tells.
+        opened.error = errno == EISDIR ? 0 : errno;
         return opened;
     }
     opened.stream.reset(fdopen(descriptor, "r"));

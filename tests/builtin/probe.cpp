@@ -9,44 +9,25 @@
 #include <QProcessEnvironment>
 #include <QTest>
 
-#include <fcntl.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <csignal>
 
 namespace {
 // Far above what any answer takes; an answer that never comes fails the test, not the run.
 constexpr int kAnswerTimeoutMs = 10000;
 } // namespace
 
-namespace {
-
-// A pipe filled up to its last byte; false when that fails.
-bool fullPipe(int ends[2])
-{
-    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
-        return false;
-    const QByteArray block(4096, 'x');
-    while (::write(ends[1], block.constData(), std::size_t(block.size())) > 0) {
-    }
-    // The last bytes that would fit one by one.
-    while (::write(ends[1], "x", 1) == 1) {
-    }
-    return errno == EAGAIN;
-}
-
-} // namespace
-
 Probe::Probe(const QString &configHome, const QString &home, const QString &library,
              const QString &preload, bool stalledErrors)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (configHome.isEmpty())
+    // The devices file's folder as Linux and as Windows take it; each platform reads its own.
+    if (configHome.isEmpty()) {
         environment.remove("XDG_CONFIG_HOME");
-    else
+        environment.remove("APPDATA");
+    } else {
         environment.insert("XDG_CONFIG_HOME", configHome);
+        environment.insert("APPDATA", configHome);
+    }
     if (!home.isEmpty())
         environment.insert("HOME", home);
     if (!preload.isEmpty())
@@ -54,27 +35,14 @@ Probe::Probe(const QString &configHome, const QString &home, const QString &libr
     m_process.setProcessEnvironment(environment);
     QObject::connect(&m_process, &QProcess::readyReadStandardError,
                      [this] { m_errors += QString::fromUtf8(m_process.readAllStandardError()); });
-    endWithThisProcess(m_process);
-    int ends[2] = {-1, -1};
-    if (stalledErrors) {
-        if (!fullPipe(ends))
-            qFatal("devicesprobe: no full pipe for its standard error");
-        m_stalledReader = ends[0];
-        const pid_t parent = ::getpid();
-        const int writeEnd = ends[1];
-        m_process.setChildProcessModifier([parent, writeEnd] {
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (::getppid() != parent)
-                ::_exit(1);
-            // A write then waits for the reader, as it does on a terminal after Ctrl+S.
-            ::fcntl(writeEnd, F_SETFL, ::fcntl(writeEnd, F_GETFL) & ~O_NONBLOCK);
-            ::dup2(writeEnd, STDERR_FILENO);
-        });
-    }
+    if (stalledErrors)
+        m_stalledErrors = std::make_unique<StalledStandardError>(m_process);
+    else
+        endWithThisProcess(m_process);
     m_process.start(QStringLiteral(DEVICES_PROBE),
                     {library.isEmpty() ? QStringLiteral(BUILTIN_DEVICE_LIBRARY) : library});
-    if (ends[1] >= 0)
-        ::close(ends[1]);
+    if (m_stalledErrors)
+        m_stalledErrors->started();
     if (!m_process.waitForStarted())
         qFatal("devicesprobe: %s", qPrintable(m_process.errorString()));
 }
@@ -88,8 +56,6 @@ Probe::~Probe()
             m_process.waitForFinished();
         }
     }
-    if (m_stalledReader >= 0)
-        ::close(m_stalledReader);
 }
 
 QList<DeviceEntry> Probe::list()

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "childprocess.h"
 #include "deviceentry.h"
 
 #include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 // Drives a devicesprobe process: the built-in library with the devices file under configHome.
 class Probe
@@ -51,7 +54,7 @@ private:
 
     QProcess m_process;
     QString m_errors;
-    int m_stalledReader = -1; // the full pipe's end that nobody reads
+    std::unique_ptr<StalledStandardError> m_stalledErrors;
 };
 
 // The names, in the order listed.

@@ -6,6 +6,7 @@
 #include "devicesfiletexts.h"
 #include "probe.h"
 #include "testmain.h"
+#include "tlsbuild.h"
 
 #include <QDir>
 #include <QFile>
@@ -319,15 +320,21 @@ private slots:
         QTest::newRow("unknown section without settings")
             << kGoodDevice + "[devcie Tom]\n"
             << 3 << t(texts::unknownSection("[devcie Tom]")) << good;
+        // A build without TLS (the Windows one) refuses every cafile before it looks at it.
+        const QString noTls = t(devicesfile::tlsMissingReason());
         QTest::newRow("cafile that is a folder")
             << kGoodDevice + "[broker]\ncafile = /\n[device Pump]\npreset = tasmota\ntopic = p\n"
-            << 4 << t(filetexts::cafile("/", filetexts::notARegularFile())) << good;
+            << 4
+            << (noTls.isEmpty() ? t(filetexts::cafile("/", filetexts::notARegularFile())) : noTls)
+            << good;
         QTest::newRow("cafile that is missing")
             << kGoodDevice + "[broker]\ncafile = saknas.pem\n[device Pump]\npreset = tasmota\n"
                              "topic = p\n"
             << 4
-            << t(filetexts::cafile("%1/saknas.pem",
-                                   filetexts::cannotRead("No such file or directory")))
+            << (noTls.isEmpty()
+                    ? t(filetexts::cafile("%1/saknas.pem",
+                                          filetexts::cannotRead("No such file or directory")))
+                    : noTls)
             << good;
         QTest::newRow("file over 1 MiB")
             << kGoodDevice + QByteArray(1024 * 1024, ';') + "\n"

@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <unistd.h>
+
 // One run of the built program (headless unless told otherwise), beside the tests' fake device
 // library or another one, with a configuration folder of its own and no display of any kind. Its
 // standard error, the log, is kept for the test. It ends with the test process, however that

@@ -20,8 +20,8 @@ trap 'exit 143' TERM INT
 status=0
 if [ -n "${BRISOLVA_WINE_QTEST:-}" ]; then
     # A Qt Test program: its log through a file, which reaches the caller whole under Wine;
-    # the test functions named in BRISOLVA_WINE_LEAVE_OUT (those about Linux alone) are left
-    # out, and said so.
+    # the test functions named in BRISOLVA_WINE_LEAVE_OUT (each with its reason in CMakeLists.txt)
+    # are left out, and said so.
     program=$1
     shift
     set -- "$program" -o "Z:$own/log.txt,txt" "$@"
@@ -29,7 +29,7 @@ if [ -n "${BRISOLVA_WINE_QTEST:-}" ]; then
         given=$#
         for function in $(wine "$program" -functions | tr -d '\r' | sed 's/()$//'); do
             case " $BRISOLVA_WINE_LEAVE_OUT " in
-            *" $function "*) echo "Left out on Windows (about Linux alone): $function" ;;
+            *" $function "*) echo "Left out on Windows: $function" ;;
             *) set -- "$@" "$function" ;;
             esac
         done
