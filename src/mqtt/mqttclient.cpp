@@ -22,7 +22,7 @@ std::string defaultClientId()
     std::string host = hostName();
     if (host.empty())
         host = "localhost";
-    return "brisolva-" + host + "-" + std::to_string(processId());
+    return "brisolva-" + host + "-" + processTag();
 }
 
 std::string brokerAddress(const BrokerSettings &broker)

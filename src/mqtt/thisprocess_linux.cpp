@@ -12,9 +12,9 @@ std::string hostName()
     return host;
 }
 
-unsigned long processId()
+std::string processTag()
 {
-    return static_cast<unsigned long>(getpid());
+    return std::to_string(getpid());
 }
 
 } // namespace mqtt

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
 namespace mqtt {
 
 // gethostname would need Winsock started first; the computer's NetBIOS name needs nothing.
@@ -14,9 +16,18 @@ std::string hostName()
     return std::string(host, size);
 }
 
-unsigned long processId()
+std::string processTag()
 {
-    return GetCurrentProcessId();
+    std::string tag = std::to_string(GetCurrentProcessId());
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) {
+        char started[20] = "";
+        std::snprintf(started, sizeof started, "-%llx",
+                      static_cast<unsigned long long>(created.dwHighDateTime) << 32 |
+                          created.dwLowDateTime);
+        tag += started;
+    }
+    return tag;
 }
 
 } // namespace mqtt
