@@ -91,7 +91,7 @@ void Channel::passMissedSeconds(qint64 fromSecond, qint64 toSecond)
         emit statusChanged();
     }
     logMissedSwitchings(idleFrom, toSecond);
-    if (const std::optional<qint64> missedAt = toMakeUp(idleFrom, toSecond)) {
+    if (const std::optional<qint64> missedAt = toMakeUp(idleFrom, toSecond, toSecond)) {
         // The count that ran out in the gap ends first; the made-up one starts afresh.
         if (m_state == ChannelState::Expired)
             finish(ChannelTexts::ranOutInGap());
@@ -99,7 +99,7 @@ void Channel::passMissedSeconds(qint64 fromSecond, qint64 toSecond)
     }
 }
 
-std::optional<qint64> Channel::toMakeUp(qint64 fromSecond, qint64 toSecond) const
+std::optional<qint64> Channel::toMakeUp(qint64 fromSecond, qint64 toSecond, qint64 nowSecond) const
 {
     const std::optional<int> minute = triggerMinute(m_minuteText);
     if (m_keys.catchUp <= 0 || !minute)
@@ -107,7 +107,7 @@ std::optional<qint64> Channel::toMakeUp(qint64 fromSecond, qint64 toSecond) cons
     const std::optional<qint64> resumes = resumesAt(m_clock, m_keys.paused);
     if (!resumes)
         return std::nullopt;
-    const qint64 from = std::max({fromSecond, toSecond - m_keys.catchUp, *resumes});
+    const qint64 from = std::max({fromSecond, nowSecond - m_keys.catchUp, *resumes});
     const MissedSwitchings missed =
         missedSwitchings(m_clock, SwitchingTimes::of(*minute, m_keys), from, toSecond);
     return missed.count > 0 ? std::optional(missed.lastSecond) : std::nullopt;

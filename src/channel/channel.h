@@ -50,9 +50,9 @@ public:
     // With CatchUp, a switching missed no more than that many seconds before toSecond is made up
     // (see makeUp).
     void passMissedSeconds(qint64 fromSecond, qint64 toSecond);
-    // The last switching in [fromSecond, toSecond) that CatchUp still makes up at toSecond; none
-    // without CatchUp or with none due.
-    std::optional<qint64> toMakeUp(qint64 fromSecond, qint64 toSecond) const;
+    // The last switching in [fromSecond, toSecond) that CatchUp still makes up at nowSecond;
+    // none without CatchUp or with none due.
+    std::optional<qint64> toMakeUp(qint64 fromSecond, qint64 toSecond, qint64 nowSecond) const;
     // Makes up the switching of missedSecond now, for the full duration, with a line in the log;
     // nothing while a count runs.
     void makeUp(qint64 missedSecond);

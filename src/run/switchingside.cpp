@@ -100,7 +100,7 @@ void SwitchingSide::makeUpAtStart(int index)
     const qint64 now = m_clock.msecsSinceEpoch() / 1000;
     const qint64 from = m_lastRanMs ? *m_lastRanMs / 1000 + 1 : std::numeric_limits<qint64>::min();
     // The ticks begin with the next second: this one is missed too.
-    const std::optional<qint64> missed = channel.toMakeUp(from, now + 1);
+    const std::optional<qint64> missed = channel.toMakeUp(from, now + 1, now);
     if (!missed)
         return;
     for (const OnEntry &entry : std::as_const(m_left)) {

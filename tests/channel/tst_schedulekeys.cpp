@@ -43,9 +43,8 @@ private slots:
                                     << "yes";
         QTest::newRow("paused until") << ScheduleKey::Paused << "2027-01-05T06:00"
                                       << "2027-01-05T06:00";
-        QTest::newRow("paused until, seconds")
-            << ScheduleKey::Paused << "2027-01-05T06:00:30"
-            << "2027-01-05T06:00:30";
+        QTest::newRow("paused until, seconds") << ScheduleKey::Paused << "2027-01-05T06:00:30"
+                                               << "2027-01-05T06:00:30";
         QTest::newRow("paused until, in a gap") << ScheduleKey::Paused << "2026-03-29T02:30"
                                                 << "2026-03-29T02:30";
         QTest::newRow("paused empty") << ScheduleKey::Paused << ""
@@ -110,11 +109,15 @@ private slots:
         QTest::addColumn<quint32>("hourBits");
         QTest::addColumn<quint32>("dayBits");
 
-        QTest::newRow("range") << "8-20" << "1-5" << range(8, 20, 0) << range(1, 5, 1);
-        QTest::newRow("list") << "6,12,18" << "6,7" << bits({6, 12, 18}, 0) << bits({6, 7}, 1);
+        QTest::newRow("range") << "8-20"
+                               << "1-5" << range(8, 20, 0) << range(1, 5, 1);
+        QTest::newRow("list") << "6,12,18"
+                              << "6,7" << bits({6, 12, 18}, 0) << bits({6, 7}, 1);
         QTest::newRow("past midnight")
-            << "22-2" << "7-1" << (range(22, 23, 0) | range(0, 2, 0)) << bits({7, 1}, 1);
-        QTest::newRow("one") << "0" << "3" << bits({0}, 0) << bits({3}, 1);
+            << "22-2"
+            << "7-1" << (range(22, 23, 0) | range(0, 2, 0)) << bits({7, 1}, 1);
+        QTest::newRow("one") << "0"
+                             << "3" << bits({0}, 0) << bits({3}, 1);
     }
 
     void values()
@@ -139,37 +142,36 @@ private slots:
         const QString paused = ChannelTexts::pausedUnreadable();
         QTest::newRow("paused no") << ScheduleKey::Paused << "no" << paused;
         QTest::newRow("paused, a date alone") << ScheduleKey::Paused << "2027-01-05" << paused;
-        QTest::newRow("paused, a blank for T") << ScheduleKey::Paused << "2027-01-05 06:00"
-                                               << paused;
-        QTest::newRow("paused, no such day") << ScheduleKey::Paused << "2027-02-30T06:00"
-                                             << paused;
-        QTest::newRow("paused, no such hour") << ScheduleKey::Paused << "2027-01-05T24:00"
-                                              << paused;
+        QTest::newRow("paused, a blank for T")
+            << ScheduleKey::Paused << "2027-01-05 06:00" << paused;
+        QTest::newRow("paused, no such day") << ScheduleKey::Paused << "2027-02-30T06:00" << paused;
+        QTest::newRow("paused, no such hour")
+            << ScheduleKey::Paused << "2027-01-05T24:00" << paused;
         QTest::newRow("hour 24") << ScheduleKey::Hours << "8-24" << ChannelTexts::noSuchHour(24);
-        QTest::newRow("hours, a word") << ScheduleKey::Hours << "morning"
-                                       << ChannelTexts::notANumberOrRange("morning");
-        QTest::newRow("hours, negative") << ScheduleKey::Hours << "-3"
-                                         << ChannelTexts::notANumberOrRange("-3");
-        QTest::newRow("hours, an empty item") << ScheduleKey::Hours << "6,,7"
-                                              << ChannelTexts::emptyListItem();
-        QTest::newRow("hours, a trailing comma") << ScheduleKey::Hours << "6,"
-                                                 << ChannelTexts::emptyListItem();
-        QTest::newRow("hours, half a range") << ScheduleKey::Hours << "8-"
-                                             << ChannelTexts::notANumberOrRange("8-");
+        QTest::newRow("hours, a word")
+            << ScheduleKey::Hours << "morning" << ChannelTexts::notANumberOrRange("morning");
+        QTest::newRow("hours, negative")
+            << ScheduleKey::Hours << "-3" << ChannelTexts::notANumberOrRange("-3");
+        QTest::newRow("hours, an empty item")
+            << ScheduleKey::Hours << "6,,7" << ChannelTexts::emptyListItem();
+        QTest::newRow("hours, a trailing comma")
+            << ScheduleKey::Hours << "6," << ChannelTexts::emptyListItem();
+        QTest::newRow("hours, half a range")
+            << ScheduleKey::Hours << "8-" << ChannelTexts::notANumberOrRange("8-");
         QTest::newRow("day 0") << ScheduleKey::Days << "0-5" << ChannelTexts::noSuchDay(0);
         QTest::newRow("day 8") << ScheduleKey::Days << "8" << ChannelTexts::noSuchDay(8);
         QTest::newRow("every 7") << ScheduleKey::Every << "7" << ChannelTexts::everyNotADivisor();
         QTest::newRow("every 0") << ScheduleKey::Every << "0" << ChannelTexts::everyNotADivisor();
-        QTest::newRow("every 120") << ScheduleKey::Every << "120"
-                                   << ChannelTexts::everyNotADivisor();
-        QTest::newRow("every, a word") << ScheduleKey::Every << "quarter"
-                                       << ChannelTexts::everyNotADivisor();
-        QTest::newRow("catch-up above") << ScheduleKey::CatchUp << "3601"
-                                        << ChannelTexts::catchUpOutOfRange();
-        QTest::newRow("catch-up negative") << ScheduleKey::CatchUp << "-1"
-                                           << ChannelTexts::catchUpOutOfRange();
-        QTest::newRow("catch-up huge") << ScheduleKey::CatchUp << "99999999999"
-                                       << ChannelTexts::catchUpOutOfRange();
+        QTest::newRow("every 120")
+            << ScheduleKey::Every << "120" << ChannelTexts::everyNotADivisor();
+        QTest::newRow("every, a word")
+            << ScheduleKey::Every << "quarter" << ChannelTexts::everyNotADivisor();
+        QTest::newRow("catch-up above")
+            << ScheduleKey::CatchUp << "3601" << ChannelTexts::catchUpOutOfRange();
+        QTest::newRow("catch-up negative")
+            << ScheduleKey::CatchUp << "-1" << ChannelTexts::catchUpOutOfRange();
+        QTest::newRow("catch-up huge")
+            << ScheduleKey::CatchUp << "99999999999" << ChannelTexts::catchUpOutOfRange();
     }
 
     void refused()

@@ -89,27 +89,25 @@ void TestNextSwitching::withKeys_data()
         << "UTC" << utc(12, 18, 14, 6) << "05" << keys("", "15", "", "") << "2026-12-18 14:20:00";
     QTest::newRow("every 15 from minute 50")
         << "UTC" << utc(12, 18, 14, 6) << "50" << keys("", "15", "", "") << "2026-12-18 14:20:00";
-    QTest::newRow("every 15 across the hour")
-        << "UTC" << utc(12, 18, 14, 50, 1) << "05" << keys("", "15", "", "")
-        << "2026-12-18 15:05:00";
-    QTest::newRow("every minute") << "UTC" << utc(12, 18, 14, 6, 1) << "00"
-                                  << keys("", "1", "", "") << "2026-12-18 14:07:00";
-    QTest::newRow("hours: the next day")
-        << "UTC" << utc(12, 18, 20, 30) << "05" << keys("", "", "6-20", "")
-        << "2026-12-19 06:05:00";
+    QTest::newRow("every 15 across the hour") << "UTC" << utc(12, 18, 14, 50, 1) << "05"
+                                              << keys("", "15", "", "") << "2026-12-18 15:05:00";
+    QTest::newRow("every minute") << "UTC" << utc(12, 18, 14, 6, 1) << "00" << keys("", "1", "", "")
+                                  << "2026-12-18 14:07:00";
+    QTest::newRow("hours: the next day") << "UTC" << utc(12, 18, 20, 30) << "05"
+                                         << keys("", "", "6-20", "") << "2026-12-19 06:05:00";
     QTest::newRow("hours with every: the hour's last")
         << "UTC" << utc(12, 18, 20, 40) << "05" << keys("", "15", "6-20", "")
         << "2026-12-18 20:50:00";
-    QTest::newRow("hours past midnight") << "UTC" << utc(12, 18, 2, 10) << "00"
-                                         << keys("", "", "22-2", "") << "2026-12-18 22:00:00";
+    QTest::newRow("hours past midnight")
+        << "UTC" << utc(12, 18, 2, 10) << "00" << keys("", "", "22-2", "") << "2026-12-18 22:00:00";
     QTest::newRow("weekdays: Friday evening to Monday")
         << "UTC" << utc(12, 18, 20, 51) << "05" << keys("", "15", "6-20", "1-5")
         << "2026-12-21 06:05:00";
     QTest::newRow("one day a week: a week on")
         << "UTC" << utc(12, 21, 21, 0) << "05" << keys("", "15", "6-20", "1")
         << "2026-12-28 06:05:00";
-    QTest::newRow("over the week's end") << "UTC" << utc(12, 19, 23, 30) << "10"
-                                         << keys("", "", "", "7-1") << "2026-12-20 00:10:00";
+    QTest::newRow("over the week's end")
+        << "UTC" << utc(12, 19, 23, 30) << "10" << keys("", "", "", "7-1") << "2026-12-20 00:10:00";
     QTest::newRow("a new year on a Friday")
         << "UTC" << utc(12, 31, 23, 59) << "00" << keys("", "", "8", "5") << "2027-01-01 08:00:00";
     QTest::newRow("paused until resumed")
@@ -134,20 +132,17 @@ void TestNextSwitching::withKeys_data()
         << "Europe/Stockholm" << utc(3, 29, 0, 10) << "30" << keys("2026-03-29T02:30", "", "", "")
         << "2026-03-29 03:30:00";
     QTest::newRow("a pause until a time that comes twice: the first")
-        << "Europe/Stockholm" << utc(10, 24, 23, 10) << "45"
-        << keys("2026-10-25T02:40", "", "", "") << "2026-10-25 02:45:00";
-    QTest::newRow("an hour that is skipped")
-        << "Europe/Stockholm" << utc(3, 28, 23, 40) << "30" << keys("", "", "2", "")
-        << "2026-03-30 02:30:00";
-    QTest::newRow("an hour that comes twice")
-        << "Europe/Stockholm" << utc(10, 25, 0, 10) << "30" << keys("", "", "2", "")
-        << "2026-10-25 02:30:00";
+        << "Europe/Stockholm" << utc(10, 24, 23, 10) << "45" << keys("2026-10-25T02:40", "", "", "")
+        << "2026-10-25 02:45:00";
+    QTest::newRow("an hour that is skipped") << "Europe/Stockholm" << utc(3, 28, 23, 40) << "30"
+                                             << keys("", "", "2", "") << "2026-03-30 02:30:00";
+    QTest::newRow("an hour that comes twice") << "Europe/Stockholm" << utc(10, 25, 0, 10) << "30"
+                                              << keys("", "", "2", "") << "2026-10-25 02:30:00";
     QTest::newRow("weekdays across spring forward")
         << "Europe/Stockholm" << utc(3, 27, 19, 55) << "05" << keys("", "15", "6-20", "1-5")
         << "2026-03-30 06:05:00";
-    QTest::newRow("a quarter-hour offset")
-        << "Asia/Kathmandu" << utc(12, 18, 14, 4) << "05" << keys("", "30", "21", "")
-        << "2026-12-18 21:05:00";
+    QTest::newRow("a quarter-hour offset") << "Asia/Kathmandu" << utc(12, 18, 14, 4) << "05"
+                                           << keys("", "30", "21", "") << "2026-12-18 21:05:00";
 }
 
 void TestNextSwitching::withKeys()
