@@ -91,7 +91,7 @@ void SwitchingSide::startTicks()
     m_schedule->start();
 }
 
-// Only what came after the last run's stamp, and not what that run switched on itself.
+// Only what came after the last run's stamp, and not what that run is known to have switched on.
 void SwitchingSide::makeUpAtStart(int index)
 {
     Channel &channel = m_schedule->channel(index);
@@ -103,8 +103,10 @@ void SwitchingSide::makeUpAtStart(int index)
     const std::optional<qint64> missed = channel.toMakeUp(from, now + 1, now);
     if (!missed)
         return;
+    // An entry written ahead of the switching does not say it came; the stamp before it does.
     for (const OnEntry &entry : std::as_const(m_left)) {
-        if (entry.channel == index && entry.onSinceMs / 1000 >= *missed)
+        if (entry.channel == index && entry.kind != OnEntryKind::Ahead &&
+            entry.onSinceMs / 1000 >= *missed)
             return;
     }
     channel.makeUp(*missed);
