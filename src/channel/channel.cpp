@@ -3,6 +3,7 @@
 #include "channeltexts.h"
 #include "clock.h"
 #include "missedswitchings.h"
+#include "pauseend.h"
 #include "printablename.h"
 #include "switcher.h"
 #include "switchinglog.h"
@@ -37,12 +38,10 @@ QString statusLabelText(ChannelState state, int count)
 void Channel::runTickStep()
 {
     switch (m_state) {
-    case ChannelState::Idle: {
-        const auto [minute, second] = m_clock.localMinuteAndSecond();
-        if (triggerMatches(m_minuteText, minute, second))
+    case ChannelState::Idle:
+        if (switchesNow())
             switchOn();
         return;
-    }
     case ChannelState::Counting:
         if (--m_count == 0)
             m_state = ChannelState::Expired;
@@ -52,6 +51,24 @@ void Channel::runTickStep()
         finish(m_ranOutUnticked ? ChannelTexts::ranOutInGap() : QString());
         return;
     }
+}
+
+bool Channel::switchesNow() const
+{
+    const auto [minute, second] = m_clock.localMinuteAndSecond();
+    if (m_keys.isDefault())
+        return triggerMatches(m_minuteText, minute, second);
+    const std::optional<int> due = triggerMinute(m_minuteText);
+    if (second != 0 || !due || (minute - *due + 60) % m_keys.every != 0)
+        return false;
+    // Only on the minutes that pass the test above: a tick must stay cheap.
+    const qint64 now = m_clock.msecsSinceEpoch();
+    if (!SwitchingTimes::of(*due, m_keys).everyHour()) {
+        const QDateTime local = m_clock.localAt(now);
+        if (!m_keys.hasHour(local.time().hour()) || !m_keys.hasDay(local.date().dayOfWeek()))
+            return false;
+    }
+    return !pausedAt(m_clock, m_keys.paused, now / 1000);
 }
 
 void Channel::passMissedSeconds(qint64 fromSecond, qint64 toSecond)
@@ -74,6 +91,37 @@ void Channel::passMissedSeconds(qint64 fromSecond, qint64 toSecond)
         emit statusChanged();
     }
     logMissedSwitchings(idleFrom, toSecond);
+    if (const std::optional<qint64> missedAt = toMakeUp(idleFrom, toSecond, toSecond)) {
+        // The count that ran out in the gap ends first; the made-up one starts afresh.
+        if (m_state == ChannelState::Expired)
+            finish(ChannelTexts::ranOutInGap());
+        makeUp(*missedAt);
+    }
+}
+
+std::optional<qint64> Channel::toMakeUp(qint64 fromSecond, qint64 toSecond, qint64 nowSecond) const
+{
+    const std::optional<int> minute = triggerMinute(m_minuteText);
+    if (m_keys.catchUp <= 0 || !minute)
+        return std::nullopt;
+    const std::optional<qint64> resumes = resumesAt(m_clock, m_keys.paused);
+    if (!resumes)
+        return std::nullopt;
+    const qint64 from = std::max({fromSecond, nowSecond - m_keys.catchUp, *resumes});
+    const MissedSwitchings missed =
+        missedSwitchings(m_clock, SwitchingTimes::of(*minute, m_keys), from, toSecond);
+    return missed.count > 0 ? std::optional(missed.lastSecond) : std::nullopt;
+}
+
+void Channel::makeUp(qint64 missedSecond)
+{
+    if (m_state != ChannelState::Idle)
+        return;
+    qCInfo(lcSwitching).noquote() << ChannelTexts::madeUp(
+        m_name, timeText(m_clock.localAt(missedSecond * 1000)), m_keys.catchUp);
+    emit aboutToMakeUp();
+    switchOn();
+    emit madeUp(missedSecond);
 }
 
 void Channel::logMissedSwitchings(qint64 fromSecond, qint64 toSecond) const
@@ -82,7 +130,12 @@ void Channel::logMissedSwitchings(qint64 fromSecond, qint64 toSecond) const
     const std::optional<int> minute = triggerMinute(m_minuteText);
     if (!minute)
         return;
-    const MissedSwitchings missed = missedSwitchings(m_clock, *minute, fromSecond, toSecond);
+    // Nothing is missed while paused.
+    const std::optional<qint64> resumes = resumesAt(m_clock, m_keys.paused);
+    if (!resumes)
+        return;
+    const MissedSwitchings missed = missedSwitchings(m_clock, SwitchingTimes::of(*minute, m_keys),
+                                                     std::max(fromSecond, *resumes), toSecond);
     if (missed.count == 0)
         return;
     const QString first = timeText(m_clock.localAt(missed.firstSecond * 1000));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "schedulekeys.h"
+
 #include <QObject>
 #include <QString>
 
@@ -33,6 +35,10 @@ public:
     void setMinuteText(const QString &text) { m_minuteText = text; }
     // Read at switch-on only: a running count is not changed.
     void setDuration(int seconds) { m_duration = seconds; }
+    // When within the hour, in which hours and on which days it switches, and whether it is
+    // paused; from the next switching on. A count under way is not cut short by a pause.
+    void setKeys(const ScheduleKeys &keys) { m_keys = keys; }
+    const ScheduleKeys &keys() const { return m_keys; }
     // The device list's selected entry; none when no entry is selected. The name is for the log.
     void setSelectedDevice(std::optional<qint32> id, const QString &name = {});
 
@@ -41,7 +47,15 @@ public:
     // Wall-clock seconds [fromSecond, toSecond) that had no tick: the computer slept, the process
     // was stopped or the clock was set forward. Nothing is caught up, but a count runs on through
     // them, so a device is never left on for longer than asked. Call before the tick of toSecond.
+    // With CatchUp, a switching missed no more than that many seconds before toSecond is made up
+    // (see makeUp).
     void passMissedSeconds(qint64 fromSecond, qint64 toSecond);
+    // The last switching in [fromSecond, toSecond) that CatchUp still makes up at nowSecond;
+    // none without CatchUp or with none due.
+    std::optional<qint64> toMakeUp(qint64 fromSecond, qint64 toSecond, qint64 nowSecond) const;
+    // Makes up the switching of missedSecond now, for the full duration, with a line in the log;
+    // nothing while a count runs.
+    void makeUp(qint64 missedSecond);
     // Switches off a device that the channel has on and returns to Idle; for the program's end.
     void switchOff();
     // Starts a count now, as at second 00 of its minute; nothing while one runs.
@@ -72,6 +86,9 @@ public:
 
 signals:
     void statusChanged();
+    // Just before a made-up switching goes on, and just after, with the second it was due.
+    void aboutToMakeUp();
+    void madeUp(qint64 missedSecond);
 
 private:
     struct Device
@@ -81,6 +98,7 @@ private:
     };
 
     void switchOn();
+    bool switchesNow() const;
     void finish(const QString &why);
     void logMissedSwitchings(qint64 fromSecond, qint64 toSecond) const;
     QString describe(const Device &device) const;
@@ -90,6 +108,7 @@ private:
     const QString m_name; // as printableName() writes it
     QString m_minuteText;
     int m_duration = 0;
+    ScheduleKeys m_keys;
     std::optional<Device> m_selected;
 
     ChannelState m_state = ChannelState::Idle;

@@ -88,3 +88,44 @@ QString ChannelTexts::failsafeBeforeEnd(const QString &channel, const QString &n
               "varar %4 s")
         .arg(channel, name, QString::number(failsafeSeconds), QString::number(seconds));
 }
+
+QString ChannelTexts::madeUp(const QString &channel, const QString &at, int catchUp)
+{
+    return tr("%1: tillslaget %2 missades; det görs nu, med full tid (CatchUp %3 s)")
+        .arg(channel, at, QString::number(catchUp));
+}
+
+QString ChannelTexts::emptyListItem()
+{
+    return tr("listan har en tom post");
+}
+
+QString ChannelTexts::notANumberOrRange(const QString &item)
+{
+    return tr("\"%1\" är varken ett tal eller ett intervall som 8-20").arg(item);
+}
+
+QString ChannelTexts::noSuchHour(int hour)
+{
+    return tr("timme %1 finns inte; timmarna är 0 till 23").arg(QString::number(hour));
+}
+
+QString ChannelTexts::noSuchDay(int day)
+{
+    return tr("dag %1 finns inte; dagarna är 1 (måndag) till 7 (söndag)").arg(QString::number(day));
+}
+
+QString ChannelTexts::everyNotADivisor()
+{
+    return tr("Every är minuter som delar 60 jämnt: 1, 2, 3, 4, 5, 6, 10, 12, 15, 20, 30 eller 60");
+}
+
+QString ChannelTexts::catchUpOutOfRange()
+{
+    return tr("CatchUp är sekunder från 0 till 3600");
+}
+
+QString ChannelTexts::pausedUnreadable()
+{
+    return tr("Paused är tomt, yes eller en lokal tid som 2027-01-05T06:00");
+}

@@ -36,6 +36,18 @@ public:
                                       const QString &cause);
     static QString unknownGapCause();
 
+    // A switching missed at `at` (a formatted time) made up at once; catchUp is its key's seconds.
+    static QString madeUp(const QString &channel, const QString &at, int catchUp);
+
+    // Why a schedule key's text is refused.
+    static QString emptyListItem();
+    static QString notANumberOrRange(const QString &item);
+    static QString noSuchHour(int hour);
+    static QString noSuchDay(int day);
+    static QString everyNotADivisor();
+    static QString catchUpOutOfRange();
+    static QString pausedUnreadable();
+
     // The device's own timer (failsafe_off) switches it off before the channel's count ends.
     static QString failsafeBeforeEnd(const QString &channel, const QString &name,
                                      qint32 failsafeSeconds, int seconds);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "switchingtimes.h"
+
 #include <QtGlobal>
 
 class Clock;
@@ -31,3 +33,10 @@ struct MissedSwitchings
 // until 1972) has its second 00 between UTC's minutes, where the walk never looked.
 MissedSwitchings missedSwitchings(const Clock &clock, int minute, qint64 fromSecond,
                                   qint64 toSecond);
+
+// Every second in [fromSecond, toSecond) that the clock's local time shows as one of the times.
+// As above, per stretch of one offset: there the times are a progression with the step
+// every · 60 s, which the hours and days filter with a period of a week of local time, so whole
+// weeks are counted by product and only what is left of a week looked at hour by hour.
+MissedSwitchings missedSwitchings(const Clock &clock, const SwitchingTimes &times,
+                                  qint64 fromSecond, qint64 toSecond);

@@ -108,6 +108,28 @@ bool ChannelChanges::changeDuration(int channel, int seconds, const QString &ori
     return true;
 }
 
+bool ChannelChanges::changeScheduleKey(int channel, QLatin1String key, const QString &text,
+                                       const QString &origin)
+{
+    const std::optional<ScheduleKey> named = scheduleKeyNamed(key);
+    if (!named)
+        return false;
+    ChannelValues values = m_channels.values(channel);
+    if (const std::optional<QString> reason = readScheduleKey(values.keys, *named, text)) {
+        qCWarning(lcSwitching).noquote()
+            << RunTexts::keyRefusedFrom(ChannelTexts::caption(channel), key,
+                                        RunTexts::quoted(printableName(text)), origin, *reason);
+        return false;
+    }
+    const ChannelPlan before = m_channels.plan(channel);
+    m_channels.setKeyOrigin(channel, *named, origin);
+    m_channels.set(channel, values);
+    m_log.tellChange(channel, before, origin);
+    emit valuesChanged(channel);
+    saveValue(channel, key, scheduleKeyText(values.keys, *named));
+    return true;
+}
+
 // Only the value that changed: the window saves the rest when it closes, and the headless
 // program leaves the user's file as it is.
 void ChannelChanges::saveValue(int channel, QLatin1String key, const QString &text)

@@ -45,6 +45,10 @@ public:
     // refused.
     bool changeMinutes(int channel, const QString &text, const QString &origin);
     bool changeDuration(int channel, int seconds, const QString &origin);
+    // A schedule key by its name in the settings ("Paused", "Hours", ...), its text read as in
+    // the file; an empty text is the key's absence. Saved at once, as the values above are.
+    bool changeScheduleKey(int channel, QLatin1String key, const QString &text,
+                           const QString &origin);
 
 signals:
     // A change from outside the window was taken: the window shows the channel's values anew.

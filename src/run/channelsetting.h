@@ -1,6 +1,7 @@
 #pragma once
 
 #include "deviceentry.h"
+#include "schedulekeys.h"
 
 #include <QString>
 
@@ -12,4 +13,5 @@ struct ChannelSetting
     std::optional<DeviceEntry> device;
     QString minutes;
     int seconds = 0;
+    ScheduleKeys keys;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "schedulekeys.h"
+
 #include <QStringView>
 
 #include <optional>
@@ -12,3 +14,8 @@ class Clock;
 // daylight-saving change is taken as the clock will see it.
 std::optional<qint64> nextSwitchingSecond(QStringView minuteText, qint64 fromMsecs,
                                           const Clock &clock);
+
+// The same as the keys have it: within the hour every `Every` minutes, only in their hours and
+// on their days, and not before a pause ends; none while paused until resumed.
+std::optional<qint64> nextSwitchingSecond(QStringView minuteText, const ScheduleKeys &keys,
+                                          qint64 fromMsecs, const Clock &clock);

@@ -26,6 +26,12 @@ void PlanLog::tell(int channel)
     qCInfo(lcSwitching).noquote() << lines.status;
     for (const QString &warning : lines.warnings)
         qCWarning(lcSwitching).noquote() << warning;
+    const QStringList notices = keyNotices(plan);
+    for (const QString &notice : notices) {
+        if (!m_shownNotices.at(channel).contains(notice) && m_shown)
+            m_shown(notice);
+    }
+    m_shownNotices.at(channel) = notices;
     std::optional<QString> shown = failsafeWarning(plan);
     if (shown == m_shownWarning.at(channel))
         return;

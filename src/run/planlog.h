@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <array>
@@ -26,6 +27,7 @@ public:
     using Shown = std::function<void(const QString &warning)>;
 
     // The plan's line, and a warning for each setting that keeps it from switching anything.
+    // What the schedule keys make the channel do is handed on too, each line once per change.
     void tell(int channel);
     // The plan's line once the channel has had no change for the delay.
     void tellSettled(int channel);
@@ -42,4 +44,5 @@ private:
     std::array<std::unique_ptr<QTimer>, 2> m_settle;
     Shown m_shown;
     std::array<std::optional<QString>, 2> m_shownWarning; // the last handed on, per channel
+    std::array<QStringList, 2> m_shownNotices;            // of the keys, likewise
 };

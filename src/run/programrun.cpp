@@ -75,6 +75,13 @@ std::optional<ProgramRun::StartFailure> ProgramRun::start()
     }
     const auto restored = restoredValues(*m_settings, m_channels.deviceNames());
     for (int index = 0; index < kChannels; ++index) {
+        for (const QString &line :
+             keyRefusalLines(*m_settings, index, restored.at(index).refusedKeys, true)) {
+            qCWarning(lcSwitching).noquote() << line;
+            m_startProblems << line;
+        }
+    }
+    for (int index = 0; index < kChannels; ++index) {
         m_channels.restore(index, restored.at(index));
         m_planLog.tell(index);
     }
@@ -95,6 +102,10 @@ void ProgramRun::startSwitching()
                 tellMayBeOn();
             });
     connect(m_switching.get(), &SwitchingThread::ticked, this, &ProgramRun::ticked);
+    connect(m_switching.get(), &SwitchingThread::madeUp, this,
+            [this](int channel, qint64 missedSecond) {
+                emit switchingMadeUp(channel, m_clock.localAt(missedSecond * 1000));
+            });
     m_switching->setBeatWanted(m_beatWanted);
     connect(m_switching.get(), &SwitchingThread::problemsFound, this, &ProgramRun::problemsFound);
     connect(m_switching.get(), &SwitchingThread::libraryMayBeOnChanged, this, [this](bool mayBeOn) {
@@ -176,6 +187,12 @@ void ProgramRun::tellLeftHeld(const CallWatch::Overdue &held) const
 bool ProgramRun::changeMinutes(int channel, const QString &text, const QString &origin)
 {
     return isRunning() && m_changes.changeMinutes(channel, text, origin);
+}
+
+bool ProgramRun::changeScheduleKey(int channel, QLatin1String key, const QString &text,
+                                   const QString &origin)
+{
+    return isRunning() && m_changes.changeScheduleKey(channel, key, text, origin);
 }
 
 bool ProgramRun::changeDuration(int channel, int seconds, const QString &origin)

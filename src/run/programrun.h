@@ -82,6 +82,13 @@ public:
     // refused.
     bool changeMinutes(int channel, const QString &text, const QString &origin);
     bool changeDuration(int channel, int seconds, const QString &origin);
+    // A schedule key by its name in the settings ("Paused", "Hours", "Days", "Every",
+    // "CatchUp"), its text as the file has it; empty for absent. Saved at once; false when
+    // refused, with a line in the log. The keys in force: scheduleKeys(); as texts,
+    // scheduleKeyText() of them.
+    bool changeScheduleKey(int channel, QLatin1String key, const QString &text,
+                           const QString &origin);
+    const ScheduleKeys &scheduleKeys(int channel) const { return m_channels.values(channel).keys; }
     // Starts a count now, as at second 00 of the channel's minute; ends a running one now.
     void runNow(int channel, const QString &origin);
     void endNow(int channel, const QString &origin);
@@ -114,6 +121,9 @@ signals:
     void problemsFound(const QStringList &problems);
     // After a reload, once the run has taken what it read again.
     void reloaded();
+    // A switching due at missedAt (local time), missed while no program ran or the computer
+    // slept, was made up just now for its full duration (CatchUp).
+    void switchingMadeUp(int channel, const QDateTime &missedAt);
 
 protected:
     // ticked() wakes this thread every second only once something listens to it.

@@ -37,7 +37,8 @@ RecordAhead::RecordAhead(const Clock &clock, const QString &path, OnEntries inFi
 void RecordAhead::setSetting(int channel, const ChannelSetting &setting)
 {
     m_settings.at(channel) = setting;
-    m_next.at(channel) = nextSwitchingSecond(setting.minutes, m_clock.msecsSinceEpoch(), m_clock);
+    m_next.at(channel) =
+        nextSwitchingSecond(setting.minutes, setting.keys, m_clock.msecsSinceEpoch(), m_clock);
 }
 
 void RecordAhead::offSent(const OnEntries &entries)
@@ -71,7 +72,7 @@ void RecordAhead::update(const Schedule &schedule)
         }
         std::optional<qint64> &next = m_next.at(index);
         if (next && *next * 1000 < now)
-            next = nextSwitchingSecond(setting.minutes, now, m_clock);
+            next = nextSwitchingSecond(setting.minutes, setting.keys, now, m_clock);
         if (next && *next * 1000 - now <= kLeadMs) {
             ahead.append({index, setting.device->id, setting.device->name, *next * 1000,
                           (*next + setting.seconds + 1) * 1000, OnEntryKind::Ahead});

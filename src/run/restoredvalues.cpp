@@ -4,8 +4,11 @@
 #include "channelsettings.h"
 #include "restoredchannel.h"
 #include "runtexts.h"
+#include "settingskeys.h"
 #include "settingsstore.h"
 #include "statuslines.h"
+
+#include "printablename.h"
 
 #include <QDir>
 
@@ -23,15 +26,41 @@ std::array<RestoredValues, 2> restoredValues(const SettingsStore &store,
                                              const QStringList &deviceNames)
 {
     std::array<RestoredValues, 2> values;
-    for (int index = 0; index < int(values.size()); ++index)
+    const QString origin = QDir::toNativeSeparators(store.location());
+    for (int index = 0; index < int(values.size()); ++index) {
         values.at(index) = restored(readChannel(store, index), index, deviceNames);
+        StoredKeys keys = readStoredKeys(store, index);
+        values.at(index).values.keys = keys.keys;
+        values.at(index).refusedKeys = std::move(keys.refused);
+        values.at(index).keyOrigins.fill(origin);
+    }
     return values;
 }
 
 RestoredValues keptValues(int channel, const ChannelPlan &plan, const QStringList &deviceNames)
 {
     const QString device = plan.device ? plan.device->name : plan.storedDevice;
-    return restored({device, plan.minutes, QString::number(plan.seconds)}, channel, deviceNames);
+    RestoredValues kept =
+        restored({device, plan.minutes, QString::number(plan.seconds)}, channel, deviceNames);
+    kept.values.keys = plan.keys;
+    kept.keyOrigins = plan.keyOrigins;
+    return kept;
+}
+
+QStringList keyRefusalLines(const SettingsStore &store, int channel,
+                            const QList<KeyRefusal> &refused, bool atStart)
+{
+    QStringList lines;
+    const QString path = QDir::toNativeSeparators(store.location());
+    for (const KeyRefusal &key : refused) {
+        const QString where =
+            RunTexts::keyPlace(printableName(path), kChannelSections.at(channel), key.line);
+        const QString name = scheduleKeyName(key.key);
+        const QString text = RunTexts::quoted(printableName(key.text));
+        lines << (atStart ? RunTexts::keyRefusedAtStart(where, name, text, key.reason)
+                          : RunTexts::keyRefusedAtReload(where, name, text, key.reason));
+    }
+    return lines;
 }
 
 std::optional<QString> unreadableAtStart(const SettingsStore &store)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "channelvalues.h"
+#include "storedkeys.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,10 @@ struct RestoredValues
     ChannelValues values;
     // The device name as stored, whether or not it names a listed device.
     QString storedDevice;
+    // The schedule keys whose stored texts were refused; their values are the defaults.
+    QList<KeyRefusal> refusedKeys;
+    // Where each key was set: the store's location.
+    std::array<QString, kScheduleKeys.size()> keyOrigins;
 };
 
 // Both channels' values as the store holds them, taken as the window takes them: the entry of
@@ -27,6 +32,10 @@ std::array<RestoredValues, 2> restoredValues(const SettingsStore &store,
 // A channel's values in force, taken again as entries of deviceNames: what a reload keeps
 // when the file cannot be read.
 RestoredValues keptValues(int channel, const ChannelPlan &plan, const QStringList &deviceNames);
+
+// The line for each refused key, at start or at a reload.
+QStringList keyRefusalLines(const SettingsStore &store, int channel,
+                            const QList<KeyRefusal> &refused, bool atStart);
 
 // The line for a start on a file that could not be read; none when it was read. What stands
 // before the fault is restored, as QSettings read it (a file cut off by a crash keeps most of its

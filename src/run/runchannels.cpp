@@ -23,7 +23,7 @@ void RunChannels::setDevices(const QList<DeviceEntry> &devices)
 void RunChannels::set(int channel, const ChannelValues &values)
 {
     m_channels.at(channel).values = values;
-    ChannelSetting setting{std::nullopt, values.minutes, values.seconds};
+    ChannelSetting setting{std::nullopt, values.minutes, values.seconds, values.keys};
     if (values.entry >= 0)
         setting.device = m_devices.at(values.entry);
     m_apply(channel, setting);
@@ -34,6 +34,7 @@ void RunChannels::restore(int channel, const RestoredValues &restored)
     Held &run = m_channels.at(channel);
     run.storedDevice = restored.storedDevice;
     run.deviceChanged = false;
+    run.keyOrigins = restored.keyOrigins;
     set(channel, restored.values);
 }
 
@@ -48,8 +49,11 @@ ChannelPlan RunChannels::plan(int channel) const
         plan.storedDevice = run.storedDevice;
     plan.minutes = run.values.minutes;
     plan.seconds = run.values.seconds;
+    plan.keys = run.values.keys;
+    plan.keyOrigins = run.keyOrigins;
     const qint64 now = m_clock.msecsSinceEpoch();
-    if (const std::optional<qint64> next = nextSwitchingSecond(plan.minutes, now, m_clock))
+    if (const std::optional<qint64> next =
+            nextSwitchingSecond(plan.minutes, plan.keys, now, m_clock))
         plan.next = m_clock.localAt(*next * 1000);
     return plan;
 }

@@ -42,6 +42,16 @@ public:
     bool deviceChanged(int channel) const { return m_channels.at(channel).deviceChanged; }
     void setDeviceChanged(int channel) { m_channels.at(channel).deviceChanged = true; }
 
+    // Where each of the channel's keys was last set, for the window (see keyNotices).
+    void setKeyOrigins(int channel, const std::array<QString, kScheduleKeys.size()> &origins)
+    {
+        m_channels.at(channel).keyOrigins = origins;
+    }
+    void setKeyOrigin(int channel, ScheduleKey key, const QString &origin)
+    {
+        m_channels.at(channel).keyOrigins.at(int(key)) = origin;
+    }
+
     // What the channel is set to do now.
     ChannelPlan plan(int channel) const;
     // Writes all six values to the store, without saving it.
@@ -55,6 +65,7 @@ private:
         // missing in this run is selected again when it returns.
         QString storedDevice;
         bool deviceChanged = false;
+        std::array<QString, kScheduleKeys.size()> keyOrigins;
     };
 
     const Clock &m_clock;

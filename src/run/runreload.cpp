@@ -42,6 +42,19 @@ void RunReload::reload(const std::function<LibraryListing()> &list, const Settin
     } else {
         restored = restoredValues(store, m_channels.deviceNames());
         qCInfo(lcSwitching).noquote() << RunTexts::settingsReread(store.location());
+        for (int index = 0; index < RunChannels::kChannels; ++index) {
+            RestoredValues &channel = restored.at(index);
+            // A refused key keeps the value in force.
+            for (const KeyRefusal &refused : std::as_const(channel.refusedKeys)) {
+                copyScheduleKey(channel.values.keys, before.at(index).keys, refused.key);
+                channel.keyOrigins.at(int(refused.key)) =
+                    before.at(index).keyOrigins.at(int(refused.key));
+            }
+            for (const QString &line : keyRefusalLines(store, index, channel.refusedKeys, false)) {
+                qCWarning(lcSwitching).noquote() << line;
+                problem(line);
+            }
+        }
     }
     for (int index = 0; index < RunChannels::kChannels; ++index) {
         m_channels.restore(index, restored.at(index));

@@ -242,3 +242,105 @@ QString RunTexts::aheadLeftOn(const QString &channel, const QString &device, con
               "efter det%4; slås av nu för säkerhets skull, räknas inte vidare")
         .arg(channel, device, at, unlisted);
 }
+
+QString RunTexts::keyPlace(const QString &path, const QString &section,
+                           const std::optional<int> &line)
+{
+    return line ? tr("%1, rad %2 [%3]").arg(path, QString::number(*line), section)
+                : tr("%1 [%2]").arg(path, section);
+}
+
+QString RunTexts::keyRefusedAtStart(const QString &where, const QString &key, const QString &text,
+                                    const QString &reason)
+{
+    return tr("%1: %2=%3 avvisas: %4; tillslaget går som utan %2").arg(where, key, text, reason);
+}
+
+QString RunTexts::keyRefusedAtReload(const QString &where, const QString &key, const QString &text,
+                                     const QString &reason)
+{
+    return tr("%1: %2=%3 avvisas: %4; värdet som gällde gäller fortfarande")
+        .arg(where, key, text, reason);
+}
+
+QString RunTexts::keyRefusedFrom(const QString &channel, const QString &key, const QString &text,
+                                 const QString &origin, const QString &reason)
+{
+    return tr("%1: %2=%3 från %4 togs inte emot: %5").arg(channel, key, text, origin, reason);
+}
+
+QString RunTexts::keyChange(const QString &key, const QString &before, const QString &after)
+{
+    return tr("%1 %2 → %3").arg(key, before, after);
+}
+
+QString RunTexts::keyAbsent()
+{
+    return tr("inget");
+}
+
+QString RunTexts::planWithKeys(const QString &plan, const QStringList &keys)
+{
+    return tr("%1 (%2)").arg(plan, keys.join(tr(", ")));
+}
+
+QString RunTexts::pausedUntilResumed()
+{
+    return tr("pausat tills vidare");
+}
+
+QString RunTexts::pausedUntil(const QString &at)
+{
+    return tr("pausat till %1").arg(at);
+}
+
+QString RunTexts::onlyHours(const QString &hours)
+{
+    return tr("timmarna %1").arg(hours);
+}
+
+QString RunTexts::onlyDays(const QString &days)
+{
+    return tr("dagarna %1").arg(days);
+}
+
+QString RunTexts::everyMinutes(int minutes)
+{
+    if (minutes == 1)
+        return tr("varje minut");
+    if (minutes == 2)
+        return tr("varannan minut");
+    return tr("var %1:e minut").arg(QString::number(minutes));
+}
+
+QString RunTexts::catchUp(int seconds)
+{
+    return tr("CatchUp %1 s").arg(QString::number(seconds));
+}
+
+QString RunTexts::pausedNotice(const QString &channel, const QString &paused, const QString &origin)
+{
+    return tr("%1 är %2 (från %3)").arg(channel, paused, origin);
+}
+
+QString RunTexts::hoursNotice(const QString &channel, const QString &hours, const QString &origin)
+{
+    return tr("%1 slår bara till timmarna %2 (från %3)").arg(channel, hours, origin);
+}
+
+QString RunTexts::daysNotice(const QString &channel, const QString &days, const QString &origin)
+{
+    return tr("%1 slår bara till dagarna %2, 1 = måndag (från %3)").arg(channel, days, origin);
+}
+
+QString RunTexts::everyNotice(const QString &channel, int minutes, const QString &origin)
+{
+    return tr("%1 slår till %2 (från %3)").arg(channel, everyMinutes(minutes), origin);
+}
+
+QString RunTexts::catchUpNotice(const QString &channel, int seconds, const QString &origin)
+{
+    return tr("%1 gör upp ett tillslag som missats högst %2 s tidigare, medan programmet inte "
+              "körde eller datorn sov (från %3)")
+        .arg(channel, QString::number(seconds), origin);
+}

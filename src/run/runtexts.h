@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Every text of the run that a user sees in the window or the log, in Swedish as the program
 // writes it. Channels come in as ChannelTexts::caption gives them, devices as
 // ChannelTexts::device or deviceId give them, names and paths as they are to be shown.
@@ -46,6 +48,37 @@ public:
                                  const QString &origin);
     static QString durationRefused(const QString &channel, int seconds, const QString &origin,
                                    int lowest, int highest);
+    // A schedule key's text refused, in the settings file (where: keyPlace) at start or at a
+    // reload, or from outside the window.
+    static QString keyPlace(const QString &path, const QString &section,
+                            const std::optional<int> &line);
+    static QString keyRefusedAtStart(const QString &where, const QString &key, const QString &text,
+                                     const QString &reason);
+    static QString keyRefusedAtReload(const QString &where, const QString &key, const QString &text,
+                                      const QString &reason);
+    static QString keyRefusedFrom(const QString &channel, const QString &key, const QString &text,
+                                  const QString &origin, const QString &reason);
+    // A change of a schedule key, for planChanged; texts as saved, empty for absent.
+    static QString keyChange(const QString &key, const QString &before, const QString &after);
+    static QString keyAbsent();
+    // What the plan's line adds for the keys set (see planLines).
+    static QString planWithKeys(const QString &plan, const QStringList &keys);
+    // The keys as the plan's line tells them; times formatted, hours and days as saved.
+    static QString pausedUntilResumed();
+    static QString pausedUntil(const QString &at);
+    static QString onlyHours(const QString &hours);
+    static QString onlyDays(const QString &days);
+    static QString everyMinutes(int minutes);
+    static QString catchUp(int seconds);
+    // For the window, once per change: what a key makes the channel do (paused: one of the
+    // paused texts above), and where it was set (a path, or a name such as "Home Assistant").
+    static QString pausedNotice(const QString &channel, const QString &paused,
+                                const QString &origin);
+    static QString hoursNotice(const QString &channel, const QString &hours, const QString &origin);
+    static QString daysNotice(const QString &channel, const QString &days, const QString &origin);
+    static QString everyNotice(const QString &channel, int minutes, const QString &origin);
+    static QString catchUpNotice(const QString &channel, int seconds, const QString &origin);
+
     // Why a count starts or ends now.
     static QString onRequestFrom(const QString &origin);
     static QString switchingOnNow(const QString &channel, const QString &why);

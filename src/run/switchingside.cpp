@@ -1,10 +1,13 @@
 #include "switchingside.h"
 
 #include "channeltexts.h"
+#include "clock.h"
 #include "devicesource.h"
 #include "leftontakeover.h"
 #include "runtexts.h"
 #include "switchinglog.h"
+
+#include <limits>
 
 SwitchingSide::SwitchingSide(const Clock &clock, SwitchingLibrary::Load load, CallWatch &watch,
                              QString recordPath, Told told)
@@ -32,14 +35,27 @@ LibraryListing SwitchingSide::load()
         return m_library.heldTicks(fromSecond, toSecond);
     });
     const OnEntries left = LeftOnTakeover::read(m_recordPath);
+    const QString stampPath = runStampPath(m_recordPath);
+    m_lastRanMs = readRunStamp(stampPath);
+    m_left = left;
+    m_stamp.emplace(stampPath,
+                    [](const QString &message) { qCWarning(lcSwitching).noquote() << message; });
     m_record.emplace(m_clock, m_recordPath, left,
                      [this] { return m_library.source().deviceMayBeOn(); });
     m_record->offSent(LeftOnTakeover(m_clock, m_library.source(), m_library.devices())
                           .takeOver(left, *m_schedule));
     m_poll.emplace(m_library.source(), m_told.library);
     for (int index = 0; index < Schedule::kChannels; ++index) {
-        connect(&m_schedule->channel(index), &Channel::statusChanged, this,
-                [this, index] { tellStatus(index); });
+        Channel &channel = m_schedule->channel(index);
+        connect(&channel, &Channel::statusChanged, this, [this, index] { tellStatus(index); });
+        // As a run-now: the record names the device on the disk before it goes on.
+        connect(&channel, &Channel::aboutToMakeUp, this,
+                [this, index] { m_record->aheadOfRunNow(index, *m_schedule); });
+        connect(&channel, &Channel::madeUp, this, [this, index](qint64 missedSecond) {
+            m_record->ranNow(*m_schedule);
+            if (m_told.madeUp)
+                m_told.madeUp(index, missedSecond);
+        });
         tellStatus(index);
     }
     // After channel 1's tick step, which has made its device call. Once a second the record
@@ -61,8 +77,45 @@ void SwitchingSide::apply(int index, const ChannelSetting &setting)
         channel.setSelectedDevice(std::nullopt);
     channel.setMinuteText(setting.minutes);
     channel.setDuration(setting.seconds);
+    channel.setKeys(setting.keys);
     m_record->setSetting(index, setting);
     updateRecord();
+    stamp();
+}
+
+void SwitchingSide::startTicks()
+{
+    for (int index = 0; index < Schedule::kChannels; ++index)
+        makeUpAtStart(index);
+    stamp();
+    m_schedule->start();
+}
+
+// Only what came after the last run's stamp, and not what that run is known to have switched on.
+void SwitchingSide::makeUpAtStart(int index)
+{
+    Channel &channel = m_schedule->channel(index);
+    if (channel.state() != ChannelState::Idle)
+        return;
+    const qint64 now = m_clock.msecsSinceEpoch() / 1000;
+    const qint64 from = m_lastRanMs ? *m_lastRanMs / 1000 + 1 : std::numeric_limits<qint64>::min();
+    // The ticks begin with the next second: this one is missed too.
+    const std::optional<qint64> missed = channel.toMakeUp(from, now + 1, now);
+    if (!missed)
+        return;
+    // An entry written ahead of the switching does not say it came; the stamp before it does.
+    for (const OnEntry &entry : std::as_const(m_left)) {
+        if (entry.channel == index && entry.kind != OnEntryKind::Ahead &&
+            entry.onSinceMs / 1000 >= *missed)
+            return;
+    }
+    channel.makeUp(*missed);
+}
+
+void SwitchingSide::stamp()
+{
+    if (m_stamp)
+        m_stamp->request(m_clock.msecsSinceEpoch());
 }
 
 void SwitchingSide::runNow(int index, const QString &why)
@@ -93,12 +146,19 @@ void SwitchingSide::finish()
     // A record left naming a device would have the next start switch it off again, which is
     // safe, so the wait is short.
     m_record->flush(std::chrono::seconds(1));
+    stamp();
+    m_stamp->flush(std::chrono::seconds(1));
 }
 
 void SwitchingSide::tellStatus(int index)
 {
     const ChannelStatus status = statusOf(m_schedule->channel(index));
     updateRecord();
+    // A switching on is what the next start's CatchUp must not make up again.
+    const bool counting = m_schedule->channel(index).state() != ChannelState::Idle;
+    if (counting && !m_counting.at(index))
+        stamp();
+    m_counting.at(index) = counting;
     m_told.statusChanged(index, status);
 }
 

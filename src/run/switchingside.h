@@ -4,6 +4,7 @@
 #include "channelstatus.h"
 #include "problemspoll.h"
 #include "recordahead.h"
+#include "runstamp.h"
 #include "schedule.h"
 #include "switchinglibrary.h"
 
@@ -31,6 +32,8 @@ public:
         // After each tick step of channel 1.
         std::function<void()> ticked;
         ProblemsPoll::Told library;
+        // A switching missed while no program ran, or the computer slept, made up (CatchUp).
+        std::function<void(int channel, qint64 missedSecond)> madeUp;
     };
 
     SwitchingSide(const Clock &clock, SwitchingLibrary::Load load, CallWatch &watch,
@@ -42,7 +45,8 @@ public:
     LibraryListing list() { return m_library.list(); }
     // Once loaded.
     void apply(int channel, const ChannelSetting &setting);
-    void startTicks() { m_schedule->start(); }
+    // First makes up what CatchUp asks of the time since the last run.
+    void startTicks();
     // The record names the device, on the disk, before it goes on. Told only where it starts a
     // count: a channel counting already ignores it.
     void runNow(int channel, const QString &why);
@@ -55,6 +59,8 @@ private:
 
     void tellStatus(int channel);
     void updateRecord();
+    void stamp();
+    void makeUpAtStart(int channel);
 
     const Clock &m_clock;
     const QString m_recordPath;
@@ -64,4 +70,8 @@ private:
     std::optional<RecordAhead> m_record;
     std::optional<ProblemsPoll> m_poll;
     bool m_toldRecordLate = false;
+    std::optional<RunStampWriter> m_stamp;
+    std::optional<qint64> m_lastRanMs; // as the stamp of the last run had it
+    OnEntries m_left;                  // what the last run left in the record
+    std::array<bool, Schedule::kChannels> m_counting{};
 };

@@ -27,6 +27,7 @@ SwitchingThread::SwitchingThread(const Clock &clock, LoadDevices loadDevices, QS
     told.library.problemsFound = [this](const QStringList &problems) {
         emit problemsFound(problems);
     };
+    told.madeUp = [this](int channel, qint64 missedSecond) { emit madeUp(channel, missedSecond); };
     told.library.mayBeOnChanged = [this](bool mayBeOn) { emit libraryMayBeOnChanged(mayBeOn); };
     CallWatch::Told watchTold;
     watchTold.overdue = [this](const CallWatch::Call &call, qint64 seconds) {

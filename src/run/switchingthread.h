@@ -72,6 +72,8 @@ signals:
     // A library call ran past its bound (the line told), or returned at last.
     void libraryCallOverdue(const QString &line);
     void libraryCallAnswered();
+    // A switching missed at missedSecond was made up (CatchUp).
+    void madeUp(int channel, qint64 missedSecond);
 
 private:
     friend class RunTestAccess; // tests tick by hand

@@ -173,6 +173,14 @@ QByteArray editedIniFile(QByteArray file, const QList<IniChange> &changes)
     return file;
 }
 
+std::optional<int> iniKeyLine(const QByteArray &file, const QString &section, const QString &key)
+{
+    const Found found = find(file, section, key);
+    if (found.valueStart < 0)
+        return std::nullopt;
+    return int(file.left(found.valueStart).count('\n')) + 1;
+}
+
 QByteArray iniValueText(const QString &value)
 {
     QString text = value;

@@ -183,6 +183,13 @@ QString SettingsTexts::recordUnreadable(const QString &file, const QString &reas
     return tr("Tillståndsfilen %1 kan inte läsas: %2").arg(file, reason);
 }
 
+QString SettingsTexts::runStampUnwritable(const QString &file, const QString &reason)
+{
+    return tr("Stämpeln %1 för när programmet senast körde kan inte skrivas: %2; CatchUp kan "
+              "då göra upp ett tillslag som redan gjorts")
+        .arg(file, reason);
+}
+
 QString SettingsTexts::recordNotWritten(const QString &file, const QString &reason)
 {
     return tr("Tillståndsfilen %1 kan inte skrivas: %2").arg(file, reason);

@@ -53,6 +53,8 @@ public:
     // The record of what is on (see OnRecordWriter), and why one is not trusted.
     static QString recordUnreadable(const QString &file, const QString &reason);
     static QString recordNotWritten(const QString &file, const QString &reason);
+    // The stamp of when the program last ran (see RunStampWriter).
+    static QString runStampUnwritable(const QString &file, const QString &reason);
     static QString recordSetAside(const QString &file, const QString &problem,
                                   const QString &setAsideAs);
     static QString recordNotSetAside(const QString &file, const QString &problem,

@@ -1,5 +1,6 @@
 #include "fakeclock.h"
 #include "missedswitchings.h"
+#include "schedulekeys.h"
 #include "testmain.h"
 
 #include <QScopeGuard>
@@ -55,6 +56,25 @@ MissedSwitchings hourlyWalk(const Clock &clock, int minute, qint64 from, qint64 
             missed.firstSecond = s;
         missed.lastSecond = s;
         s += 59 * 60;
+    }
+    return missed;
+}
+
+// The keyed times the slow way: each UTC minute looked at in local time, by the clock's own
+// reading of hour, weekday and minute.
+MissedSwitchings keyedWalk(const Clock &clock, int minute, const ScheduleKeys &keys, qint64 from,
+                           qint64 to)
+{
+    MissedSwitchings missed;
+    for (qint64 s = (from + 59) / 60 * 60; s < to; s += 60) {
+        const QDateTime local = clock.localAt(s * 1000);
+        const QTime time = local.time();
+        if (time.second() != 0 || (time.minute() - minute + 60) % keys.every != 0 ||
+            !keys.hasHour(time.hour()) || !keys.hasDay(local.date().dayOfWeek()))
+            continue;
+        if (missed.count++ == 0)
+            missed.firstSecond = s;
+        missed.lastSecond = s;
     }
     return missed;
 }
@@ -267,6 +287,116 @@ private slots:
             QCOMPARE(label + text(missedSwitchings(clock, minute, from, to)),
                      label + text(walked[minute]));
         }
+    }
+
+    // Over a few weeks and a change of daylight saving, the count by weeks and the walk agree.
+    void keyedCountEqualsAWalk_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<qint64>("from");
+        QTest::addColumn<qint64>("to");
+        QTest::addColumn<int>("minute");
+        QTest::addColumn<QString>("every");
+        QTest::addColumn<QString>("hours");
+        QTest::addColumn<QString>("days");
+
+        const qint64 spring = utcSecond(2026, 3, 17, 9, 17, 23);
+        const qint64 springEnd = utcSecond(2026, 4, 9, 4, 2, 11);
+        const qint64 autumn = utcSecond(2026, 10, 13, 22, 48, 1);
+        const qint64 autumnEnd = utcSecond(2026, 11, 4, 13, 0, 0);
+        QTest::newRow("pump, weekdays, spring forward")
+            << QByteArray("Europe/Stockholm") << spring << springEnd << 5 << "15"
+            << "6-20"
+            << "1-5";
+        QTest::newRow("pump, weekdays, autumn back")
+            << QByteArray("Europe/Stockholm") << autumn << autumnEnd << 5 << "15"
+            << "6-20"
+            << "1-5";
+        // The hour skipped and the hour repeated.
+        QTest::newRow("hour 2 alone, spring")
+            << QByteArray("Europe/Stockholm") << spring << springEnd << 30 << ""
+            << "2"
+            << "";
+        QTest::newRow("hour 2 alone, autumn")
+            << QByteArray("Europe/Stockholm") << autumn << autumnEnd << 30 << "10"
+            << "2"
+            << "";
+        QTest::newRow("past midnight, weekend")
+            << QByteArray("Europe/Stockholm") << autumn << autumnEnd << 0 << "20"
+            << "22-2"
+            << "6-7";
+        QTest::newRow("over the week's end")
+            << QByteArray("America/New_York") << utcSecond(2026, 10, 20) << utcSecond(2026, 11, 12)
+            << 59 << "1"
+            << "23,0"
+            << "7-1";
+        QTest::newRow("every minute, one day")
+            << QByteArray("UTC") << utcSecond(2026, 12, 1, 0, 0, 1) << utcSecond(2026, 12, 22) << 0
+            << "1"
+            << ""
+            << "3";
+        QTest::newRow("half-hour daylight saving")
+            << QByteArray("Australia/Lord_Howe") << utcSecond(2026, 3, 25) << utcSecond(2026, 4, 15)
+            << 10 << "12"
+            << "1-3,20-23"
+            << "1,3,5";
+        QTest::newRow("a quarter-hour offset")
+            << QByteArray("Asia/Kathmandu") << utcSecond(2026, 12, 1) << utcSecond(2026, 12, 20)
+            << 45 << "15"
+            << "9"
+            << "2-4";
+        QTest::newRow("nothing within the stretch")
+            << QByteArray("Europe/Stockholm") << utcSecond(2026, 12, 19, 1) // a Saturday
+            << utcSecond(2026, 12, 20, 22) << 5 << "15"
+            << "6-20"
+            << "1-5";
+    }
+
+    void keyedCountEqualsAWalk()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(qint64, from);
+        QFETCH(qint64, to);
+        QFETCH(int, minute);
+        QFETCH(QString, every);
+        QFETCH(QString, hours);
+        QFETCH(QString, days);
+        const QTimeZone timeZone(zone);
+        QVERIFY2(timeZone.isValid(), "the time zone database (tzdata) is missing");
+        const FakeClock clock(QDateTime::fromSecsSinceEpoch(to, timeZone));
+        ScheduleKeys keys;
+        QCOMPARE(readScheduleKey(keys, ScheduleKey::Every, every), std::nullopt);
+        QCOMPARE(readScheduleKey(keys, ScheduleKey::Hours, hours), std::nullopt);
+        QCOMPARE(readScheduleKey(keys, ScheduleKey::Days, days), std::nullopt);
+
+        const MissedSwitchings walked = keyedWalk(clock, minute, keys, from, to);
+        QCOMPARE(text(missedSwitchings(clock, SwitchingTimes::of(minute, keys), from, to)),
+                 text(walked));
+        // Every stretch that starts or ends within an hour or a week, not only the whole.
+        for (const qint64 cut : {qint64(3600), qint64(86400), qint64(7 * 86400)}) {
+            const qint64 mid = from + cut + 1234;
+            QCOMPARE(text(missedSwitchings(clock, SwitchingTimes::of(minute, keys), mid, to)),
+                     text(keyedWalk(clock, minute, keys, mid, to)));
+        }
+    }
+
+    // Fifty-six years with the keys: no more looks at the clock than without them.
+    void keyedFiftySixYearsCostAsFewLooks()
+    {
+        const QTimeZone timeZone("Europe/Stockholm");
+        QVERIFY2(timeZone.isValid(), "the time zone database (tzdata) is missing");
+        const qint64 to = utcSecond(2026, 3, 1);
+        const FakeClock plain(QDateTime::fromSecsSinceEpoch(to, timeZone));
+        const FakeClock keyed(QDateTime::fromSecsSinceEpoch(to, timeZone));
+        ScheduleKeys keys;
+        QCOMPARE(readScheduleKey(keys, ScheduleKey::Every, u"15"), std::nullopt);
+        QCOMPARE(readScheduleKey(keys, ScheduleKey::Hours, u"6-20"), std::nullopt);
+        QCOMPARE(readScheduleKey(keys, ScheduleKey::Days, u"1-5"), std::nullopt);
+        const MissedSwitchings hourly = missedSwitchings(plain, 5, 0, to);
+        const MissedSwitchings missed = missedSwitchings(keyed, SwitchingTimes::of(5, keys), 0, to);
+        QCOMPARE(keyed.localAtCalls(), plain.localAtCalls());
+        // Four a switching hour, 15 hours a weekday: 60 of 168 hours of each week, about.
+        QVERIFY(qAbs(missed.count - hourly.count * 4 * 75 / 168) < 5000);
     }
 
     // A box without a real-time clock starts in 1970; time synchronisation sets it to now.
