@@ -18,7 +18,12 @@ RestoredValues restored(const StoredChannel &stored, int channel, const QStringL
     const ChannelInfo &info = kChannelInfo.at(channel);
     const RestoredChannel values =
         restoreChannel(stored, deviceNames, info.lowestDuration, info.highestDuration);
-    return {{values.entry, values.minutes, values.seconds}, stored.device};
+    RestoredValues result;
+    result.values.entry = values.entry;
+    result.values.minutes = values.minutes;
+    result.values.seconds = values.seconds;
+    result.storedDevice = stored.device;
+    return result;
 }
 } // namespace
 
