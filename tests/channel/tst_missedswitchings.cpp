@@ -292,7 +292,7 @@ private slots:
     // Over a few weeks and a change of daylight saving, the count by weeks and the walk agree.
     void keyedCountEqualsAWalk_data()
     {
-        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QTimeZone>("timeZone");
         QTest::addColumn<qint64>("from");
         QTest::addColumn<qint64>("to");
         QTest::addColumn<int>("minute");
@@ -305,48 +305,48 @@ private slots:
         const qint64 autumn = utcSecond(2026, 10, 13, 22, 48, 1);
         const qint64 autumnEnd = utcSecond(2026, 11, 4, 13, 0, 0);
         QTest::newRow("pump, weekdays, spring forward")
-            << QByteArray("Europe/Stockholm") << spring << springEnd << 5 << "15"
+            << QTimeZone("Europe/Stockholm") << spring << springEnd << 5 << "15"
             << "6-20"
             << "1-5";
         QTest::newRow("pump, weekdays, autumn back")
-            << QByteArray("Europe/Stockholm") << autumn << autumnEnd << 5 << "15"
+            << QTimeZone("Europe/Stockholm") << autumn << autumnEnd << 5 << "15"
             << "6-20"
             << "1-5";
         // The hour skipped and the hour repeated.
         QTest::newRow("hour 2 alone, spring")
-            << QByteArray("Europe/Stockholm") << spring << springEnd << 30 << ""
+            << QTimeZone("Europe/Stockholm") << spring << springEnd << 30 << ""
             << "2"
             << "";
         QTest::newRow("hour 2 alone, autumn")
-            << QByteArray("Europe/Stockholm") << autumn << autumnEnd << 30 << "10"
+            << QTimeZone("Europe/Stockholm") << autumn << autumnEnd << 30 << "10"
             << "2"
             << "";
         QTest::newRow("past midnight, weekend")
-            << QByteArray("Europe/Stockholm") << autumn << autumnEnd << 0 << "20"
+            << QTimeZone("Europe/Stockholm") << autumn << autumnEnd << 0 << "20"
             << "22-2"
             << "6-7";
         QTest::newRow("over the week's end")
-            << QByteArray("America/New_York") << utcSecond(2026, 10, 20) << utcSecond(2026, 11, 12)
+            << QTimeZone("America/New_York") << utcSecond(2026, 10, 20) << utcSecond(2026, 11, 12)
             << 59 << "1"
             << "23,0"
             << "7-1";
         QTest::newRow("every minute, one day")
-            << QByteArray("UTC") << utcSecond(2026, 12, 1, 0, 0, 1) << utcSecond(2026, 12, 22) << 0
+            << QTimeZone("UTC") << utcSecond(2026, 12, 1, 0, 0, 1) << utcSecond(2026, 12, 22) << 0
             << "1"
             << ""
             << "3";
         QTest::newRow("half-hour daylight saving")
-            << QByteArray("Australia/Lord_Howe") << utcSecond(2026, 3, 25) << utcSecond(2026, 4, 15)
+            << QTimeZone("Australia/Lord_Howe") << utcSecond(2026, 3, 25) << utcSecond(2026, 4, 15)
             << 10 << "12"
             << "1-3,20-23"
             << "1,3,5";
         QTest::newRow("a quarter-hour offset")
-            << QByteArray("Asia/Kathmandu") << utcSecond(2026, 12, 1) << utcSecond(2026, 12, 20)
+            << QTimeZone(5 * 3600 + 45 * 60) << utcSecond(2026, 12, 1) << utcSecond(2026, 12, 20)
             << 45 << "15"
             << "9"
             << "2-4";
         QTest::newRow("nothing within the stretch")
-            << QByteArray("Europe/Stockholm") << utcSecond(2026, 12, 19, 1) // a Saturday
+            << QTimeZone("Europe/Stockholm") << utcSecond(2026, 12, 19, 1) // a Saturday
             << utcSecond(2026, 12, 20, 22) << 5 << "15"
             << "6-20"
             << "1-5";
@@ -354,14 +354,13 @@ private slots:
 
     void keyedCountEqualsAWalk()
     {
-        QFETCH(QByteArray, zone);
+        QFETCH(QTimeZone, timeZone);
         QFETCH(qint64, from);
         QFETCH(qint64, to);
         QFETCH(int, minute);
         QFETCH(QString, every);
         QFETCH(QString, hours);
         QFETCH(QString, days);
-        const QTimeZone timeZone(zone);
         QVERIFY2(timeZone.isValid(), "the time zone database (tzdata) is missing");
         const FakeClock clock(QDateTime::fromSecsSinceEpoch(to, timeZone));
         ScheduleKeys keys;
