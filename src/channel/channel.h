@@ -44,8 +44,9 @@ public:
     void passMissedSeconds(qint64 fromSecond, qint64 toSecond);
     // Switches off a device that the channel has on and returns to Idle; for the program's end.
     void switchOff();
-    // Starts a count now, as at second 00 of its minute; nothing while one runs.
-    void switchOnNow();
+    // Starts a count now, as at second 00 of its minute, of seconds when given, else of the
+    // channel's own; nothing while one runs.
+    void switchOnNow(std::optional<int> seconds = std::nullopt);
     // Takes over a count that an earlier run of the program left behind: the device is on, and
     // its off comes at the tick of offDueSecond, as if this channel had switched it on at
     // onSinceMs. Nothing while a count runs.
@@ -67,11 +68,15 @@ public:
     }
     // The device library refused this channel's last switch-off: the device may still be on.
     bool offRefused() const { return m_offRefused; }
+    // The device library refused this channel's last switch-on.
+    bool onRefused() const { return m_onRefused; }
     // The name of the device that this channel has on.
     QString deviceOnName() const { return m_on ? m_on->name : QString(); }
 
 signals:
     void statusChanged();
+    // Switchings that a gap without ticks passed over, from firstSecond on.
+    void switchingsMissed(qint64 count, qint64 firstSecond);
 
 private:
     struct Device
@@ -80,9 +85,9 @@ private:
         QString name;
     };
 
-    void switchOn();
+    void switchOn(std::optional<int> seconds = std::nullopt);
     void finish(const QString &why);
-    void logMissedSwitchings(qint64 fromSecond, qint64 toSecond) const;
+    void logMissedSwitchings(qint64 fromSecond, qint64 toSecond);
     QString describe(const Device &device) const;
 
     Switcher &m_switcher;
@@ -100,4 +105,5 @@ private:
     qint64 m_offDueSecond = 0;
     bool m_ranOutUnticked = false;
     bool m_offRefused = false;
+    bool m_onRefused = false;
 };

@@ -37,7 +37,7 @@ void RunChannels::restore(int channel, const RestoredValues &restored)
     set(channel, restored.values);
 }
 
-ChannelPlan RunChannels::plan(int channel) const
+ChannelPlan RunChannels::plan(int channel, std::optional<qint64> fromMs) const
 {
     const Held &run = m_channels.at(channel);
     ChannelPlan plan;
@@ -48,8 +48,8 @@ ChannelPlan RunChannels::plan(int channel) const
         plan.storedDevice = run.storedDevice;
     plan.minutes = run.values.minutes;
     plan.seconds = run.values.seconds;
-    const qint64 now = m_clock.msecsSinceEpoch();
-    if (const std::optional<qint64> next = nextSwitchingSecond(plan.minutes, now, m_clock))
+    const qint64 from = fromMs.value_or(m_clock.msecsSinceEpoch());
+    if (const std::optional<qint64> next = nextSwitchingSecond(plan.minutes, from, m_clock))
         plan.next = m_clock.localAt(*next * 1000);
     return plan;
 }

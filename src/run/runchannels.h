@@ -11,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class Clock;
 class SettingsStore;
@@ -43,7 +44,8 @@ public:
     void setDeviceChanged(int channel) { m_channels.at(channel).deviceChanged = true; }
 
     // What the channel is set to do now.
-    ChannelPlan plan(int channel) const;
+    // fromMs: where the next switching is looked for from; none: now.
+    ChannelPlan plan(int channel, std::optional<qint64> fromMs = std::nullopt) const;
     // Writes all six values to the store, without saving it.
     void writeTo(SettingsStore &store) const;
 
