@@ -234,7 +234,7 @@ private slots:
             << "set/channel1/switch" << QByteArray("TOGGLE") << T::switchRefused(one, q("TOGGLE"));
         QTest::newRow("button in small letters")
             << "set/channel2/run" << QByteArray("press")
-            << T::runRefused(ChannelTexts::caption(1), q("press"));
+            << T::runRefused(ChannelTexts::caption(1), q("press"), 3600);
         QTest::newRow("another topic") << "set/channel1/seconds" << QByteArray("5")
                                        << T::unknownTopic(q(base() + "/set/channel1/seconds"));
     }
@@ -520,8 +520,8 @@ private slots:
                 found << component.toObject().value("unique_id").toString();
             return found;
         };
-        QTRY_COMPARE(ids("kitchen").size(), 16);
-        QTRY_COMPARE(ids("garden").size(), 16);
+        QTRY_COMPARE(ids("kitchen").size(), 24);
+        QTRY_COMPARE(ids("garden").size(), 24);
         QVERIFY(!ids("kitchen").intersects(ids("garden")));
         // Each has a client of its own: neither knocked the other off the broker.
         m_standIn->send(base("garden") + "/set/channel2/minute", "44");

@@ -64,7 +64,7 @@ private slots:
         QCOMPARE(root.value("availability_topic").toString(), kBase + "/availability");
         QCOMPARE(root.value("qos").toInt(), 1);
         QCOMPARE(topics().discovery, "homeassistant/device/brisolva_" + kInstance + "/config");
-        QCOMPARE(components(payload).size(), 2 * 7 + 2);
+        QCOMPARE(components(payload).size(), 2 * 11 + 2);
     }
 
     // The check of the stand-in fails where a required key is missing.
@@ -402,7 +402,7 @@ private slots:
                                << taken(Kind::RunNow, 1) << "";
         QTest::newRow("press in small letters")
             << "set/channel2/run" << QByteArray("press") << false << none
-            << T::runRefused(ChannelTexts::caption(1), q("press"));
+            << T::runRefused(ChannelTexts::caption(1), q("press"), 3600);
         QTest::newRow("a third channel") << "set/channel3/minute" << QByteArray("5") << false
                                          << none << T::unknownTopic(on("set/channel3/minute"));
         QTest::newRow("another command") << "set/reboot" << QByteArray("PRESS") << false << none

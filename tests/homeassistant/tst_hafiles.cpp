@@ -212,8 +212,8 @@ private slots:
             << QByteArray("[device Pump]\nbogus = 1\n[homeassistant]\n") << true << "homeassistant"
             << "" << 0 << std::string();
         QTest::newRow("an unknown key")
-            << QByteArray("[homeassistant]\nname = x\n") << false << "homeassistant"
-            << "" << 2 << devicesfile::texts::unknownSetting(quoted("name"), section);
+            << QByteArray("[homeassistant]\nicon = x\n") << false << "homeassistant"
+            << "" << 2 << devicesfile::texts::unknownSetting(quoted("icon"), section);
         QTest::newRow("a wildcard")
             << QByteArray("[homeassistant]\nbase_topic = a/+/b\n") << false << "homeassistant"
             << "" << 2 << notATopic("base_topic", quoted("a/+/b"));
