@@ -7,5 +7,7 @@ int main(int argc, char *argv[])
     const ParsedCommandLine parsed = startProcess(argc, argv);
     if (parsed.exitStatus)
         return *parsed.exitStatus;
+    if (parsed.options.withdrawHomeAssistant)
+        return runWithdrawProcess(argc, argv);
     return runHeadlessProcess(argc, argv);
 }

@@ -20,6 +20,10 @@ int main(int argc, char *argv[])
         }
         return *parsed.exitStatus;
     }
+    if (parsed.options.withdrawHomeAssistant) {
+        handOverToHeadlessProgram(argv);
+        return runWithdrawProcess(argc, argv);
+    }
     if (parsed.options.headless) {
         handOverToHeadlessProgram(argv);
         return runHeadlessProcess(argc, argv);

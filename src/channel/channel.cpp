@@ -124,7 +124,7 @@ void Channel::makeUp(qint64 missedSecond)
     emit madeUp(missedSecond);
 }
 
-void Channel::logMissedSwitchings(qint64 fromSecond, qint64 toSecond) const
+void Channel::logMissedSwitchings(qint64 fromSecond, qint64 toSecond)
 {
     // A minute field that can never match has nothing to miss, however long the gap.
     const std::optional<int> minute = triggerMinute(m_minuteText);
@@ -138,6 +138,7 @@ void Channel::logMissedSwitchings(qint64 fromSecond, qint64 toSecond) const
                                                      std::max(fromSecond, *resumes), toSecond);
     if (missed.count == 0)
         return;
+    emit switchingsMissed(missed.count, missed.firstSecond);
     const QString first = timeText(m_clock.localAt(missed.firstSecond * 1000));
     if (missed.count == 1) {
         qCWarning(lcSwitching).noquote() << ChannelTexts::missedSwitching(m_name, first);
@@ -147,10 +148,10 @@ void Channel::logMissedSwitchings(qint64 fromSecond, qint64 toSecond) const
     }
 }
 
-void Channel::switchOn()
+void Channel::switchOn(std::optional<int> seconds)
 {
     // A negative count would never reach 0 and leave the device on for good.
-    m_count = qMax(m_duration, 0);
+    m_count = qMax(seconds.value_or(m_duration), 0);
     m_state = m_count > 0 ? ChannelState::Counting : ChannelState::Expired;
     m_ranOutUnticked = false;
     m_onSinceMs = m_clock.msecsSinceEpoch();
@@ -159,8 +160,10 @@ void Channel::switchOn()
     m_offDueSecond = m_onSinceMs / 1000 + m_count + 1;
     // With no entry selected there is no device to call; the count still runs.
     m_on = m_selected;
+    m_onRefused = false;
     if (m_on) {
         const bool accepted = m_switcher.turnOn(m_on->id);
+        m_onRefused = !accepted;
         qCInfo(lcSwitching).noquote() << ChannelTexts::switchedOn(m_name, describe(*m_on));
         if (!accepted)
             qCWarning(lcSwitching).noquote()
@@ -174,10 +177,10 @@ void Channel::switchOff()
     finish(ChannelTexts::atExit());
 }
 
-void Channel::switchOnNow()
+void Channel::switchOnNow(std::optional<int> seconds)
 {
     if (m_state == ChannelState::Idle)
-        switchOn();
+        switchOn(seconds);
 }
 
 void Channel::resumeCount(qint32 id, const QString &name, qint64 onSinceMs, qint64 offDueSecond)

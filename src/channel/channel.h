@@ -58,8 +58,9 @@ public:
     void makeUp(qint64 missedSecond);
     // Switches off a device that the channel has on and returns to Idle; for the program's end.
     void switchOff();
-    // Starts a count now, as at second 00 of its minute; nothing while one runs.
-    void switchOnNow();
+    // Starts a count now, as at second 00 of its minute, of seconds when given, else of the
+    // channel's own; nothing while one runs.
+    void switchOnNow(std::optional<int> seconds = std::nullopt);
     // Takes over a count that an earlier run of the program left behind: the device is on, and
     // its off comes at the tick of offDueSecond, as if this channel had switched it on at
     // onSinceMs. Nothing while a count runs.
@@ -81,6 +82,8 @@ public:
     }
     // The device library refused this channel's last switch-off: the device may still be on.
     bool offRefused() const { return m_offRefused; }
+    // The device library refused this channel's last switch-on.
+    bool onRefused() const { return m_onRefused; }
     // The name of the device that this channel has on.
     QString deviceOnName() const { return m_on ? m_on->name : QString(); }
 
@@ -89,6 +92,8 @@ signals:
     // Just before a made-up switching goes on, and just after, with the second it was due.
     void aboutToMakeUp();
     void madeUp(qint64 missedSecond);
+    // Switchings that a gap without ticks passed over, from firstSecond on.
+    void switchingsMissed(qint64 count, qint64 firstSecond);
 
 private:
     struct Device
@@ -97,10 +102,10 @@ private:
         QString name;
     };
 
-    void switchOn();
+    void switchOn(std::optional<int> seconds = std::nullopt);
     bool switchesNow() const;
     void finish(const QString &why);
-    void logMissedSwitchings(qint64 fromSecond, qint64 toSecond) const;
+    void logMissedSwitchings(qint64 fromSecond, qint64 toSecond);
     QString describe(const Device &device) const;
 
     Switcher &m_switcher;
@@ -119,4 +124,5 @@ private:
     qint64 m_offDueSecond = 0;
     bool m_ranOutUnticked = false;
     bool m_offRefused = false;
+    bool m_onRefused = false;
 };

@@ -37,6 +37,7 @@ public:
     // that does not tell them (devTakeProblems is optional).
     QStringList takeProblems() override;
     bool deviceMayBeOn() override;
+    bool tellsMayBeOn() const override { return m_library.functions().mayBeOn != nullptr; }
 
 private:
     LoadedLibrary m_library;

@@ -21,4 +21,6 @@ public:
     // Whether the library knows of a device that may have been left on: an off it could not
     // deliver, or one the device has not confirmed. False from a library that cannot tell.
     virtual bool deviceMayBeOn() { return false; }
+    // Whether deviceMayBeOn() comes from the library itself: without it, no off is confirmed.
+    virtual bool tellsMayBeOn() const { return false; }
 };

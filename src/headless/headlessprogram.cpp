@@ -2,6 +2,7 @@
 
 #include "devicelibrary.h"
 #include "headless.h"
+#include "homeassistant.h"
 
 #include <QCoreApplication>
 
@@ -34,4 +35,10 @@ int runHeadlessProcess(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     return runHeadless(app, DeviceLibrary::defaultCandidates(app.applicationDirPath()));
+}
+
+int runWithdrawProcess(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    return withdrawFromHomeAssistant(app.applicationDirPath());
 }

@@ -11,3 +11,7 @@ void handOverToHeadlessProgram(char *argv[]);
 // Runs headless in this process: the application object, the device library beside the
 // program, both channels. The exit status.
 int runHeadlessProcess(int argc, char *argv[]);
+
+// Takes away what Home Assistant was told on the broker, in this process, with no channel run.
+// The exit status.
+int runWithdrawProcess(int argc, char *argv[]);

@@ -25,8 +25,10 @@ Bridge::Bridge(ProgramRun &run, BridgeSettings settings, const MakeLink &makeLin
       m_topics(m_settings.discoveryPrefix,
                m_settings.baseTopic.isEmpty() ? defaultBaseTopic(m_settings.instanceId)
                                               : m_settings.baseTopic,
-               m_settings.instanceId)
+               m_settings.instanceId, m_settings.statusTopic)
 {
+    qCInfo(lcSwitching).noquote() << HomeAssistantTexts::instance(m_settings.instanceId,
+                                                                  m_topics.base);
     m_birthDelay.setSingleShot(true);
     connect(&m_birthDelay, &QTimer::timeout, this, [this] { m_link->republish(); });
 
@@ -41,10 +43,12 @@ Bridge::Bridge(ProgramRun &run, BridgeSettings settings, const MakeLink &makeLin
     options.log = logLine;
     m_link = makeLink(std::move(options));
 
-    m_link->publish(
-        m_topics.discovery.toStdString(),
-        discoveryPayload(m_topics, m_settings.instanceId, QStringLiteral(BRISOLVA_VERSION))
-            .toStdString());
+    m_link->publish(m_topics.discovery.toStdString(),
+                    discoveryPayload(m_topics, m_settings.instanceId,
+                                     QStringLiteral(BRISOLVA_VERSION), m_settings.name)
+                        .toStdString());
+    m_run.setConfirmWindow(m_settings.confirmWithin + kAskingSlack);
+    connect(&m_run, &ProgramRun::switchingOutcome, this, &Bridge::tellOutcome);
     refresh();
     connect(&m_run, &ProgramRun::channelChanged, this, &Bridge::refresh);
     connect(&m_run, &ProgramRun::valuesChanged, this, &Bridge::refresh);
@@ -78,11 +82,16 @@ Snapshot Bridge::snapshot()
         channel.seconds = values.seconds;
         channel.ends = m_run.countEnds(index);
         std::optional<QDateTime> &next = m_next.at(index);
-        if (m_nextFor.at(index) != values.minutes || (next && next->toMSecsSinceEpoch() <= now)) {
+        // At the switching itself, not a tick later: a count that starts moves the next one on.
+        if (m_nextFor.at(index) != values.minutes || m_nextCounting.at(index) != channel.counting ||
+            (next && next->toMSecsSinceEpoch() <= now)) {
             next = m_run.nextSwitching(index);
             m_nextFor.at(index) = values.minutes;
+            m_nextCounting.at(index) = channel.counting;
         }
         channel.next = next;
+        channel.lastOn = m_lastOn.at(index);
+        channel.outcome = m_outcome.at(index);
     }
     return shown;
 }
@@ -163,8 +172,11 @@ void Bridge::carryOut(const Command &command)
         m_run.changeDuration(command.channel, command.value, HomeAssistantTexts::origin());
         break;
     case Command::Kind::SwitchOn:
-    case Command::Kind::RunNow:
         m_run.runNow(command.channel, HomeAssistantTexts::origin());
+        break;
+    case Command::Kind::RunNow:
+        m_run.runNow(command.channel, HomeAssistantTexts::origin(),
+                     command.value > 0 ? std::optional(command.value) : std::nullopt);
         break;
     case Command::Kind::SwitchOff:
         m_run.endNow(command.channel, HomeAssistantTexts::origin());
@@ -177,6 +189,21 @@ void Bridge::carryOut(const Command &command)
         }
         return;
     }
+    refresh();
+}
+
+// The event first, then what the sensors show of it.
+void Bridge::tellOutcome(const SwitchingOutcome &outcome)
+{
+    if (outcome.channel < 0 || outcome.channel >= kChannels)
+        return;
+    const QDateTime at = m_run.clock().localAt(outcome.atMs);
+    const StateMessage event = eventMessage(m_topics, outcome, at);
+    m_link->send(event.topic.toStdString(), event.payload.toStdString());
+    if (outcome.kind == SwitchingOutcome::Kind::SwitchedOn ||
+        outcome.kind == SwitchingOutcome::Kind::MadeUp)
+        m_lastOn.at(outcome.channel) = at;
+    m_outcome.at(outcome.channel) = outcome.kind;
     refresh();
 }
 

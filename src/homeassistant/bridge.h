@@ -27,6 +27,8 @@ struct BridgeSettings
     QString instanceId;
     QString discoveryPrefix;
     QString baseTopic; // empty: the default, "brisolva/<instance>"
+    QString statusTopic = QStringLiteral("homeassistant/status");
+    QString name = QStringLiteral("Brisolva"); // the device's
     RunMode mode = RunMode::Headless;
     // Whether a device may have been left on; none: never.
     std::function<bool()> deviceMayBeOn;
@@ -68,6 +70,7 @@ private:
     void receive(Received message);
     void handleQueued();
     void carryOut(const Command &command);
+    void tellOutcome(const SwitchingOutcome &outcome);
     static void tell(const QStringList &lines);
 
     ProgramRun &m_run;
@@ -80,6 +83,9 @@ private:
     // it is worked out again when that moment has passed or the text changed.
     std::array<std::optional<QDateTime>, kChannels> m_next;
     std::array<std::optional<QString>, kChannels> m_nextFor;
+    std::array<bool, kChannels> m_nextCounting{}; // and whether a count was under way
+    std::array<std::optional<QDateTime>, kChannels> m_lastOn;
+    std::array<std::optional<SwitchingOutcome::Kind>, kChannels> m_outcome;
     // Since when, on the monotonic clock, a device may have been on without a break.
     std::optional<qint64> m_mayBeOnSince;
     RefusalLines m_refusals;

@@ -77,7 +77,11 @@ Reading channelCommand(const Topics &topics, const Received &message, int channe
     if (is("run")) {
         if (payload == "PRESS")
             return {Command{Command::Kind::RunNow, channel}, {}};
-        return refused(HomeAssistantTexts::runRefused(caption, shownPayload(payload)));
+        if (const std::optional<int> seconds = wholeNumber(payload);
+            seconds && *seconds >= 1 && *seconds <= kLongestRunNow)
+            return {Command{Command::Kind::RunNow, channel, *seconds}, {}};
+        return refused(
+            HomeAssistantTexts::runRefused(caption, shownPayload(payload), kLongestRunNow));
     }
     return {};
 }

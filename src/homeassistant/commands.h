@@ -17,6 +17,8 @@ namespace homeassistant {
 // Far above any payload Home Assistant sends for these entities ("PRESS", "59"); a longer one
 // is refused before it is read.
 inline constexpr std::size_t kLongestPayload = 64;
+// The longest count a run now may ask for.
+inline constexpr int kLongestRunNow = 3600;
 
 struct Command
 {
@@ -26,7 +28,7 @@ struct Command
         Duration,  // value: within the channel's range
         SwitchOn,  // the switch turned on: a count starts now
         SwitchOff, // the switch turned off: a running count ends now
-        RunNow,    // the button
+        RunNow,    // the button, or the number: value seconds, 0 for the channel's own
         Birth,     // Home Assistant has started: everything is to be sent again
     };
     Kind kind;

@@ -2,6 +2,7 @@
 
 #include "channelinfo.h"
 #include "channeltexts.h"
+#include "commands.h"
 #include "homeassistanttexts.h"
 #include "triggertest.h"
 
@@ -25,11 +26,48 @@ QString channelKey(int channel, const QString &name = {})
 }
 
 QJsonObject component(const char *platform, const QString &instanceId, const QString &key,
-                      const QString &name)
+                      const QString &name, const char *icon = nullptr)
 {
-    return {{QStringLiteral("p"), QLatin1String(platform)},
-            {QStringLiteral("unique_id"), QStringLiteral("brisolva_%1_%2").arg(instanceId, key)},
-            {QStringLiteral("name"), name}};
+    QJsonObject made{
+        {QStringLiteral("p"), QLatin1String(platform)},
+        {QStringLiteral("unique_id"), QStringLiteral("brisolva_%1_%2").arg(instanceId, key)},
+        {QStringLiteral("name"), name}};
+    if (icon)
+        made.insert(QStringLiteral("icon"), QLatin1String(icon));
+    return made;
+}
+
+// What the dashboard sets once rather than uses: kept apart on the device page.
+void asConfig(QJsonObject &entity)
+{
+    entity.insert(QStringLiteral("entity_category"), QStringLiteral("config"));
+}
+
+constexpr SwitchingOutcome::Kind kKinds[] = {
+    SwitchingOutcome::Kind::SwitchedOn, SwitchingOutcome::Kind::OffConfirmed,
+    SwitchingOutcome::Kind::OffUnconfirmed, SwitchingOutcome::Kind::Missed,
+    SwitchingOutcome::Kind::MadeUp};
+
+QString reasonText(SwitchingOutcome::Reason reason)
+{
+    using Reason = SwitchingOutcome::Reason;
+    switch (reason) {
+    case Reason::None:
+        return {};
+    case Reason::OnRefused:
+        return QStringLiteral("on_refused");
+    case Reason::NoDevice:
+        return QStringLiteral("no_device");
+    case Reason::NotRunning:
+        return QStringLiteral("not_running");
+    case Reason::OffRefused:
+        return QStringLiteral("off_refused");
+    case Reason::CannotConfirm:
+        return QStringLiteral("cannot_confirm");
+    case Reason::NotConfirmed:
+        return QStringLiteral("not_confirmed");
+    }
+    return {};
 }
 
 // Home Assistant refuses a state longer than 255 characters (MAX_LENGTH_STATE_STATE) and shows
@@ -57,10 +95,10 @@ QByteArray minutePayload(const QString &minutes)
 
 } // namespace
 
-Topics::Topics(const QString &discoveryPrefix, const QString &baseTopic, const QString &instanceId)
+Topics::Topics(const QString &discoveryPrefix, const QString &baseTopic, const QString &instanceId,
+               const QString &statusTopic)
     : discovery(QStringLiteral("%1/device/brisolva_%2/config").arg(discoveryPrefix, instanceId)),
-      birth(discoveryPrefix + QStringLiteral("/status")),
-      availability(baseTopic + QStringLiteral("/availability")),
+      birth(statusTopic), availability(baseTopic + QStringLiteral("/availability")),
       commands(baseTopic + QStringLiteral("/set/#")), base(baseTopic)
 {
 }
@@ -80,41 +118,86 @@ QString Topics::programState(const QString &name) const
     return base + QLatin1Char('/') + name;
 }
 
+QStringList Topics::kept() const
+{
+    QStringList topics{discovery, availability};
+    for (const StateMessage &message : stateMessages(*this, Snapshot()))
+        topics << message.topic;
+    for (int channel = 0; channel < kChannels; ++channel) {
+        for (const char *name : {"last_on", "outcome", "event"})
+            topics << channelState(channel, QLatin1String(name));
+    }
+    return topics;
+}
+
+QString eventType(SwitchingOutcome::Kind kind)
+{
+    using Kind = SwitchingOutcome::Kind;
+    switch (kind) {
+    case Kind::SwitchedOn:
+        return QStringLiteral("switched_on");
+    case Kind::OffConfirmed:
+        return QStringLiteral("off_confirmed");
+    case Kind::OffUnconfirmed:
+        return QStringLiteral("off_unconfirmed");
+    case Kind::Missed:
+        return QStringLiteral("missed");
+    case Kind::MadeUp:
+        return QStringLiteral("made_up");
+    }
+    return {};
+}
+
+QStringList eventTypes()
+{
+    QStringList types;
+    for (const SwitchingOutcome::Kind kind : kKinds)
+        types << eventType(kind);
+    return types;
+}
+
 QString defaultBaseTopic(const QString &instanceId)
 {
     return QStringLiteral("brisolva/") + instanceId;
 }
 
-QByteArray discoveryPayload(const Topics &topics, const QString &instanceId, const QString &version)
+QByteArray discoveryPayload(const Topics &topics, const QString &instanceId, const QString &version,
+                            const QString &name)
 {
     QJsonObject components;
     for (int channel = 0; channel < kChannels; ++channel) {
         const ChannelInfo &info = kChannelInfo.at(channel);
         const QString caption = ChannelTexts::caption(channel);
 
-        QJsonObject state = component("switch", instanceId, channelKey(channel), caption);
+        QJsonObject state =
+            component("switch", instanceId, channelKey(channel), caption, "mdi:power");
         state.insert(QStringLiteral("state_topic"), topics.channelState(channel, "state"));
         state.insert(QStringLiteral("command_topic"), topics.channelCommand(channel, "switch"));
         state.insert(QStringLiteral("payload_on"), kOn);
         state.insert(QStringLiteral("payload_off"), kOff);
         components.insert(channelKey(channel), state);
 
-        QJsonObject device = component("sensor", instanceId, channelKey(channel, "device"),
-                                       HomeAssistantTexts::deviceEntity(caption));
+        QJsonObject device =
+            component("sensor", instanceId, channelKey(channel, "device"),
+                      HomeAssistantTexts::deviceEntity(caption), "mdi:power-socket-eu");
         device.insert(QStringLiteral("state_topic"), topics.channelState(channel, "device"));
         components.insert(channelKey(channel, "device"), device);
 
-        const auto timestamp = [&](const char *name, const QString &label) {
-            QJsonObject sensor = component("sensor", instanceId, channelKey(channel, name), label);
+        const auto timestamp = [&](const char *name, const QString &label, const char *icon) {
+            QJsonObject sensor =
+                component("sensor", instanceId, channelKey(channel, name), label, icon);
             sensor.insert(QStringLiteral("device_class"), QStringLiteral("timestamp"));
             sensor.insert(QStringLiteral("state_topic"), topics.channelState(channel, name));
             components.insert(channelKey(channel, name), sensor);
         };
-        timestamp("next", HomeAssistantTexts::nextEntity(caption));
-        timestamp("ends", HomeAssistantTexts::endsEntity(caption));
+        timestamp("next", HomeAssistantTexts::nextEntity(caption), "mdi:clock-start");
+        timestamp("ends", HomeAssistantTexts::endsEntity(caption), "mdi:clock-end");
+        timestamp("last_on", HomeAssistantTexts::lastOnEntity(caption), "mdi:history");
 
-        QJsonObject minute = component("number", instanceId, channelKey(channel, "minute"),
-                                       HomeAssistantTexts::minuteEntity(caption));
+        QJsonObject minute =
+            component("number", instanceId, channelKey(channel, "minute"),
+                      HomeAssistantTexts::minuteEntity(caption), "mdi:clock-outline");
+        asConfig(minute);
         minute.insert(QStringLiteral("state_topic"), topics.channelState(channel, "minute"));
         minute.insert(QStringLiteral("command_topic"), topics.channelCommand(channel, "minute"));
         minute.insert(QStringLiteral("min"), 0);
@@ -123,8 +206,10 @@ QByteArray discoveryPayload(const Topics &topics, const QString &instanceId, con
         minute.insert(QStringLiteral("mode"), QStringLiteral("box"));
         components.insert(channelKey(channel, "minute"), minute);
 
-        QJsonObject duration = component("number", instanceId, channelKey(channel, "duration"),
-                                         HomeAssistantTexts::durationEntity(caption));
+        QJsonObject duration =
+            component("number", instanceId, channelKey(channel, "duration"),
+                      HomeAssistantTexts::durationEntity(caption), "mdi:timer-outline");
+        asConfig(duration);
         duration.insert(QStringLiteral("state_topic"), topics.channelState(channel, "duration"));
         duration.insert(QStringLiteral("command_topic"),
                         topics.channelCommand(channel, "duration"));
@@ -137,13 +222,42 @@ QByteArray discoveryPayload(const Topics &topics, const QString &instanceId, con
         components.insert(channelKey(channel, "duration"), duration);
 
         QJsonObject run = component("button", instanceId, channelKey(channel, "run"),
-                                    HomeAssistantTexts::runNowEntity(caption));
+                                    HomeAssistantTexts::runNowEntity(caption), "mdi:play");
         run.insert(QStringLiteral("command_topic"), topics.channelCommand(channel, "run"));
         run.insert(QStringLiteral("payload_press"), QStringLiteral("PRESS"));
         components.insert(channelKey(channel, "run"), run);
+
+        // No state: a number set here starts a count of that many seconds, once.
+        QJsonObject runFor =
+            component("number", instanceId, channelKey(channel, "run_seconds"),
+                      HomeAssistantTexts::runSecondsEntity(caption), "mdi:timer-play-outline");
+        runFor.insert(QStringLiteral("command_topic"), topics.channelCommand(channel, "run"));
+        runFor.insert(QStringLiteral("min"), 1);
+        runFor.insert(QStringLiteral("max"), kLongestRunNow);
+        runFor.insert(QStringLiteral("step"), 1);
+        runFor.insert(QStringLiteral("mode"), QStringLiteral("box"));
+        runFor.insert(QStringLiteral("device_class"), QStringLiteral("duration"));
+        runFor.insert(QStringLiteral("unit_of_measurement"), QStringLiteral("s"));
+        components.insert(channelKey(channel, "run_seconds"), runFor);
+
+        QJsonObject event =
+            component("event", instanceId, channelKey(channel, "event"),
+                      HomeAssistantTexts::eventEntity(caption), "mdi:bell-ring-outline");
+        event.insert(QStringLiteral("state_topic"), topics.channelState(channel, "event"));
+        event.insert(QStringLiteral("event_types"), QJsonArray::fromStringList(eventTypes()));
+        components.insert(channelKey(channel, "event"), event);
+
+        QJsonObject outcome =
+            component("sensor", instanceId, channelKey(channel, "outcome"),
+                      HomeAssistantTexts::outcomeEntity(caption), "mdi:clipboard-check-outline");
+        outcome.insert(QStringLiteral("device_class"), QStringLiteral("enum"));
+        outcome.insert(QStringLiteral("options"), QJsonArray::fromStringList(eventTypes()));
+        outcome.insert(QStringLiteral("state_topic"), topics.channelState(channel, "outcome"));
+        components.insert(channelKey(channel, "outcome"), outcome);
     }
 
-    QJsonObject mode = component("sensor", instanceId, "mode", HomeAssistantTexts::modeEntity());
+    QJsonObject mode =
+        component("sensor", instanceId, "mode", HomeAssistantTexts::modeEntity(), "mdi:monitor");
     mode.insert(QStringLiteral("state_topic"), topics.programState("mode"));
     mode.insert(QStringLiteral("entity_category"), QStringLiteral("diagnostic"));
     components.insert(QStringLiteral("mode"), mode);
@@ -160,8 +274,8 @@ QByteArray discoveryPayload(const Topics &topics, const QString &instanceId, con
         {QStringLiteral("dev"),
          QJsonObject{
              {QStringLiteral("ids"), QJsonArray{QStringLiteral("brisolva_%1").arg(instanceId)}},
-             {QStringLiteral("name"), QStringLiteral("Brisolva")},
-             {QStringLiteral("mf"), QStringLiteral("Brisolva")},
+             {QStringLiteral("name"), name},
+             // No maker: the page would read "Brisolva by Brisolva".
              {QStringLiteral("mdl"), QStringLiteral("Brisolva")},
              {QStringLiteral("sw"), version}}},
         {QStringLiteral("o"), QJsonObject{{QStringLiteral("name"), QStringLiteral("Brisolva")},
@@ -196,6 +310,12 @@ QList<StateMessage> stateMessages(const Topics &topics, const Snapshot &snapshot
         messages.append({topics.channelState(channel, "minute"), minutePayload(shown.minutes)});
         messages.append(
             {topics.channelState(channel, "duration"), QByteArray::number(shown.seconds)});
+        if (shown.lastOn)
+            messages.append(
+                {topics.channelState(channel, "last_on"), timestampPayload(shown.lastOn)});
+        if (shown.outcome)
+            messages.append(
+                {topics.channelState(channel, "outcome"), eventType(*shown.outcome).toUtf8()});
     }
     messages.append({topics.programState("mode"),
                      (snapshot.mode == RunMode::Window ? HomeAssistantTexts::modeWindow()
@@ -203,6 +323,24 @@ QList<StateMessage> stateMessages(const Topics &topics, const Snapshot &snapshot
                          .toUtf8()});
     messages.append({topics.programState("problem"), snapshot.deviceMayBeOn ? kOn : kOff});
     return messages;
+}
+
+StateMessage eventMessage(const Topics &topics, const SwitchingOutcome &outcome,
+                          const QDateTime &at)
+{
+    QJsonObject payload{{QStringLiteral("event_type"), eventType(outcome.kind)},
+                        {QStringLiteral("at"), QString::fromUtf8(timestampPayload(at))}};
+    if (!outcome.device.isEmpty())
+        payload.insert(QStringLiteral("device"), QString::fromUtf8(textPayload(outcome.device)));
+    if (outcome.kind == SwitchingOutcome::Kind::SwitchedOn ||
+        outcome.kind == SwitchingOutcome::Kind::MadeUp)
+        payload.insert(QStringLiteral("seconds"), outcome.seconds);
+    if (outcome.kind == SwitchingOutcome::Kind::Missed)
+        payload.insert(QStringLiteral("count"), outcome.count);
+    if (const QString reason = reasonText(outcome.reason); !reason.isEmpty())
+        payload.insert(QStringLiteral("reason"), reason);
+    return {topics.channelState(outcome.channel, "event"),
+            QJsonDocument(payload).toJson(QJsonDocument::Compact)};
 }
 
 } // namespace homeassistant

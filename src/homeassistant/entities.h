@@ -10,6 +10,9 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include "switchingoutcome.h"
 
 #include <array>
 #include <optional>
@@ -27,10 +30,11 @@ inline constexpr int kChannels = 2;
 // Every topic, from the discovery prefix, Brisolva's own base topic and the instance id.
 struct Topics
 {
-    Topics(const QString &discoveryPrefix, const QString &baseTopic, const QString &instanceId);
+    Topics(const QString &discoveryPrefix, const QString &baseTopic, const QString &instanceId,
+           const QString &statusTopic = QStringLiteral("homeassistant/status"));
 
     QString discovery;    // <prefix>/device/brisolva_<instance>/config
-    QString birth;        // <prefix>/status: Home Assistant's birth and last will
+    QString birth;        // Home Assistant's birth and last will, whatever the prefix
     QString availability; // <base>/availability
     QString commands;     // <base>/set/#, every command topic below it
     QString base;
@@ -40,14 +44,21 @@ struct Topics
     // A channel's command topic: "<base>/set/channel1/<name>".
     QString channelCommand(int channel, const QString &name) const;
     QString programState(const QString &name) const;
+    // Every topic Brisolva keeps on the broker: the discovery, the availability and the states.
+    QStringList kept() const;
 };
 
 // The default base topic: "brisolva/<instance>".
 QString defaultBaseTopic(const QString &instanceId);
 
-// The device-based discovery payload, retained on Topics::discovery.
-QByteArray discoveryPayload(const Topics &topics, const QString &instanceId,
-                            const QString &version);
+// The device-based discovery payload, retained on Topics::discovery; name: the device's.
+QByteArray discoveryPayload(const Topics &topics, const QString &instanceId, const QString &version,
+                            const QString &name = QStringLiteral("Brisolva"));
+
+// The event entity's types, by outcome, as Home Assistant's automations see them; and the last
+// outcome sensor's states.
+QString eventType(SwitchingOutcome::Kind kind);
+QStringList eventTypes();
 
 // What one channel shows.
 struct ChannelSnapshot
@@ -58,6 +69,9 @@ struct ChannelSnapshot
     std::optional<QDateTime> ends;
     QString minutes;
     int seconds = 0;
+    // Known once a switching of this run told them; until then the broker keeps the last ones.
+    std::optional<QDateTime> lastOn;
+    std::optional<SwitchingOutcome::Kind> outcome;
 
     friend bool operator==(const ChannelSnapshot &, const ChannelSnapshot &) = default;
 };
@@ -81,6 +95,10 @@ struct StateMessage
 
 // Every state topic with its payload, in a fixed order.
 QList<StateMessage> stateMessages(const Topics &topics, const Snapshot &snapshot);
+
+// One event of the channel's event entity, sent once, not retained; at: the switching's moment.
+StateMessage eventMessage(const Topics &topics, const SwitchingOutcome &outcome,
+                          const QDateTime &at);
 
 // "2026-12-18T14:05:00+01:00", which a timestamp sensor takes with its offset; "None", which
 // makes the sensor unknown, for none.

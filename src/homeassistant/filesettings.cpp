@@ -16,7 +16,8 @@ namespace {
 
 // As the device library's limit: a bigger file is more likely some other file.
 constexpr std::size_t kLargestFile = 1024 * 1024;
-constexpr std::string_view kKeys[] = {"discovery_prefix", "base_topic"};
+constexpr std::string_view kKeys[] = {"discovery_prefix", "base_topic", "status_topic", "name",
+                                      "enabled"};
 
 bool holdsPassword(const std::vector<devicesfile::Section> &sections)
 {
@@ -32,6 +33,12 @@ bool validPrefix(std::string_view topic)
 {
     return devicesfile::validTopic(topic) && !topic.starts_with('/') && !topic.ends_with('/') &&
            topic.find("//") == std::string_view::npos && !topic.starts_with('$');
+}
+
+// Shown as the device's name, and sent in the discovery payload.
+bool validName(std::string_view name)
+{
+    return !name.empty() && name.size() <= kLongestName && devicesfile::validUtf8(name);
 }
 
 // The device library checks the key; an unreadable one here just leaves the default.
@@ -86,13 +93,34 @@ FileSettings readFileSettings(const std::string &path, devicesfile::BrokerSettin
     bool broken = false;
     const devicesfile::Keyed values = devicesfile::keyed(*section, kKeys, problems, broken);
     result.discoveryPrefix = kDefaultDiscoveryPrefix;
+    result.statusTopic = kDefaultStatusTopic;
+    result.name = kDefaultName;
     for (const auto &[key, setting] : values) {
-        if (!validPrefix(setting->value)) {
+        if (key == "name") {
+            if (!validName(setting->value)) {
+                problems.add(setting->line,
+                             texts::notAName(devicesfile::quoted(setting->value), kLongestName));
+                broken = true;
+            } else {
+                result.name = setting->value;
+            }
+        } else if (key == "enabled") {
+            if (setting->value == "true" || setting->value == "false") {
+                result.enabled = setting->value == "true";
+            } else {
+                problems.add(
+                    setting->line,
+                    texts::notTrueOrFalse(std::string(key), devicesfile::quoted(setting->value)));
+                broken = true;
+            }
+        } else if (!validPrefix(setting->value)) {
             problems.add(setting->line,
                          texts::notATopic(std::string(key), devicesfile::quoted(setting->value)));
             broken = true;
         } else if (key == "discovery_prefix") {
             result.discoveryPrefix = setting->value;
+        } else if (key == "status_topic") {
+            result.statusTopic = setting->value;
         } else {
             result.baseTopic = setting->value;
         }

@@ -15,6 +15,11 @@ namespace homeassistant {
 
 inline constexpr std::string_view kSection = "homeassistant";
 inline constexpr char kDefaultDiscoveryPrefix[] = "homeassistant";
+// Home Assistant's birth topic does not follow its discovery prefix.
+inline constexpr char kDefaultStatusTopic[] = "homeassistant/status";
+inline constexpr char kDefaultName[] = "Brisolva";
+// Far more than a name on a dashboard needs.
+inline constexpr std::size_t kLongestName = 64;
 
 // broker is set when the result is usable.
 FileSettings readFileSettings(const std::string &path, devicesfile::BrokerSettings &broker);

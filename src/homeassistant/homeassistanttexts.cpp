@@ -42,6 +42,26 @@ QString HomeAssistantTexts::runNowEntity(const QString &channel)
     return tr("%1 kör nu").arg(channel);
 }
 
+QString HomeAssistantTexts::runSecondsEntity(const QString &channel)
+{
+    return tr("%1 kör nu, sekunder").arg(channel);
+}
+
+QString HomeAssistantTexts::eventEntity(const QString &channel)
+{
+    return tr("%1 händelse").arg(channel);
+}
+
+QString HomeAssistantTexts::lastOnEntity(const QString &channel)
+{
+    return tr("%1 senast på").arg(channel);
+}
+
+QString HomeAssistantTexts::outcomeEntity(const QString &channel)
+{
+    return tr("%1 senaste utfall").arg(channel);
+}
+
 QString HomeAssistantTexts::modeEntity()
 {
     return tr("Körs som");
@@ -81,9 +101,11 @@ QString HomeAssistantTexts::switchRefused(const QString &channel, const QString 
         .arg(channel, payload);
 }
 
-QString HomeAssistantTexts::runRefused(const QString &channel, const QString &payload)
+QString HomeAssistantTexts::runRefused(const QString &channel, const QString &payload, int highest)
 {
-    return tr("%1: %2 från Home Assistant togs inte emot: ska vara PRESS").arg(channel, payload);
+    return tr("%1: %2 från Home Assistant togs inte emot: ska vara PRESS eller ett heltal 1 till "
+              "%3 (sekunder)")
+        .arg(channel, payload, QString::number(highest));
 }
 
 QString HomeAssistantTexts::birthRefused(const QString &payload, const QString &topic)
@@ -153,6 +175,30 @@ QString HomeAssistantTexts::reread(const QString &file)
 QString HomeAssistantTexts::nothingPublished(const QString &problem)
 {
     return tr("%1; inget publiceras").arg(problem);
+}
+
+QString HomeAssistantTexts::instance(const QString &id, const QString &baseTopic)
+{
+    return tr("Home Assistant: publicerar som instans %1 under %2").arg(id, baseTopic);
+}
+
+QString HomeAssistantTexts::withdrawing(const QString &file)
+{
+    return tr("Home Assistant: enabled = false i %1; tar bort det Brisolva har lämnat på brokern")
+        .arg(file);
+}
+
+QString HomeAssistantTexts::withdrawn(qint64 topics)
+{
+    return tr("Home Assistant: %1 ämnen togs bort från brokern; inget publiceras")
+        .arg(QString::number(topics));
+}
+
+QString HomeAssistantTexts::withdrawUnfinished(qint64 seconds)
+{
+    return tr("Home Assistant: brokern svarade inte inom %1 s; det Brisolva har lämnat där kan "
+              "finnas kvar")
+        .arg(QString::number(seconds));
 }
 
 QString HomeAssistantTexts::idUnreadable(const QString &path, const QString &reason)

@@ -24,6 +24,10 @@ public:
     static QString minuteEntity(const QString &channel);
     static QString durationEntity(const QString &channel);
     static QString runNowEntity(const QString &channel);
+    static QString runSecondsEntity(const QString &channel);
+    static QString eventEntity(const QString &channel);
+    static QString lastOnEntity(const QString &channel);
+    static QString outcomeEntity(const QString &channel);
     static QString modeEntity();
     static QString problemEntity();
     // The state of the mode entity.
@@ -35,7 +39,7 @@ public:
     static QString durationRefused(const QString &channel, const QString &payload, int lowest,
                                    int highest);
     static QString switchRefused(const QString &channel, const QString &payload);
-    static QString runRefused(const QString &channel, const QString &payload);
+    static QString runRefused(const QString &channel, const QString &payload, int highest);
     static QString birthRefused(const QString &payload, const QString &topic);
     static QString commandRetained(const QString &topic);
     static QString commandTooLong(const QString &topic, qint64 length, qint64 most);
@@ -53,6 +57,13 @@ public:
     static QString reread(const QString &file);
     // problem: one of the instance id's lines below.
     static QString nothingPublished(const QString &problem);
+    // At each start of publishing: which instance this is, under what base topic.
+    static QString instance(const QString &id, const QString &baseTopic);
+    // enabled = false, or the command-line option: what Brisolva kept on the broker is taken
+    // away.
+    static QString withdrawing(const QString &file);
+    static QString withdrawn(qint64 topics);
+    static QString withdrawUnfinished(qint64 seconds);
 
     // The instance id's file.
     static QString idUnreadable(const QString &path, const QString &reason);

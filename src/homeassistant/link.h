@@ -59,6 +59,9 @@ struct LinkOptions
     // takes, and never again once the link is destroyed.
     std::function<void(Received message)> received;
     std::function<void(LineKind kind, const std::string &text)> log;
+    // Announce availability: "online" on every connection, "offline" at a clean stop and as the
+    // last will. Off for a connection that only takes away what was kept.
+    bool announce = true;
 };
 
 class Link
@@ -70,6 +73,9 @@ public:
     virtual void publish(const std::string &topic, const std::string &payload) = 0;
     // Everything kept, again, in the order the topics were first published; "online" first.
     virtual void republish() = 0;
+    // Once, not retained and not kept: sent at once while connected, and otherwise, up to a
+    // few, at the next connection after what is kept.
+    virtual void send(const std::string &topic, const std::string &payload) = 0;
 };
 
 // The devices file as the plugin read it.
@@ -79,6 +85,10 @@ struct FileSettings
     bool usable = false;
     std::string discoveryPrefix; // "homeassistant" unless set
     std::string baseTopic;       // empty: not set
+    std::string statusTopic;     // Home Assistant's birth topic: "homeassistant/status" unless set
+    std::string name;            // the device's name in Home Assistant: "Brisolva" unless set
+    // false: everything Brisolva has kept on the broker is to be taken away, nothing published.
+    bool enabled = true;
     // The longest confirm_within of the devices, their default when none is longer.
     std::chrono::seconds longestConfirmWithin{5};
     std::vector<std::string> problems; // "FILE:LINE: text", ready to print

@@ -17,7 +17,8 @@ mqtt::LinkOptions linkOptions(const LinkOptions &options)
     link.timings.endGrace = options.timings.endGrace;
     link.exitWait = options.timings.stopWait;
     link.label = texts::linkLabel();
-    link.will = mqtt::Will{options.availabilityTopic, kOffline};
+    if (options.announce)
+        link.will = mqtt::Will{options.availabilityTopic, kOffline};
     link.lines = std::make_shared<mqtt::LineQueue>(
         [log = options.log](mqtt::LineKind kind, const std::string &text) {
             if (log)
@@ -30,9 +31,9 @@ class MosquittoLink final : public Link
 {
 public:
     MosquittoLink(devicesfile::BrokerSettings broker, LinkOptions options)
-        : m_topics(std::make_shared<RetainedTopics>(options.availabilityTopic,
-                                                    options.subscriptions, options.payloadLimit,
-                                                    options.received)),
+        : m_topics(std::make_shared<RetainedTopics>(
+              options.announce ? options.availabilityTopic : std::string(), options.subscriptions,
+              options.payloadLimit, options.received)),
           m_link(withClientId(std::move(broker), options.clientId), m_topics, linkOptions(options))
     {
     }
@@ -45,6 +46,11 @@ public:
     void republish() override
     {
         m_link.change([&] { m_topics->republish(); });
+    }
+
+    void send(const std::string &topic, const std::string &payload) override
+    {
+        m_link.change([&] { m_topics->sendOnce(topic, payload); });
     }
 
 private:

@@ -14,5 +14,7 @@ std::string passwordReadable(const std::string &readableByOthers);
 std::string sectionMissing();
 // value: quoted, as the devices file reading quotes it.
 std::string notATopic(const std::string &key, const std::string &value);
+std::string notAName(const std::string &value, std::size_t longest);
+std::string notTrueOrFalse(const std::string &key, const std::string &value);
 
 } // namespace homeassistant::texts

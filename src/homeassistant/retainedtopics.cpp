@@ -37,20 +37,35 @@ void RetainedTopics::republish()
         sendEverything();
 }
 
-void RetainedTopics::send(const std::string &topic, const std::string &payload)
+void RetainedTopics::sendOnce(const std::string &topic, const std::string &payload)
+{
+    if (m_connected) {
+        send(topic, payload, false);
+        return;
+    }
+    if (m_once.size() == kHeldOnce)
+        m_once.pop_front();
+    m_once.push_back({topic, payload});
+}
+
+void RetainedTopics::send(const std::string &topic, const std::string &payload, bool retain)
 {
     int mid = 0;
     if (mosquitto_publish(m_connected, &mid, topic.c_str(), int(payload.size()), payload.data(),
-                          kQos, true) == MOSQ_ERR_SUCCESS) {
+                          kQos, retain) == MOSQ_ERR_SUCCESS) {
         m_unacknowledged.insert(mid);
     }
 }
 
 void RetainedTopics::sendEverything()
 {
-    send(m_availabilityTopic, kOnline);
+    if (!m_availabilityTopic.empty())
+        send(m_availabilityTopic, kOnline);
     for (const Kept &kept : m_kept)
         send(kept.topic, kept.payload);
+    for (const Kept &once : m_once)
+        send(once.topic, once.payload, false);
+    m_once.clear();
 }
 
 void RetainedTopics::connected(mosquitto *client)
@@ -108,7 +123,7 @@ void RetainedTopics::publishHeld()
 void RetainedTopics::exiting()
 {
     m_closing = true;
-    if (m_connected)
+    if (m_connected && !m_availabilityTopic.empty())
         send(m_availabilityTopic, kOffline);
 }
 

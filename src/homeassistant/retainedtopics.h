@@ -9,6 +9,7 @@
 #include "link.h"
 #include "linkuser.h"
 
+#include <deque>
 #include <mutex>
 #include <set>
 #include <string>
@@ -23,12 +24,17 @@ inline constexpr char kOffline[] = "offline";
 class RetainedTopics final : public mqtt::LinkUser
 {
 public:
+    // An empty availabilityTopic announces nothing.
     RetainedTopics(std::string availabilityTopic, std::vector<std::string> subscriptions,
                    std::size_t payloadLimit, std::function<void(Received message)> received);
+
+    // Those kept for the next connection by sendOnce() while there is none; older ones go.
+    static constexpr std::size_t kHeldOnce = 16;
 
     // Under the link's lock, on the caller's thread.
     void publish(const std::string &topic, const std::string &payload);
     void republish();
+    void sendOnce(const std::string &topic, const std::string &payload);
 
     void connected(mosquitto *client) override;
     void disconnected() override;
@@ -48,7 +54,7 @@ private:
         std::string payload;
     };
 
-    void send(const std::string &topic, const std::string &payload);
+    void send(const std::string &topic, const std::string &payload, bool retain = true);
     void sendEverything();
 
     const std::string m_availabilityTopic;
@@ -58,6 +64,7 @@ private:
 
     std::vector<Kept> m_kept;
     std::unordered_map<std::string, std::size_t> m_keptAt;
+    std::deque<Kept> m_once;          // sent once, waiting for a connection
     mosquitto *m_connected = nullptr; // once the broker accepted it, unless the stop had begun
     std::set<int> m_unacknowledged;   // of the connected client
     bool m_closing = false;           // the clean stop has begun

@@ -9,5 +9,7 @@ ChannelStatus statusOf(const Channel &channel)
         status.deviceOn = DeviceEntry{*id, channel.deviceOnName()};
     status.offDueSecond = channel.offDueSecond();
     status.offRefused = channel.offRefused();
+    status.onRefused = channel.onRefused();
+    status.onSinceMs = channel.onSinceMs();
     return status;
 }

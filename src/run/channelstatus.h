@@ -16,8 +16,11 @@ struct ChannelStatus
     // The device the channel switched on and has not switched off.
     std::optional<DeviceEntry> deviceOn;
     std::optional<qint64> offDueSecond;
-    // The device library refused the channel's last switch-off.
+    // The device library refused the channel's last switch-off, or switch-on.
     bool offRefused = false;
+    bool onRefused = false;
+    // While counting: when the device went on, in wall-clock milliseconds since the epoch.
+    std::optional<qint64> onSinceMs;
 
     // "AV" while idle, otherwise the remaining count.
     QString statusText() const { return statusLabelText(state, count); }

@@ -19,8 +19,11 @@ void ProblemsPoll::ask()
 {
     if (const QStringList problems = m_source.takeProblems(); !problems.isEmpty())
         m_told.problemsFound(problems);
-    if (const bool mayBeOn = m_source.deviceMayBeOn(); mayBeOn != m_mayBeOn) {
+    const bool mayBeOn = m_source.deviceMayBeOn();
+    if (mayBeOn != m_mayBeOn) {
         m_mayBeOn = mayBeOn;
         m_told.mayBeOnChanged(mayBeOn);
     }
+    if (m_told.answered)
+        m_told.answered(mayBeOn);
 }

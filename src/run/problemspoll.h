@@ -19,6 +19,8 @@ public:
         std::function<void(const QStringList &problems)> problemsFound;
         // The library's own word on whether a device may have been left on changed.
         std::function<void(bool mayBeOn)> mayBeOnChanged;
+        // Every answer, changed or not; none: not told.
+        std::function<void(bool mayBeOn)> answered;
     };
 
     ProblemsPoll(DeviceSource &source, Told told);

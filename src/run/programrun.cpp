@@ -102,10 +102,10 @@ void ProgramRun::startSwitching()
                 tellMayBeOn();
             });
     connect(m_switching.get(), &SwitchingThread::ticked, this, &ProgramRun::ticked);
-    connect(m_switching.get(), &SwitchingThread::madeUp, this,
-            [this](int channel, qint64 missedSecond) {
-                emit switchingMadeUp(channel, m_clock.localAt(missedSecond * 1000));
-            });
+    connect(m_switching.get(), &SwitchingThread::switchingOutcome, this,
+            &ProgramRun::switchingOutcome);
+    if (m_confirmWindow)
+        m_switching->setConfirmWindow(*m_confirmWindow);
     m_switching->setBeatWanted(m_beatWanted);
     connect(m_switching.get(), &SwitchingThread::problemsFound, this, &ProgramRun::problemsFound);
     connect(m_switching.get(), &SwitchingThread::libraryMayBeOnChanged, this, [this](bool mayBeOn) {
@@ -203,10 +203,17 @@ bool ProgramRun::changeDuration(int channel, int seconds, const QString &origin)
 // Both go to the switching thread whatever this thread last heard of the channel: that word may
 // be on its way still (an ON and an OFF in one batch, an OFF just after a switching), and the
 // channel itself ignores a request in the wrong state.
-void ProgramRun::runNow(int channel, const QString &origin)
+void ProgramRun::runNow(int channel, const QString &origin, std::optional<int> seconds)
 {
     if (isRunning())
-        m_switching->runNow(channel, RunTexts::onRequestFrom(origin));
+        m_switching->runNow(channel, RunTexts::onRequestFrom(origin), seconds);
+}
+
+void ProgramRun::setConfirmWindow(std::chrono::milliseconds window)
+{
+    m_confirmWindow = window;
+    if (m_switching)
+        m_switching->setConfirmWindow(window);
 }
 
 void ProgramRun::endNow(int channel, const QString &origin)
@@ -233,6 +240,10 @@ bool ProgramRun::deviceMayBeOn() const
 
 std::optional<QDateTime> ProgramRun::nextSwitching(int channel) const
 {
+    // A channel counting switches on again only once it is idle, from the tick after its off.
+    const std::optional<qint64> offDue = m_status.at(channel).offDueSecond;
+    if (offDue && (*offDue + 1) * 1000 > m_clock.msecsSinceEpoch())
+        return m_channels.plan(channel, (*offDue + 1) * 1000).next;
     return m_channels.plan(channel).next;
 }
 

@@ -20,6 +20,7 @@
 #include <QStringList>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -89,11 +90,16 @@ public:
     bool changeScheduleKey(int channel, QLatin1String key, const QString &text,
                            const QString &origin);
     const ScheduleKeys &scheduleKeys(int channel) const { return m_channels.values(channel).keys; }
-    // Starts a count now, as at second 00 of the channel's minute; ends a running one now.
-    void runNow(int channel, const QString &origin);
+    // Starts a count now, as at second 00 of the channel's minute, of seconds when given, else
+    // of the channel's own; ends a running one now.
+    void runNow(int channel, const QString &origin, std::optional<int> seconds = std::nullopt);
     void endNow(int channel, const QString &origin);
 
-    // The next switching on of a channel; none when its minute text never matches.
+    // How long an off may go unconfirmed by the device library before its outcome says so.
+    void setConfirmWindow(std::chrono::milliseconds window);
+
+    // The next switching on of a channel, after the count under way; none when its minute text
+    // never matches.
     std::optional<QDateTime> nextSwitching(int channel) const;
     // When a running count switches off; none while idle.
     std::optional<QDateTime> countEnds(int channel) const;
@@ -121,9 +127,8 @@ signals:
     void problemsFound(const QStringList &problems);
     // After a reload, once the run has taken what it read again.
     void reloaded();
-    // A switching due at missedAt (local time), missed while no program ran or the computer
-    // slept, was made up just now for its full duration (CatchUp).
-    void switchingMadeUp(int channel, const QDateTime &missedAt);
+    // What became of a switching, once the switching thread knows it (see OutcomeWatch).
+    void switchingOutcome(const SwitchingOutcome &outcome);
 
 protected:
     // ticked() wakes this thread every second only once something listens to it.
@@ -152,6 +157,7 @@ private:
     bool m_callOverdue = false;
     MayBeOnNotice m_mayBeOnNotice;
     bool m_beatWanted = false;
+    std::optional<std::chrono::milliseconds> m_confirmWindow;
     std::array<ChannelStatus, kChannels> m_status;
     bool m_started = false;
     bool m_finished = false;

@@ -38,7 +38,7 @@ void RunChannels::restore(int channel, const RestoredValues &restored)
     set(channel, restored.values);
 }
 
-ChannelPlan RunChannels::plan(int channel) const
+ChannelPlan RunChannels::plan(int channel, std::optional<qint64> fromMs) const
 {
     const Held &run = m_channels.at(channel);
     ChannelPlan plan;
@@ -51,9 +51,9 @@ ChannelPlan RunChannels::plan(int channel) const
     plan.seconds = run.values.seconds;
     plan.keys = run.values.keys;
     plan.keyOrigins = run.keyOrigins;
-    const qint64 now = m_clock.msecsSinceEpoch();
+    const qint64 from = fromMs.value_or(m_clock.msecsSinceEpoch());
     if (const std::optional<qint64> next =
-            nextSwitchingSecond(plan.minutes, plan.keys, now, m_clock))
+            nextSwitchingSecond(plan.minutes, plan.keys, from, m_clock))
         plan.next = m_clock.localAt(*next * 1000);
     return plan;
 }

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class Clock;
 class SettingsStore;
@@ -53,7 +54,8 @@ public:
     }
 
     // What the channel is set to do now.
-    ChannelPlan plan(int channel) const;
+    // fromMs: where the next switching is looked for from; none: now.
+    ChannelPlan plan(int channel, std::optional<qint64> fromMs = std::nullopt) const;
     // Writes all six values to the store, without saving it.
     void writeTo(SettingsStore &store) const;
 

@@ -12,7 +12,7 @@
 SwitchingSide::SwitchingSide(const Clock &clock, SwitchingLibrary::Load load, CallWatch &watch,
                              QString recordPath, Told told)
     : m_clock(clock), m_recordPath(std::move(recordPath)), m_told(std::move(told)),
-      m_library(std::move(load), watch, clock)
+      m_library(std::move(load), watch, clock), m_outcomes(m_told.outcome, false)
 {
 }
 
@@ -44,18 +44,23 @@ LibraryListing SwitchingSide::load()
                      [this] { return m_library.source().deviceMayBeOn(); });
     m_record->offSent(LeftOnTakeover(m_clock, m_library.source(), m_library.devices())
                           .takeOver(left, *m_schedule));
-    m_poll.emplace(m_library.source(), m_told.library);
+    m_outcomes.setLibraryTells(m_library.source().tellsMayBeOn());
+    ProblemsPoll::Told polled = m_told.library;
+    polled.answered = [this](bool mayBeOn) { m_outcomes.answered(mayBeOn, m_clock.monotonicMs()); };
+    m_poll.emplace(m_library.source(), std::move(polled));
     for (int index = 0; index < Schedule::kChannels; ++index) {
         Channel &channel = m_schedule->channel(index);
         connect(&channel, &Channel::statusChanged, this, [this, index] { tellStatus(index); });
         // As a run-now: the record names the device on the disk before it goes on.
-        connect(&channel, &Channel::aboutToMakeUp, this,
-                [this, index] { m_record->aheadOfRunNow(index, *m_schedule); });
-        connect(&channel, &Channel::madeUp, this, [this, index](qint64 missedSecond) {
-            m_record->ranNow(*m_schedule);
-            if (m_told.madeUp)
-                m_told.madeUp(index, missedSecond);
+        connect(&channel, &Channel::aboutToMakeUp, this, [this, index] {
+            m_record->aheadOfRunNow(index, *m_schedule);
+            m_outcomes.nextOnIsMadeUp(index);
         });
+        connect(&channel, &Channel::madeUp, this, [this] { m_record->ranNow(*m_schedule); });
+        connect(&channel, &Channel::switchingsMissed, this,
+                [this, index](qint64 count, qint64 firstSecond) {
+                    m_outcomes.missed(index, count, firstSecond, m_selected.at(index));
+                });
         tellStatus(index);
     }
     // After channel 1's tick step, which has made its device call. Once a second the record
@@ -75,6 +80,7 @@ void SwitchingSide::apply(int index, const ChannelSetting &setting)
         channel.setSelectedDevice(setting.device->id, setting.device->name);
     else
         channel.setSelectedDevice(std::nullopt);
+    m_selected.at(index) = setting.device ? setting.device->name : QString();
     channel.setMinuteText(setting.minutes);
     channel.setDuration(setting.seconds);
     channel.setKeys(setting.keys);
@@ -118,7 +124,7 @@ void SwitchingSide::stamp()
         m_stamp->request(m_clock.msecsSinceEpoch());
 }
 
-void SwitchingSide::runNow(int index, const QString &why)
+void SwitchingSide::runNow(int index, const QString &why, std::optional<int> seconds)
 {
     Channel &channel = m_schedule->channel(index);
     if (channel.state() != ChannelState::Idle)
@@ -132,7 +138,7 @@ void SwitchingSide::runNow(int index, const QString &why)
     } else {
         m_toldRecordLate = false;
     }
-    channel.switchOnNow();
+    channel.switchOnNow(seconds);
     m_record->ranNow(*m_schedule);
 }
 
@@ -160,6 +166,7 @@ void SwitchingSide::tellStatus(int index)
         stamp();
     m_counting.at(index) = counting;
     m_told.statusChanged(index, status);
+    m_outcomes.changed(index, status, m_clock.msecsSinceEpoch(), m_clock.monotonicMs());
 }
 
 void SwitchingSide::updateRecord()

@@ -2,6 +2,7 @@
 
 #include "channelsetting.h"
 #include "channelstatus.h"
+#include "outcomewatch.h"
 #include "problemspoll.h"
 #include "recordahead.h"
 #include "runstamp.h"
@@ -11,6 +12,8 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -32,8 +35,8 @@ public:
         // After each tick step of channel 1.
         std::function<void()> ticked;
         ProblemsPoll::Told library;
-        // A switching missed while no program ran, or the computer slept, made up (CatchUp).
-        std::function<void(int channel, qint64 missedSecond)> madeUp;
+        // Each switching's outcome, once known (see OutcomeWatch).
+        OutcomeWatch::Told outcome;
     };
 
     SwitchingSide(const Clock &clock, SwitchingLibrary::Load load, CallWatch &watch,
@@ -48,11 +51,13 @@ public:
     // First makes up what CatchUp asks of the time since the last run.
     void startTicks();
     // The record names the device, on the disk, before it goes on. Told only where it starts a
-    // count: a channel counting already ignores it.
-    void runNow(int channel, const QString &why);
+    // count: a channel counting already ignores it. seconds: the count, else the channel's own.
+    void runNow(int channel, const QString &why, std::optional<int> seconds = std::nullopt);
     void endNow(int channel, const QString &why) { m_schedule->channel(channel).switchOffNow(why); }
     // Stops the ticks, switches off what is on and clears the record.
     void finish();
+    // How long an off may go unconfirmed before its outcome says so.
+    void setConfirmWindow(std::chrono::milliseconds window) { m_outcomes.setConfirmWindow(window); }
 
 private:
     friend class RunTestAccess; // tests tick by hand
@@ -69,6 +74,8 @@ private:
     std::optional<Schedule> m_schedule;
     std::optional<RecordAhead> m_record;
     std::optional<ProblemsPoll> m_poll;
+    OutcomeWatch m_outcomes;
+    std::array<QString, Schedule::kChannels> m_selected; // the devices' names, for what is missed
     bool m_toldRecordLate = false;
     std::optional<RunStampWriter> m_stamp;
     std::optional<qint64> m_lastRanMs; // as the stamp of the last run had it

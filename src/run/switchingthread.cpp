@@ -15,6 +15,7 @@ SwitchingThread::SwitchingThread(const Clock &clock, LoadDevices loadDevices, QS
     : QObject(parent)
 {
     qRegisterMetaType<ChannelStatus>();
+    qRegisterMetaType<SwitchingOutcome>();
     SwitchingSide::Told told;
     told.statusChanged = [this](int channel, const ChannelStatus &status) {
         emit statusChanged(channel, status);
@@ -27,8 +28,8 @@ SwitchingThread::SwitchingThread(const Clock &clock, LoadDevices loadDevices, QS
     told.library.problemsFound = [this](const QStringList &problems) {
         emit problemsFound(problems);
     };
-    told.madeUp = [this](int channel, qint64 missedSecond) { emit madeUp(channel, missedSecond); };
     told.library.mayBeOnChanged = [this](bool mayBeOn) { emit libraryMayBeOnChanged(mayBeOn); };
+    told.outcome = [this](const SwitchingOutcome &outcome) { emit switchingOutcome(outcome); };
     CallWatch::Told watchTold;
     watchTold.overdue = [this](const CallWatch::Call &call, qint64 seconds) {
         const QString line = RunTexts::callOverdue(call.text(), seconds);
@@ -124,9 +125,14 @@ void SwitchingThread::startTicks()
     post([this] { m_side->startTicks(); });
 }
 
-void SwitchingThread::runNow(int channel, const QString &why)
+void SwitchingThread::runNow(int channel, const QString &why, std::optional<int> seconds)
 {
-    post([this, channel, why] { m_side->runNow(channel, why); });
+    post([this, channel, why, seconds] { m_side->runNow(channel, why, seconds); });
+}
+
+void SwitchingThread::setConfirmWindow(std::chrono::milliseconds window)
+{
+    post([this, window] { m_side->setConfirmWindow(window); });
 }
 
 void SwitchingThread::endNow(int channel, const QString &why)

@@ -4,12 +4,14 @@
 #include "channelsetting.h"
 #include "channelstatus.h"
 #include "switchinglibrary.h"
+#include "switchingoutcome.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -53,8 +55,9 @@ public:
     // These return at once; they take effect in the order they are given.
     void apply(int channel, const ChannelSetting &setting);
     void startTicks();
-    void runNow(int channel, const QString &why);
+    void runNow(int channel, const QString &why, std::optional<int> seconds = std::nullopt);
     void endNow(int channel, const QString &why);
+    void setConfirmWindow(std::chrono::milliseconds window);
 
     // Whether ticked() is wanted on the run's thread: it wakes that thread every second.
     void setBeatWanted(bool wanted);
@@ -72,8 +75,8 @@ signals:
     // A library call ran past its bound (the line told), or returned at last.
     void libraryCallOverdue(const QString &line);
     void libraryCallAnswered();
-    // A switching missed at missedSecond was made up (CatchUp).
-    void madeUp(int channel, qint64 missedSecond);
+    // On the run's thread: each switching's outcome, once the switching thread knows it.
+    void switchingOutcome(const SwitchingOutcome &outcome);
 
 private:
     friend class RunTestAccess; // tests tick by hand

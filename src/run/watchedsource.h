@@ -24,6 +24,7 @@ public:
     bool turnOff(qint32 id) override;
     QStringList takeProblems() override;
     bool deviceMayBeOn() override;
+    bool tellsMayBeOn() const override { return m_source.tellsMayBeOn(); }
 
     // What kept the seconds [fromSecond, toSecond) from being ticked, when a library call of a
     // second or more was under way then: "enhetsbiblioteket svarade inte på ... på N s".

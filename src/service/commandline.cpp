@@ -151,10 +151,12 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, Program program
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      ServiceTexts::versionOption());
     const QCommandLineOption headless(QStringLiteral("headless"), ServiceTexts::headlessOption());
-    parser.addOptions({help, version, headless});
+    const QCommandLineOption withdraw(QStringLiteral("withdraw-homeassistant"),
+                                      ServiceTexts::withdrawOption());
+    parser.addOptions({help, version, headless, withdraw});
 
     // Qt's parser refuses these in English ("Unexpected value after ...").
-    if (const QString valued = valueGivenToAFlag(qt.rest, {help, version, headless});
+    if (const QString valued = valueGivenToAFlag(qt.rest, {help, version, headless, withdraw});
         !valued.isEmpty())
         return refused(programName(arguments), ServiceTexts::valueNotTaken(valued));
     if (!parser.parse(qt.rest)) {
@@ -167,7 +169,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, Program program
     if (!parser.positionalArguments().isEmpty())
         return refused(programName(arguments),
                        ServiceTexts::unknownArgument(parser.positionalArguments().constFirst()));
-    if (parser.isSet(headless) && !qt.taken.isEmpty())
+    if ((parser.isSet(headless) || parser.isSet(withdraw)) && !qt.taken.isEmpty())
         return refused(programName(arguments), ServiceTexts::windowOnly(qt.taken.constFirst()));
 
     ParsedCommandLine parsed;
@@ -187,5 +189,6 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, Program program
         return parsed;
     }
     parsed.options.headless = parser.isSet(headless);
+    parsed.options.withdrawHomeAssistant = parser.isSet(withdraw);
     return parsed;
 }

@@ -8,6 +8,8 @@
 struct CommandLine
 {
     bool headless = false;
+    // Take away what Home Assistant was told on the broker, and end; no channel runs.
+    bool withdrawHomeAssistant = false;
 };
 
 // Which program reads the arguments. The window program also takes the options Qt itself reads

@@ -53,6 +53,12 @@ QString ServiceTexts::versionOption()
     return tr("Visar versionen.");
 }
 
+QString ServiceTexts::withdrawOption()
+{
+    return tr("Tar bort allt som Brisolva har lämnat åt Home Assistant på brokern i enhetsfilen "
+              "(inställningar, tillstånd, tillgänglighet) och avslutar, utan att köra tillslagen.");
+}
+
 QString ServiceTexts::headlessOption()
 {
     return tr("Kör båda tillslagen med de sparade inställningarna, utan fönster och utan skärm "

@@ -24,6 +24,7 @@ public:
     static QString helpOption();
     static QString versionOption();
     static QString headlessOption();
+    static QString withdrawOption();
     static QString usage(const QString &program);
     static QString options();
     static QString version(const QString &version);

@@ -3,6 +3,9 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -15,6 +18,9 @@ const QHash<QString, QString> kAbbreviations = {
     {"dev", "device"},
     {"dev_cla", "device_class"},
     {"ent_cat", "entity_category"},
+    {"evt_typ", "event_types"},
+    {"ic", "icon"},
+    {"ops", "options"},
     {"o", "origin"},
     {"p", "platform"},
     {"pl_avail", "payload_available"},
@@ -55,7 +61,22 @@ const QList<PlatformRule> kRules = {
     {"number", {"command_topic"}, {"duration"}},
     {"button", {"command_topic"}, {"identify", "restart", "update"}},
     {"binary_sensor", {"state_topic"}, {"problem"}},
+    {"event", {"state_topic"}, {"button", "doorbell", "motion"}},
 };
+
+// Those whose state Home Assistant reads from the topic alone; a config category is refused
+// for them, as it is for every entity that only shows.
+const QStringList kReadOnly = {"sensor", "binary_sensor", "event"};
+
+bool nonEmptyStrings(const QJsonValue &value)
+{
+    if (!value.isArray() || value.toArray().isEmpty())
+        return false;
+    const QJsonArray array = value.toArray();
+    return std::all_of(array.begin(), array.end(), [](const QJsonValue &item) {
+        return item.isString() && !item.toString().isEmpty();
+    });
+}
 
 bool isTopic(const QJsonValue &value)
 {
@@ -122,6 +143,26 @@ QStringList discoveryProblems(const QJsonObject &payload)
         if (component.contains("device_class") &&
             !rule->deviceClasses.contains(component.value("device_class").toString()))
             problems << key + ": device_class " + component.value("device_class").toString();
+        if (component.contains("entity_category")) {
+            const QString category = component.value("entity_category").toString();
+            if (category != "config" && category != "diagnostic")
+                problems << key + ": entity_category " + category;
+            else if (category == "config" && kReadOnly.contains(platform))
+                problems << key + ": entity_category config on a " + platform;
+        }
+        if (component.contains("icon") &&
+            !component.value("icon").toString().contains(QRegularExpression("^mdi:[a-z0-9-]+$")))
+            problems << key + ": icon " + component.value("icon").toString();
+        if (platform == "event" && !nonEmptyStrings(component.value("event_types")))
+            problems << key + ": no event_types";
+        // An enum sensor lists its states and has no unit.
+        if (platform == "sensor" && component.value("device_class").toString() == "enum" &&
+            (!nonEmptyStrings(component.value("options")) ||
+             component.contains("unit_of_measurement")))
+            problems << key + ": enum options";
+        if (platform == "sensor" && component.contains("options") &&
+            component.value("device_class").toString() != "enum")
+            problems << key + ": options without enum";
         if (platform == "number") {
             // min 1 and max 100 are the defaults, step at least 0.001.
             const double min = component.value("min").toDouble(1);
@@ -189,6 +230,9 @@ QStringList HomeAssistantStandIn::stateTopics() const
     if (const std::optional<QJsonObject> found = discovery()) {
         const QJsonObject components = found->value("components").toObject();
         for (auto it = components.begin(); it != components.end(); ++it) {
+            if (it.value().toObject().value("platform").toString() == "event" ||
+                it.key().endsWith("_last_on") || it.key().endsWith("_outcome"))
+                continue;
             const QString topic = it.value().toObject().value("state_topic").toString();
             if (!topic.isEmpty())
                 topics << topic;

@@ -45,8 +45,19 @@ public:
     // Every payload on a topic, in order.
     QList<QByteArray> payloads(const QString &topic) const { return m_client.payloads(topic); }
     int count(const QString &topic) const { return int(payloads(topic).size()); }
-    // Every state topic the discovery names.
+    // Every state topic the discovery names, and the availability; not the events', which are
+    // sent once each, nor those of the last switching, which come with the first one.
     QStringList stateTopics() const;
+    // Every message on a topic, in order.
+    QList<Message> messagesOn(const QString &topic) const
+    {
+        QList<Message> on;
+        for (const Message &message : messages()) {
+            if (message.topic == topic)
+                on << message;
+        }
+        return on;
+    }
     // A component's option, e.g. ("channel1_minute", "command_topic").
     QString option(const QString &component, const QString &key) const;
 

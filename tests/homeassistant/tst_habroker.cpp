@@ -12,9 +12,12 @@
 #include "runfixture.h"
 #include "runtexts.h"
 #include "testmain.h"
+#include "withdrawal.h"
 
 #include <QDeadlineTimer>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
 
 #include <atomic>
 #include <thread>
@@ -234,7 +237,7 @@ private slots:
             << "set/channel1/switch" << QByteArray("TOGGLE") << T::switchRefused(one, q("TOGGLE"));
         QTest::newRow("button in small letters")
             << "set/channel2/run" << QByteArray("press")
-            << T::runRefused(ChannelTexts::caption(1), q("press"));
+            << T::runRefused(ChannelTexts::caption(1), q("press"), 3600);
         QTest::newRow("another topic") << "set/channel1/seconds" << QByteArray("5")
                                        << T::unknownTopic(q(base() + "/set/channel1/seconds"));
     }
@@ -520,8 +523,8 @@ private slots:
                 found << component.toObject().value("unique_id").toString();
             return found;
         };
-        QTRY_COMPARE(ids("kitchen").size(), 16);
-        QTRY_COMPARE(ids("garden").size(), 16);
+        QTRY_COMPARE(ids("kitchen").size(), 24);
+        QTRY_COMPARE(ids("garden").size(), 24);
         QVERIFY(!ids("kitchen").intersects(ids("garden")));
         // Each has a client of its own: neither knocked the other off the broker.
         m_standIn->send(base("garden") + "/set/channel2/minute", "44");
@@ -545,6 +548,210 @@ private slots:
         QTRY_COMPARE(run.values(0).minutes, "12");
     }
 
+    // A count of the seconds asked for, this once: the channel's own stay as they were.
+    void aRunForSecondsFromHomeAssistant()
+    {
+        ProgramRun &run = started();
+        const auto bridge = makeBridge(run);
+        QTRY_VERIFY(m_standIn->discovery());
+        const QString command = m_standIn->option("channel1_run_seconds", "command_topic");
+        QCOMPARE(command, base() + "/set/channel1/run");
+        m_standIn->send(command, "5");
+        QTRY_VERIFY(run.status(0).state != ChannelState::Idle);
+        QCOMPARE(run.status(0).count, 5);
+        QCOMPARE(m_devices->calls, QStringList{"on 7"});
+        QTRY_COMPARE(m_standIn->payload(base() + "/channel1/ends"), "2026-12-18T14:05:04+00:00");
+        for (int second = 59; second <= 63; ++second)
+            tickAt(run, 14, 4 + second / 60, second % 60);
+        QCOMPARE(m_devices->calls, QStringList{"on 7"});
+        tickAt(run, 14, 5, 4);
+        QCOMPARE(m_devices->calls, QStringList({"on 7", "off 7"}));
+        QCOMPARE(run.values(0).seconds, 2);
+        QCOMPARE(iniBytes(), kSettings);
+    }
+
+    void aRunForSecondsOutOfRangeIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::newRow("0") << QByteArray("0");
+        QTest::newRow("3601") << QByteArray("3601");
+        QTest::newRow("a fraction") << QByteArray("5.5");
+        QTest::newRow("negative") << QByteArray("-5");
+    }
+
+    void aRunForSecondsOutOfRangeIsRefused()
+    {
+        QFETCH(QByteArray, payload);
+        const LogCapture log;
+        ProgramRun &run = started();
+        const auto bridge = makeBridge(run);
+        QTRY_VERIFY(m_standIn->discovery());
+        m_standIn->send(base() + "/set/channel1/run", payload);
+        QTRY_COMPARE(warnings(log),
+                     QStringList{T::runRefused(ChannelTexts::caption(0),
+                                               RunTexts::quoted(QString::fromUtf8(payload)),
+                                               kLongestRunNow)});
+        settle(run);
+        QCOMPARE(m_devices->calls, QStringList());
+        QCOMPARE(run.status(0).state, ChannelState::Idle);
+    }
+
+    // Each switching's outcome as an event, sent once and not kept, in the order they happened,
+    // and the sensors of the last one kept.
+    void theEventsTellTheSwitchingsInOrder()
+    {
+        ProgramRun &run = started();
+        const auto bridge = makeBridge(run);
+        QTRY_VERIFY(m_standIn->discovery());
+        const QString events = m_standIn->option("channel1_event", "state_topic");
+        QCOMPARE(events, base() + "/channel1/event");
+        for (int second = 0; second <= 6; ++second)
+            tickAt(run, 14, 5, second);
+        QCOMPARE(m_devices->calls, QStringList({"on 7", "off 7"}));
+
+        QTRY_COMPARE(m_standIn->count(events), 2);
+        const QList<TestSubscriber::Message> told = m_standIn->messagesOn(events);
+        QCOMPARE(json(told.at(0).payload), QJsonObject({{"event_type", "switched_on"},
+                                                        {"at", "2026-12-18T14:05:00+00:00"},
+                                                        {"device", "Pump"},
+                                                        {"seconds", 2}}));
+        QCOMPARE(json(told.at(1).payload), QJsonObject({{"event_type", "off_confirmed"},
+                                                        {"at", "2026-12-18T14:05:03+00:00"},
+                                                        {"device", "Pump"}}));
+        for (const TestSubscriber::Message &message : told)
+            QVERIFY(!message.retain);
+        QTRY_COMPARE(payloads(base() + "/channel1/outcome"),
+                     QList<QByteArray>({"switched_on", "off_confirmed"}));
+        QVERIFY(m_standIn->latest(base() + "/channel1/outcome")->retain);
+        QCOMPARE(payloads(base() + "/channel1/last_on"),
+                 QList<QByteArray>{"2026-12-18T14:05:00+00:00"});
+        QCOMPARE(m_standIn->count(base() + "/channel2/event"), 0);
+        // The next switching moved on with the switch-on itself.
+        const QList<QByteArray> next = payloads(base() + "/channel1/next");
+        QCOMPARE(next,
+                 QList<QByteArray>({"2026-12-18T14:05:00+00:00", "2026-12-18T15:05:00+00:00"}));
+    }
+
+    // Told at the switching itself: before any tick after it.
+    void theNextSwitchingMovesOnAtTheSwitching()
+    {
+        ProgramRun &run = started();
+        const auto bridge = makeBridge(run);
+        QTRY_COMPARE(m_standIn->payload(base() + "/channel1/next"), "2026-12-18T14:05:00+00:00");
+        tickAt(run, 14, 5, 0);
+        QTRY_COMPARE(m_standIn->payload(base() + "/channel1/state"), "ON");
+        QTRY_COMPARE(m_standIn->payload(base() + "/channel1/next"), "2026-12-18T15:05:00+00:00");
+    }
+
+    void anOffTheDeviceDoesNotConfirmIsUnconfirmed()
+    {
+        ProgramRun &run = started();
+        const auto bridge = makeBridge(run, kInstance, [this] { return m_devices->mayBeOn; });
+        QTRY_VERIFY(m_standIn->discovery());
+        m_devices->onCall = [this](const QString &call) {
+            if (call.startsWith("off"))
+                m_devices->mayBeOn = true;
+        };
+        for (int second = 0; second <= 5; ++second)
+            tickAt(run, 14, 5, second);
+        const QString events = base() + "/channel1/event";
+        QTRY_COMPARE(m_standIn->count(events), 1);
+        m_clock.advance(kConfirmWithin.count() + Bridge::kAskingSlack.count());
+        for (int second = 6; second <= 9; ++second)
+            tickAt(run, 14, 5, second);
+        QTRY_COMPARE(m_standIn->count(events), 2);
+        QCOMPARE(json(m_standIn->payload(events)), QJsonObject({{"event_type", "off_unconfirmed"},
+                                                                {"at", "2026-12-18T14:05:03+00:00"},
+                                                                {"device", "Pump"},
+                                                                {"reason", "not_confirmed"}}));
+        QTRY_COMPARE(m_standIn->payload(base() + "/channel1/outcome"), "off_unconfirmed");
+        QTRY_COMPARE(m_standIn->payload(base() + "/problem"), "ON");
+    }
+
+    void aSwitchingWithoutItsDeviceIsMissed()
+    {
+        writeIni("[Settings1]\nDevice=Borta\nMinutes=05\nSeconds=2\n");
+        ProgramRun &run = started();
+        const auto bridge = makeBridge(run);
+        QTRY_VERIFY(m_standIn->discovery());
+        tickAt(run, 14, 5, 0);
+        const QString events = base() + "/channel1/event";
+        QTRY_COMPARE(m_standIn->count(events), 1);
+        QCOMPARE(json(m_standIn->payload(events)), QJsonObject({{"event_type", "missed"},
+                                                                {"at", "2026-12-18T14:05:00+00:00"},
+                                                                {"count", 1},
+                                                                {"reason", "no_device"}}));
+        QCOMPARE(m_devices->calls, QStringList());
+    }
+
+    // Everything kept goes: what this Brisolva publishes now, a topic of an entity it no longer
+    // has, and a discovery under a prefix it no longer uses; nothing of anyone else.
+    void aWithdrawalTakesAwayEverythingKept()
+    {
+        qsizetype states = 0;
+        {
+            ProgramRun &run = started();
+            const auto bridge = makeBridge(run);
+            QTRY_VERIFY(m_standIn->discovery());
+            for (const QString &topic : m_standIn->stateTopics())
+                QTRY_VERIFY2(m_standIn->latest(topic), qPrintable(topic));
+            states = m_standIn->stateTopics().size();
+            QCOMPARE(run.finish(false), std::nullopt);
+        }
+        m_standIn->send(base() + "/channel3/state", "OFF", true);
+        m_standIn->send("ha/device/brisolva_" + kInstance + "/config", "{}", true);
+        m_standIn->send(base("someone") + "/channel1/state", "OFF", true);
+        QTRY_COMPARE(m_standIn->count(base("someone") + "/channel1/state"), 1);
+
+        Withdrawal::Settings settings;
+        settings.instanceId = kInstance;
+        settings.discoveryPrefix = "homeassistant";
+        settings.timeout = std::chrono::milliseconds(kBrokerWaitMs);
+        settings.timings.firstRetry = 100ms;
+        auto withdrawal = std::make_unique<Withdrawal>(settings, linkMaker());
+        QSignalSpy finished(withdrawal.get(), &Withdrawal::finished);
+        QVERIFY(finished.wait(kBrokerWaitMs));
+        QCOMPARE(finished.at(0).at(0).toBool(), true);
+        const qint64 cleared = finished.at(0).at(1).toLongLong();
+        withdrawal.reset();
+
+        const QStringList left = keptOnTheBroker();
+        QCOMPARE(left, QStringList{base("someone") + "/channel1/state"});
+        // The states with the availability, the discovery, and the two strays.
+        QCOMPARE(cleared, qint64(states + 1 + 2));
+        // Nothing said online on the way: only the bridge did, once, before its offline.
+        QCOMPARE(payloads(base() + "/availability"),
+                 QList<QByteArray>({"online", "offline", QByteArray()}));
+    }
+
+    void aWithdrawalWithoutABrokerGivesUp()
+    {
+        m_broker->stop();
+        Withdrawal::Settings settings;
+        settings.instanceId = kInstance;
+        settings.discoveryPrefix = "homeassistant";
+        settings.timeout = 300ms;
+        settings.timings.firstRetry = 100ms;
+        Withdrawal withdrawal(settings, linkMaker());
+        QSignalSpy finished(&withdrawal, &Withdrawal::finished);
+        QVERIFY(finished.wait(kBrokerWaitMs));
+        QCOMPARE(finished.at(0).at(0).toBool(), false);
+    }
+
+    // Home Assistant's birth topic is its own, whatever the discovery prefix.
+    void theBirthIsHeardOnTheStatusTopic()
+    {
+        ProgramRun &run = started();
+        const HomeAssistantStandIn other(m_port, "home-assistant-ha", "ha");
+        QTRY_VERIFY(other.ready());
+        const auto bridge = makeBridge(run, kInstance, {}, "ha");
+        QTRY_VERIFY(other.discovery());
+        QTRY_VERIFY(other.latest(base() + "/channel1/state"));
+        m_standIn->clear();
+        m_standIn->sendBirth();
+        QTRY_COMPARE_WITH_TIMEOUT(m_standIn->count(base() + "/channel1/state"), 1, kBrokerWaitMs);
+    }
+
 private:
     std::unique_ptr<Bridge> makeBridge(ProgramRun &run, const QString &instance = kInstance,
                                        std::function<bool()> deviceMayBeOn = {},
@@ -562,13 +769,41 @@ private:
         settings.timings.firstRetry = 100ms;
         settings.timings.longestRetry = 400ms;
         settings.timings.keepAliveSeconds = 5;
+        return std::make_unique<Bridge>(run, std::move(settings), linkMaker());
+    }
+
+    std::function<std::unique_ptr<Link>(LinkOptions)> linkMaker() const
+    {
         const quint16 port = m_port;
-        return std::make_unique<Bridge>(run, std::move(settings), [port](LinkOptions options) {
+        return [port](LinkOptions options) {
             devicesfile::BrokerSettings broker;
             broker.host = "127.0.0.1";
             broker.port = port;
             return makeMosquittoLink(broker, std::move(options));
-        });
+        };
+    }
+
+    static QJsonObject json(const QByteArray &payload)
+    {
+        return QJsonDocument::fromJson(payload).object();
+    }
+
+    // The topics the broker keeps, as a new subscriber is handed them: those that came before a
+    // probe of its own came back.
+    QStringList keptOnTheBroker() const
+    {
+        TestSubscriber fresh(m_port, "kept-on-the-broker");
+        if (!QTest::qWaitFor([&] { return fresh.subscribed(); }, kBrokerWaitMs))
+            return {"(not subscribed)"};
+        fresh.publish("probe/kept", "1");
+        if (!QTest::qWaitFor([&] { return fresh.received("probe/kept", "1"); }, kBrokerWaitMs))
+            return {"(no probe)"};
+        QStringList kept;
+        for (const TestSubscriber::Message &message : fresh.messages()) {
+            if (message.retain)
+                kept << message.topic;
+        }
+        return kept;
     }
 
     QList<QByteArray> payloads(const QString &topic) const { return m_standIn->payloads(topic); }

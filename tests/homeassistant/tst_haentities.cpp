@@ -64,7 +64,7 @@ private slots:
         QCOMPARE(root.value("availability_topic").toString(), kBase + "/availability");
         QCOMPARE(root.value("qos").toInt(), 1);
         QCOMPARE(topics().discovery, "homeassistant/device/brisolva_" + kInstance + "/config");
-        QCOMPARE(components(payload).size(), 2 * 7 + 2);
+        QCOMPARE(components(payload).size(), 2 * 11 + 2);
     }
 
     // The check of the stand-in fails where a required key is missing.
@@ -164,6 +164,22 @@ private slots:
                                       << ""
                                       << ""
                                       << "set/channel2/run" << -1 << -1;
+        QTest::newRow("channel1_run_seconds") << "number"
+                                              << "duration"
+                                              << ""
+                                              << "set/channel1/run" << 1 << 3600;
+        QTest::newRow("channel2_event") << "event"
+                                        << ""
+                                        << "channel2/event"
+                                        << "" << -1 << -1;
+        QTest::newRow("channel1_last_on") << "sensor"
+                                          << "timestamp"
+                                          << "channel1/last_on"
+                                          << "" << -1 << -1;
+        QTest::newRow("channel2_outcome") << "sensor"
+                                          << "enum"
+                                          << "channel2/outcome"
+                                          << "" << -1 << -1;
         QTest::newRow("mode") << "sensor"
                               << ""
                               << "mode"
@@ -211,6 +227,10 @@ private slots:
             QTest::newRow(key + "_minute") << T::minuteEntity(caption);
             QTest::newRow(key + "_duration") << T::durationEntity(caption);
             QTest::newRow(key + "_run") << T::runNowEntity(caption);
+            QTest::newRow(key + "_run_seconds") << T::runSecondsEntity(caption);
+            QTest::newRow(key + "_event") << T::eventEntity(caption);
+            QTest::newRow(key + "_last_on") << T::lastOnEntity(caption);
+            QTest::newRow(key + "_outcome") << T::outcomeEntity(caption);
         }
         QTest::newRow("mode") << T::modeEntity();
         QTest::newRow("problem") << T::problemEntity();
@@ -222,6 +242,149 @@ private slots:
         const QJsonObject entity =
             components(discovery()).value(QString::fromLatin1(QTest::currentDataTag())).toObject();
         QCOMPARE(entity.value("name").toString(), name);
+    }
+
+    // An automation tells the outcomes apart by these, and the sensor of the last one shows
+    // the same.
+    void theEventTypesAreEveryOutcome()
+    {
+        const QJsonObject all = components(discovery());
+        const QJsonArray types = QJsonArray::fromStringList(
+            {"switched_on", "off_confirmed", "off_unconfirmed", "missed", "made_up"});
+        for (int channel = 0; channel < kChannels; ++channel) {
+            const QString key = QStringLiteral("channel%1").arg(channel + 1);
+            QCOMPARE(all.value(key + "_event").toObject().value("event_types").toArray(), types);
+            QCOMPARE(all.value(key + "_outcome").toObject().value("options").toArray(), types);
+        }
+    }
+
+    // What is set rather than used is kept apart on the device page; what only shows is not.
+    void theCategoriesAndIcons()
+    {
+        const QJsonObject all = components(discovery());
+        QStringList config;
+        for (auto it = all.begin(); it != all.end(); ++it) {
+            const QJsonObject entity = it.value().toObject();
+            if (entity.value("entity_category").toString() == "config")
+                config << it.key();
+            if (entity.value("platform").toString() != "binary_sensor")
+                QVERIFY2(entity.value("icon").toString().startsWith("mdi:"), qPrintable(it.key()));
+        }
+        config.sort();
+        QCOMPARE(config, QStringList({"channel1_duration", "channel1_minute", "channel2_duration",
+                                      "channel2_minute"}));
+        QCOMPARE(all.value("mode").toObject().value("entity_category").toString(), "diagnostic");
+    }
+
+    // Two Brisolvas on one Home Assistant tell apart by name, and neither page reads as made by
+    // itself.
+    void theDeviceHasItsNameAndNoMaker()
+    {
+        const QJsonObject payload =
+            QJsonDocument::fromJson(discoveryPayload(topics(), kInstance, "1.00", "Kök")).object();
+        QCOMPARE(discoveryProblems(payload), QStringList());
+        const QJsonObject device = expandedDiscovery(payload).value("device").toObject();
+        QCOMPARE(device.value("name").toString(), "Kök");
+        QVERIFY(!device.contains("manufacturer"));
+        QCOMPARE(device.value("model").toString(), "Brisolva");
+        QCOMPARE(expandedDiscovery(discovery()).value("device").toObject().value("name"),
+                 "Brisolva");
+    }
+
+    void theBirthTopicDoesNotFollowThePrefix()
+    {
+        QCOMPARE(Topics("ha", "b", kInstance).birth, "homeassistant/status");
+        QCOMPARE(Topics("ha", "b", kInstance, "ha/status").birth, "ha/status");
+    }
+
+    // Every topic a withdrawal clears: each state topic, the availability and the discovery.
+    void everyKeptTopicIsKnown()
+    {
+        const Topics of = topics();
+        const QStringList kept = of.kept();
+        QVERIFY(kept.contains(of.discovery));
+        QVERIFY(kept.contains(of.availability));
+        for (const QJsonValue &entity : components(discovery())) {
+            const QString state = entity.toObject().value("state_topic").toString();
+            if (!state.isEmpty())
+                QVERIFY2(kept.contains(state), qPrintable(state));
+        }
+    }
+
+    void eventPayloads_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QJsonObject>("payload");
+        using Kind = SwitchingOutcome::Kind;
+        using Reason = SwitchingOutcome::Reason;
+        const QString at = "2026-12-18T14:05:00+01:00";
+        QTest::newRow("on") << int(Kind::SwitchedOn) << int(Reason::None) << "Pump"
+                            << QJsonObject{{"event_type", "switched_on"},
+                                           {"at", at},
+                                           {"device", "Pump"},
+                                           {"seconds", 20}};
+        QTest::newRow("made up") << int(Kind::MadeUp) << int(Reason::None) << "Pump"
+                                 << QJsonObject{{"event_type", "made_up"},
+                                                {"at", at},
+                                                {"device", "Pump"},
+                                                {"seconds", 20}};
+        QTest::newRow("off refused")
+            << int(Kind::OffUnconfirmed) << int(Reason::OffRefused) << "Pump"
+            << QJsonObject{{"event_type", "off_unconfirmed"},
+                           {"at", at},
+                           {"device", "Pump"},
+                           {"reason", "off_refused"}};
+        QTest::newRow("cannot confirm")
+            << int(Kind::OffUnconfirmed) << int(Reason::CannotConfirm) << "Pump"
+            << QJsonObject{{"event_type", "off_unconfirmed"},
+                           {"at", at},
+                           {"device", "Pump"},
+                           {"reason", "cannot_confirm"}};
+        QTest::newRow("missed while not running")
+            << int(Kind::Missed) << int(Reason::NotRunning) << ""
+            << QJsonObject{
+                   {"event_type", "missed"}, {"at", at}, {"count", 3}, {"reason", "not_running"}};
+        QTest::newRow("missed, on refused") << int(Kind::Missed) << int(Reason::OnRefused) << "x"
+                                            << QJsonObject{{"event_type", "missed"},
+                                                           {"at", at},
+                                                           {"device", "x"},
+                                                           {"count", 3},
+                                                           {"reason", "on_refused"}};
+    }
+
+    void eventPayloads()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, reason);
+        QFETCH(QString, device);
+        QFETCH(QJsonObject, payload);
+        SwitchingOutcome outcome;
+        outcome.kind = SwitchingOutcome::Kind(kind);
+        outcome.reason = SwitchingOutcome::Reason(reason);
+        outcome.channel = 1;
+        outcome.device = device;
+        outcome.seconds = 20;
+        outcome.count = 3;
+        const QDateTime at(QDate(2026, 12, 18), QTime(14, 5), QTimeZone("Europe/Stockholm"));
+        const StateMessage message = eventMessage(topics(), outcome, at);
+        QCOMPARE(message.topic, kBase + "/channel2/event");
+        QCOMPARE(QJsonDocument::fromJson(message.payload).object(), payload);
+    }
+
+    void theLastSwitchingIsShownOnceKnown()
+    {
+        Snapshot snapshot;
+        snapshot.channels[0].lastOn =
+            QDateTime(QDate(2026, 12, 18), QTime(14, 5), QTimeZone::utc());
+        snapshot.channels[0].outcome = SwitchingOutcome::Kind::OffConfirmed;
+        const QList<StateMessage> messages = stateMessages(topics(), snapshot);
+        QVERIFY(messages.contains(
+            StateMessage{kBase + "/channel1/last_on", "2026-12-18T14:05:00+00:00"}));
+        QVERIFY(messages.contains(StateMessage{kBase + "/channel1/outcome", "off_confirmed"}));
+        // Not known in this run: the broker keeps what an earlier one told.
+        QCOMPARE(messages.size(), 2 * 6 + 2 + 2);
     }
 
     // Made from the instance alone: the same at every start, whatever the devices or the host
@@ -316,7 +479,8 @@ private slots:
         QFETCH(QByteArray, statePayload);
         Snapshot snapshot;
         snapshot.mode = RunMode::Window;
-        snapshot.channels[1] = {counting, device, std::nullopt, std::nullopt, minutes, 17};
+        snapshot.channels[1] = {counting, device, std::nullopt, std::nullopt,
+                                minutes,  17,     std::nullopt, std::nullopt};
         const QList<StateMessage> messages = stateMessages(topics(), snapshot);
         const auto payload = [&](const QString &topic) {
             for (const StateMessage &message : messages) {
@@ -400,9 +564,24 @@ private slots:
             << T::switchRefused(ChannelTexts::caption(0), q("on"));
         QTest::newRow("press") << "set/channel2/run" << QByteArray("PRESS") << false
                                << taken(Kind::RunNow, 1) << "";
+        QTest::newRow("run for 1 s")
+            << "set/channel1/run" << QByteArray("1") << false << taken(Kind::RunNow, 0, 1) << "";
+        QTest::newRow("run for 3600 s") << "set/channel2/run" << QByteArray("3600") << false
+                                        << taken(Kind::RunNow, 1, 3600) << "";
+        const auto run = [&](const QString &payload) {
+            return T::runRefused(ChannelTexts::caption(0), q(payload), kLongestRunNow);
+        };
+        QTest::newRow("run for 0 s")
+            << "set/channel1/run" << QByteArray("0") << false << none << run("0");
+        QTest::newRow("run for 3601 s")
+            << "set/channel1/run" << QByteArray("3601") << false << none << run("3601");
+        QTest::newRow("run for -5 s")
+            << "set/channel1/run" << QByteArray("-5") << false << none << run("-5");
+        QTest::newRow("run for 2.5 s")
+            << "set/channel1/run" << QByteArray("2.5") << false << none << run("2.5");
         QTest::newRow("press in small letters")
             << "set/channel2/run" << QByteArray("press") << false << none
-            << T::runRefused(ChannelTexts::caption(1), q("press"));
+            << T::runRefused(ChannelTexts::caption(1), q("press"), 3600);
         QTest::newRow("a third channel") << "set/channel3/minute" << QByteArray("5") << false
                                          << none << T::unknownTopic(on("set/channel3/minute"));
         QTest::newRow("another command") << "set/reboot" << QByteArray("PRESS") << false << none

@@ -212,8 +212,8 @@ private slots:
             << QByteArray("[device Pump]\nbogus = 1\n[homeassistant]\n") << true << "homeassistant"
             << "" << 0 << std::string();
         QTest::newRow("an unknown key")
-            << QByteArray("[homeassistant]\nname = x\n") << false << "homeassistant"
-            << "" << 2 << devicesfile::texts::unknownSetting(quoted("name"), section);
+            << QByteArray("[homeassistant]\nicon = x\n") << false << "homeassistant"
+            << "" << 2 << devicesfile::texts::unknownSetting(quoted("icon"), section);
         QTest::newRow("a wildcard")
             << QByteArray("[homeassistant]\nbase_topic = a/+/b\n") << false << "homeassistant"
             << "" << 2 << notATopic("base_topic", quoted("a/+/b"));
@@ -270,6 +270,65 @@ private slots:
         }
         if (QTest::currentDataTag() == QByteArray("both set"))
             QCOMPARE(broker.port, 1884);
+    }
+
+    void theNameStatusTopicAndEnabled_data()
+    {
+        QTest::addColumn<QByteArray>("lines"); // in [homeassistant]
+        QTest::addColumn<bool>("usable");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<std::string>("problem"); // on line 2; empty: none
+        using devicesfile::texts::quoted;
+        using namespace homeassistant::texts;
+        QTest::newRow("defaults, whatever the prefix")
+            << QByteArray("discovery_prefix = ha\n") << true << "Brisolva"
+            << "homeassistant/status" << true << std::string();
+        QTest::newRow("a name") << QByteArray("name = Brisolva kök\n") << true << "Brisolva kök"
+                                << "homeassistant/status" << true << std::string();
+        QTest::newRow("a name too long")
+            << QByteArray("name = " + QByteArray(65, 'x') + "\n") << false << "Brisolva"
+            << "homeassistant/status" << true << notAName(quoted(std::string(65, 'x')), 64);
+        QTest::newRow("a status topic")
+            << QByteArray("status_topic = ha/status\n") << true << "Brisolva"
+            << "ha/status" << true << std::string();
+        QTest::newRow("a status topic with a wildcard")
+            << QByteArray("status_topic = ha/#\n") << false << "Brisolva"
+            << "homeassistant/status" << true << notATopic("status_topic", quoted("ha/#"));
+        QTest::newRow("enabled = false") << QByteArray("enabled = false\n") << true << "Brisolva"
+                                         << "homeassistant/status" << false << std::string();
+        QTest::newRow("enabled = true") << QByteArray("enabled = true\n") << true << "Brisolva"
+                                        << "homeassistant/status" << true << std::string();
+        QTest::newRow("enabled = no")
+            << QByteArray("enabled = no\n") << false << "Brisolva"
+            << "homeassistant/status" << true << notTrueOrFalse("enabled", quoted("no"));
+    }
+
+    void theNameStatusTopicAndEnabled()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(bool, usable);
+        QFETCH(QString, name);
+        QFETCH(QString, status);
+        QFETCH(bool, enabled);
+        QFETCH(std::string, problem);
+        const QTemporaryDir dir;
+        const QString path = dir.filePath("devices.ini");
+        QVERIFY(write(path, "[homeassistant]\n" + lines + "[broker]\nhost = 127.0.0.1\n"));
+        devicesfile::BrokerSettings broker;
+        const homeassistant::FileSettings settings =
+            homeassistant::readFileSettings(path.toStdString(), broker);
+        QCOMPARE(settings.usable, usable);
+        QCOMPARE(QString::fromStdString(settings.name), name);
+        QCOMPARE(QString::fromStdString(settings.statusTopic), status);
+        QCOMPARE(settings.enabled, enabled);
+        QStringList problems;
+        for (const std::string &line : settings.problems)
+            problems << QString::fromStdString(line);
+        QCOMPARE(problems, problem.empty()
+                               ? QStringList()
+                               : QStringList{path + ":2: " + QString::fromStdString(problem)});
     }
 
     // The problem entity waits as long as the slowest device is given to confirm an off.

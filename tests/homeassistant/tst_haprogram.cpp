@@ -132,6 +132,77 @@ private slots:
         QVERIFY2(!saved.contains("Minutes=99") && !saved.contains("Minutes=59"), saved.constData());
     }
 
+    // A run for the seconds asked for, and each switching's outcome as an event: the fake
+    // library cannot tell whether a device went off, so its off is told as unconfirmed.
+    void aRunForSecondsAndItsEvents()
+    {
+        BuiltProgram program;
+        prepare(program);
+        program.startClockAt("2026-12-18 14:04:50");
+        program.startFront(false);
+        QTRY_VERIFY_WITH_TIMEOUT(m_standIn->discovery(), kWaitMs);
+        QVERIFY2(!program.waitForLine(told(T::instance(kAny, kAny))).isEmpty(),
+                 qPrintable(program.log()));
+        const QString events = m_standIn->option("channel1_event", "state_topic");
+        const QString base = events.section('/', 0, -3);
+        QTRY_COMPARE(m_standIn->payload(base + "/channel1/state"), "OFF");
+
+        m_standIn->send(m_standIn->option("channel1_run_seconds", "command_topic"), "3");
+        QVERIFY2(
+            !program.waitForLine(told(ChannelTexts::switchedOn(ChannelTexts::caption(0), kPump)))
+                 .isEmpty(),
+            qPrintable(program.log()));
+        QTRY_COMPARE_WITH_TIMEOUT(m_standIn->count(events), 1, kWaitMs);
+        const QJsonObject on = QJsonDocument::fromJson(m_standIn->payload(events)).object();
+        QCOMPARE(on.value("event_type").toString(), "switched_on");
+        QCOMPARE(on.value("device").toString(), "Pump");
+        QCOMPARE(on.value("seconds").toInt(), 3);
+        // Three ticks of count and the tick that switches off.
+        const QDateTime at = QDateTime::fromString(on.value("at").toString(), Qt::ISODate);
+        QTRY_COMPARE(m_standIn->payload(base + "/channel1/last_on"), on.value("at").toString());
+        QCOMPARE(QDateTime::fromString(
+                     QString::fromUtf8(m_standIn->payload(base + "/channel1/ends")), Qt::ISODate),
+                 at.addSecs(4));
+
+        QTRY_COMPARE_WITH_TIMEOUT(m_standIn->count(events), 2, kWaitMs);
+        const QJsonObject off = QJsonDocument::fromJson(m_standIn->payload(events)).object();
+        QCOMPARE(off.value("event_type").toString(), "off_unconfirmed");
+        QCOMPARE(off.value("reason").toString(), "cannot_confirm");
+        QCOMPARE(QDateTime::fromString(off.value("at").toString(), Qt::ISODate), at.addSecs(4));
+        QCOMPARE(switchings(program), QStringList({"on 7", "off 7"}));
+        QTRY_COMPARE(m_standIn->payload(base + "/channel1/outcome"), "off_unconfirmed");
+        for (const HomeAssistantStandIn::Message &message : m_standIn->messagesOn(events))
+            QVERIFY(!message.retain);
+        // The channel's own seconds are as they were.
+        QCOMPARE(m_standIn->payload(base + "/channel1/duration"), "2");
+
+        program.signal(SIGTERM);
+        QCOMPARE(program.waitForExit(), 0);
+    }
+
+    // The command-line option takes away what a run left on the broker, and runs no channel.
+    void theWithdrawOptionClearsTheBroker()
+    {
+        BuiltProgram program;
+        prepare(program);
+        program.startClockAt("2026-12-18 14:04:50");
+        program.startFront(false);
+        QTRY_VERIFY_WITH_TIMEOUT(m_standIn->discovery(), kWaitMs);
+        const QString discovery = m_standIn->discoveryTopic();
+        const QString base = m_standIn->option("channel1", "state_topic").section('/', 0, -3);
+        program.signal(SIGTERM);
+        QCOMPARE(program.waitForExit(), 0);
+        QTRY_COMPARE(m_standIn->payload(base + "/availability"), "offline");
+
+        program.start({"--withdraw-homeassistant"});
+        QCOMPARE(program.waitForExit(), 0);
+        QVERIFY2(!program.waitForLine(told(T::withdrawn(16))).isEmpty(), qPrintable(program.log()));
+        QTRY_COMPARE(m_standIn->latest(discovery)->payload, QByteArray());
+        QTRY_COMPARE(m_standIn->latest(base + "/availability")->payload, QByteArray());
+        QTRY_COMPARE(m_standIn->latest(base + "/channel2/minute")->payload, QByteArray());
+        QCOMPARE(switchings(program), QStringList());
+    }
+
     void aRestartedBrokerGetsAvailabilityAndStatesBack()
     {
         BuiltProgram program;
@@ -301,6 +372,17 @@ private slots:
 
 private:
     // The plugin beside the program and its device library, as installed.
+    // The device library's calls that switch.
+    static QStringList switchings(const BuiltProgram &program)
+    {
+        QStringList made;
+        for (const QString &call : program.calls()) {
+            if (call.startsWith("on ") || call.startsWith("off "))
+                made << call;
+        }
+        return made;
+    }
+
     void prepare(BuiltProgram &program, const QByteArray &settings = kSettings)
     {
         QVERIFY(program.putBeside(QStringLiteral(HOMEASSISTANT_PLUGIN)));

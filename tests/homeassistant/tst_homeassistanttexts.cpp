@@ -30,6 +30,12 @@ private slots:
         QTest::newRow("minute entity") << T::minuteEntity(channel) << "Tillslag 1 minut";
         QTest::newRow("duration entity") << T::durationEntity(channel) << "Tillslag 1 tid";
         QTest::newRow("run now entity") << T::runNowEntity(channel) << "Tillslag 1 kör nu";
+        QTest::newRow("run seconds entity")
+            << T::runSecondsEntity(channel) << "Tillslag 1 kör nu, sekunder";
+        QTest::newRow("event entity") << T::eventEntity(channel) << "Tillslag 1 händelse";
+        QTest::newRow("last on entity") << T::lastOnEntity(channel) << "Tillslag 1 senast på";
+        QTest::newRow("outcome entity")
+            << T::outcomeEntity("Tillslag 2") << "Tillslag 2 senaste utfall";
         QTest::newRow("mode entity") << T::modeEntity() << "Körs som";
         QTest::newRow("problem entity") << T::problemEntity() << "Enhet kan vara på";
         QTest::newRow("mode window") << T::modeWindow() << "fönster";
@@ -47,8 +53,9 @@ private slots:
             << T::switchRefused(channel, "\"on\"")
             << "Tillslag 1: \"on\" från Home Assistant togs inte emot: ska vara ON eller OFF";
         QTest::newRow("run refused")
-            << T::runRefused(channel, "\"\"")
-            << "Tillslag 1: \"\" från Home Assistant togs inte emot: ska vara PRESS";
+            << T::runRefused(channel, "\"\"", 3600)
+            << "Tillslag 1: \"\" från Home Assistant togs inte emot: ska vara PRESS eller ett "
+               "heltal 1 till 3600 (sekunder)";
         QTest::newRow("birth refused")
             << T::birthRefused("\"up\"", "\"homeassistant/status\"")
             << "Home Assistant: \"up\" på \"homeassistant/status\" togs inte emot: ska vara "
@@ -93,6 +100,21 @@ private slots:
         QTest::newRow("reread") << T::reread(ini)
                                 << "Home Assistant: [homeassistant] och [broker] lästes om från "
                                    "/h/.config/Brisolva/devices.ini; publicerar med dem";
+        QTest::newRow("instance")
+            << T::instance("0123456789abcdef", "brisolva/0123456789abcdef")
+            << "Home Assistant: publicerar som instans 0123456789abcdef under "
+               "brisolva/0123456789abcdef";
+        QTest::newRow("withdrawing")
+            << T::withdrawing(ini)
+            << "Home Assistant: enabled = false i /h/.config/Brisolva/devices.ini; tar bort det "
+               "Brisolva har lämnat på brokern";
+        QTest::newRow("withdrawn")
+            << T::withdrawn(17)
+            << "Home Assistant: 17 ämnen togs bort från brokern; inget publiceras";
+        QTest::newRow("withdraw unfinished")
+            << T::withdrawUnfinished(10)
+            << "Home Assistant: brokern svarade inte inom 10 s; det Brisolva har lämnat där kan "
+               "finnas kvar";
         QTest::newRow("nothing published")
             << T::nothingPublished(T::idUnwritable(id, T::folderNotMade()))
             << "Home Assistant: /h/.config/Brisolva/instance-id kan inte skrivas: mappen kan inte "
@@ -132,6 +154,11 @@ private slots:
         row("not a topic", notATopic("base_topic", "\"a/+\""),
             "base_topic \"a/+\" i [homeassistant] är inget MQTT-ämne (inga +, #, tomma nivåer "
             "eller / först eller sist)");
+        row("not a name", notAName("\"\"", 64),
+            "name \"\" i [homeassistant] går inte att visa som namn (1 till 64 byte UTF-8, inga "
+            "styrtecken)");
+        row("not true or false", notTrueOrFalse("enabled", "\"nej\""),
+            "enabled \"nej\" i [homeassistant] ska vara true eller false");
     }
 
     void wording()

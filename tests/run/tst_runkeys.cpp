@@ -153,18 +153,25 @@ private slots:
             QCOMPARE(writeRunStamp(stamp, lastRan), std::nullopt);
         m_clock.setTime(14, 6, 10);
         std::unique_ptr<ProgramRun> run = makeRun();
-        QSignalSpy made(run.get(), &ProgramRun::switchingMadeUp);
+        QSignalSpy outcomes(run.get(), &ProgramRun::switchingOutcome);
         const LogCapture log;
         QCOMPARE(run->start(), std::nullopt);
         RunTestAccess::stopTicks(*run);
         settle(*run);
         QCOMPARE(m_devices->calls, madeUp ? QStringList{"on 7"} : QStringList());
-        QCOMPARE(made.count(), madeUp ? 1 : 0);
+        QList<SwitchingOutcome> made;
+        for (const QList<QVariant> &told : std::as_const(outcomes)) {
+            const auto outcome = told.at(0).value<SwitchingOutcome>();
+            if (outcome.kind == SwitchingOutcome::Kind::MadeUp)
+                made.append(outcome);
+        }
+        QCOMPARE(made.size(), madeUp ? 1 : 0);
         QCOMPARE(log.matching("missades; det görs nu").size(), madeUp ? 1 : 0);
         if (madeUp) {
-            QCOMPARE(made.at(0).at(0).toInt(), 0);
-            QCOMPARE(made.at(0).at(1).toDateTime().toString("yyyy-MM-dd HH:mm:ss"),
-                     "2026-12-18 14:05:00");
+            QCOMPARE(made.at(0).channel, 0);
+            QCOMPARE(made.at(0).seconds, 20);
+            QCOMPARE(log.matching("tillslaget 2026-12-18 14:05:00 missades; det görs nu").size(),
+                     1);
             QCOMPARE(run->status(0).statusText(), "20");
         }
         // The start is stamped, and the stop too.

@@ -42,6 +42,10 @@ private slots:
             << "Kör båda tillslagen med de sparade inställningarna, utan fönster och utan skärm "
                "(för en tjänst). SIGTERM och SIGINT slår av det som är på och avslutar; SIGHUP "
                "läser inställningarna igen.";
+        QTest::newRow("withdraw")
+            << ServiceTexts::withdrawOption()
+            << "Tar bort allt som Brisolva har lämnat åt Home Assistant på brokern i enhetsfilen "
+               "(inställningar, tillstånd, tillgänglighet) och avslutar, utan att köra tillslagen.";
         QTest::newRow("usage") << ServiceTexts::usage("brisolva-headless")
                                << "Användning: brisolva-headless [alternativ]";
         QTest::newRow("options") << ServiceTexts::options() << "Alternativ:";

@@ -17,7 +17,8 @@ struct FakeDeviceState
     QList<DeviceEntry> devices;
     QStringList problems;
     bool mayBeOn = false;
-    QSet<qint32> refusing; // ids whose switchings the library refuses
+    bool tellsMayBeOn = true; // as a library that exports devMayBeOn
+    QSet<qint32> refusing;    // ids whose switchings the library refuses
     QStringList calls;
     // Called with each switching as it is made, before it is recorded.
     std::function<void(const QString &call)> onCall;
@@ -31,6 +32,7 @@ public:
     QList<DeviceEntry> readDevices() override { return m_state->devices; }
     QStringList takeProblems() override { return std::exchange(m_state->problems, {}); }
     bool deviceMayBeOn() override { return m_state->mayBeOn; }
+    bool tellsMayBeOn() const override { return m_state->tellsMayBeOn; }
     bool turnOn(qint32 id) override { return record(QStringLiteral("on %1").arg(id), id); }
     bool turnOff(qint32 id) override { return record(QStringLiteral("off %1").arg(id), id); }
 

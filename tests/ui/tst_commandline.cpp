@@ -128,6 +128,39 @@ private slots:
         QCOMPARE(parsed.options.headless, headless);
     }
 
+    // Only asked for, and on either program; a window option with it is refused as with
+    // --headless.
+    void theWithdrawOption_data()
+    {
+        QTest::addColumn<Program>("program");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("withdraw");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("window") << Program::Window << QStringList{"--withdraw-homeassistant"}
+                                << true << "";
+        QTest::newRow("headless") << Program::Headless << QStringList{"--withdraw-homeassistant"}
+                                  << true << "";
+        QTest::newRow("not asked") << Program::Headless << QStringList{"--headless"} << false << "";
+        QTest::newRow("a value") << Program::Headless << QStringList{"--withdraw-homeassistant=ja"}
+                                 << false
+                                 << ServiceTexts::valueNotTaken("--withdraw-homeassistant");
+        QTest::newRow("with a window option")
+            << Program::Window << QStringList{"--withdraw-homeassistant", "-style=windows"} << false
+            << ServiceTexts::windowOnly("-style");
+    }
+
+    void theWithdrawOption()
+    {
+        QFETCH(Program, program);
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, withdraw);
+        QFETCH(QString, refusal);
+        const ParsedCommandLine parsed =
+            parseCommandLine(QStringList{"brisolva"} + arguments, program);
+        QCOMPARE(parsed.refusal, refusal);
+        QCOMPARE(parsed.options.withdrawHomeAssistant, withdraw);
+    }
+
     void aRefusalIsShownInABox()
     {
         BoxWatcher watcher(true);
