@@ -59,7 +59,7 @@ bool Channel::switchesNow() const
     if (m_keys.isDefault())
         return triggerMatches(m_minuteText, minute, second);
     const std::optional<int> due = triggerMinute(m_minuteText);
-    if (second != 0 || !due || (minute - *due + 60) % m_keys.every != 0)
+    if (second != 0 || !due || minute < *due || (minute - *due) % m_keys.every != 0)
         return false;
     // Only on the minutes that pass the test above: a tick must stay cheap.
     const qint64 now = m_clock.msecsSinceEpoch();

@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "offsetstretch.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -32,8 +33,8 @@ public:
     explicit WeekCount(const SwitchingTimes &times)
         : m_times(times), m_step(times.step()), m_phase(times.phase())
     {
-        // Due seconds in the hours of a week before each hour: a full hour holds 3600 / step.
-        const qint64 perHour = kHour / m_step;
+        // Due seconds in the hours of a week before each hour.
+        const qint64 perHour = times.perHour();
         for (int hour = 0; hour < kHoursPerWeek; ++hour)
             m_before[hour + 1] = m_before[hour] + (switchesInHour(times, hour) ? perHour : 0);
     }
@@ -49,7 +50,7 @@ public:
         const qint64 hourStart = x - (into - hour * kHour);
         qint64 count = week * m_before[kHoursPerWeek] + m_before[hour];
         if (switchesInHour(m_times, hour))
-            count += dueIn(hourStart, x, m_step, m_phase);
+            count += dueIn(hourStart + m_times.firstInHour(), x, m_step, m_phase);
         return count;
     }
 
@@ -58,8 +59,9 @@ public:
     {
         qint64 at = from;
         for (int looked = 0; looked <= kHoursPerWeek && at < to; ++looked) {
-            const qint64 due = at + floorMod(m_phase - at, m_step);
             const qint64 hourEnd = at - floorMod(at, kHour) + kHour;
+            const qint64 start = std::max(at, hourEnd - kHour + m_times.firstInHour());
+            const qint64 due = start + floorMod(m_phase - start, m_step);
             if (due < to && due < hourEnd && switchesInHour(m_times, hourOfWeek(at)))
                 return due;
             at = hourEnd;
@@ -74,7 +76,8 @@ public:
         for (int looked = 0; looked <= kHoursPerWeek && end > from; ++looked) {
             const qint64 hourStart = (end - 1) - floorMod(end - 1, kHour);
             const qint64 due = (end - 1) - floorMod(end - 1 - m_phase, m_step);
-            if (due >= from && due >= hourStart && switchesInHour(m_times, hourOfWeek(hourStart)))
+            if (due >= from && due >= hourStart + m_times.firstInHour() &&
+                switchesInHour(m_times, hourOfWeek(hourStart)))
                 return due;
             end = hourStart;
         }

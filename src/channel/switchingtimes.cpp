@@ -22,5 +22,6 @@ bool switchesInHour(const SwitchingTimes &times, int hourOfWeek)
 bool firesAtLocal(const SwitchingTimes &times, qint64 localSecond)
 {
     return floorMod(localSecond, times.step()) == times.phase() &&
+           floorMod(localSecond, 3600) >= times.firstInHour() &&
            switchesInHour(times, hourOfWeek(localSecond));
 }

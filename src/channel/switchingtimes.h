@@ -4,9 +4,9 @@
 
 #include <QtGlobal>
 
-// The local seconds a channel switches on, its pause aside: second 00 of the minute, of every
-// minute `every` minutes before and after it within the hour, in the hours and on the days the
-// keys give. Periodic in local time: within an hour with the step every · 60 s, and with a week
+// The local seconds a channel switches on, its pause aside: second 00 of the minute and of every
+// `every` minutes after it within the hour, in the hours and on the days the keys give. Periodic
+// in local time: within an hour with the step every · 60 s from the minute on, and with a week
 // for the hours and days.
 struct SwitchingTimes
 {
@@ -22,6 +22,9 @@ struct SwitchingTimes
     qint64 step() const { return every * 60LL; }
     // Every local second that is due lies this far into a step, counted from a full hour.
     qint64 phase() const { return (minute * 60LL) % step(); }
+    // None is due in an hour before this many seconds into it.
+    qint64 firstInHour() const { return minute * 60LL; }
+    qint64 perHour() const { return (3600 - firstInHour() + step() - 1) / step(); }
     bool everyHour() const
     {
         return hours == ScheduleKeys::kAllHours && days == ScheduleKeys::kAllDays;

@@ -53,8 +53,10 @@ private slots:
         QTest::newRow("pump, after its hours") << "05" << pump << at(18, 21, 5, 0) << false;
         QTest::newRow("pump, Saturday") << "05" << pump << at(19, 12, 5, 0) << false;
         QTest::newRow("pump, Monday") << "05" << pump << at(21, 12, 35, 0) << true;
-        QTest::newRow("every 20 from minute 50")
-            << "50" << keysOf("", "20", "", "") << at(18, 3, 10, 0) << true;
+        QTest::newRow("every 20 from minute 30, before it")
+            << "30" << keysOf("", "20", "", "") << at(18, 3, 10, 0) << false;
+        QTest::newRow("every 20 from minute 30, after it")
+            << "30" << keysOf("", "20", "", "") << at(18, 3, 50, 0) << true;
         QTest::newRow("hours past midnight")
             << "00" << keysOf("", "", "22-2", "") << at(18, 1, 0, 0) << true;
         QTest::newRow("a minute that never matches")

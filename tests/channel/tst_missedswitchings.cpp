@@ -69,8 +69,9 @@ MissedSwitchings keyedWalk(const Clock &clock, int minute, const ScheduleKeys &k
     for (qint64 s = (from + 59) / 60 * 60; s < to; s += 60) {
         const QDateTime local = clock.localAt(s * 1000);
         const QTime time = local.time();
-        if (time.second() != 0 || (time.minute() - minute + 60) % keys.every != 0 ||
-            !keys.hasHour(time.hour()) || !keys.hasDay(local.date().dayOfWeek()))
+        if (time.second() != 0 || time.minute() < minute ||
+            (time.minute() - minute) % keys.every != 0 || !keys.hasHour(time.hour()) ||
+            !keys.hasDay(local.date().dayOfWeek()))
             continue;
         if (missed.count++ == 0)
             missed.firstSecond = s;

@@ -747,6 +747,8 @@ private slots:
         const auto bridge = makeBridge(run, kInstance, {}, "ha");
         QTRY_VERIFY(other.discovery());
         QTRY_VERIFY(other.latest(base() + "/channel1/state"));
+        // What the start sent must be in before the count starts from nothing.
+        QTRY_VERIFY(m_standIn->latest(base() + "/channel1/state"));
         m_standIn->clear();
         m_standIn->sendBirth();
         QTRY_COMPARE_WITH_TIMEOUT(m_standIn->count(base() + "/channel1/state"), 1, kBrokerWaitMs);

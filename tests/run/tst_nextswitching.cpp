@@ -88,7 +88,7 @@ void TestNextSwitching::withKeys_data()
     QTest::newRow("every 15 within the hour")
         << "UTC" << utc(12, 18, 14, 6) << "05" << keys("", "15", "", "") << "2026-12-18 14:20:00";
     QTest::newRow("every 15 from minute 50")
-        << "UTC" << utc(12, 18, 14, 6) << "50" << keys("", "15", "", "") << "2026-12-18 14:20:00";
+        << "UTC" << utc(12, 18, 14, 6) << "50" << keys("", "15", "", "") << "2026-12-18 14:50:00";
     QTest::newRow("every 15 across the hour") << "UTC" << utc(12, 18, 14, 50, 1) << "05"
                                               << keys("", "15", "", "") << "2026-12-18 15:05:00";
     QTest::newRow("every minute") << "UTC" << utc(12, 18, 14, 6, 1) << "00" << keys("", "1", "", "")
