@@ -18,11 +18,17 @@ class HandWaker final : public SecondWaker
     Q_OBJECT
 
 public:
-    void aimAt(qint64 epochSecond) override { aim = epochSecond; }
+    using SecondWaker::aimAt;
+    void aimAt(qint64 epochSecond, std::chrono::nanoseconds leadBy) override
+    {
+        aim = epochSecond;
+        lead = leadBy;
+    }
     void cancel() override { aim.reset(); }
     void wake() { emit woke(); }
 
     std::optional<qint64> aim;
+    std::chrono::nanoseconds lead{};
 };
 
 // What a ticker says, in seconds from second 0: "tick 3", "missed 1 3".
