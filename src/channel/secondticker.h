@@ -42,6 +42,7 @@ public:
         std::function<void()> prepare;
     };
     void setExactSeconds(ExactSeconds seconds) { m_exactSeconds = std::move(seconds); }
+    const ExactSeconds &exactSeconds() const { return m_exactSeconds; }
 
 signals:
     void tick();
