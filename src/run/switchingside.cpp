@@ -63,13 +63,14 @@ LibraryListing SwitchingSide::load()
         tellStatus(index);
     }
     // A second at which a channel switches on is ticked on the instant; while the ticker waits
-    // for it, what the tick will read is brought into the caches.
+    // for it, what the tick will use is brought into the caches: a question to the library goes
+    // the switching's way into it, through the call watch and the library's lock, and changes
+    // nothing.
     m_schedule->setExactSeconds({[this](qint64 second) { return m_record->switchesOnAt(second); },
                                  [this] {
                                      warmHeap();
                                      m_clock.localMinuteAndSecond();
-                                     for (int index = 0; index < Schedule::kChannels; ++index)
-                                         m_schedule->channel(index).state();
+                                     m_library.source().deviceMayBeOn();
                                  }});
     // After channel 1's tick step, which has made its device call. Once a second the record
     // looks for a switching coming within its lead.
