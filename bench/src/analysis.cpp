@@ -98,3 +98,27 @@ ArrivalFigures arrivalFigures(const QList<qint64> &dueMinutes, const QList<qint6
     }
     return figures;
 }
+
+LeaveFigures leaveFigures(const QList<qint64> &dueMinutes, const QList<qint64> &leaves, Phase phase)
+{
+    LeaveFigures figures;
+    for (const qint64 due : dueMinutes) {
+        if (due < phase.startNs || due >= phase.endNs)
+            continue;
+        ++figures.due;
+        std::optional<qint64> first;
+        for (const qint64 leave : leaves) {
+            if (leave >= due - kNsPerSecond / 2 && leave < due + kNsPerSecond &&
+                (!first || leave < *first))
+                first = leave;
+        }
+        if (!first) {
+            ++figures.unstamped;
+            continue;
+        }
+        if (*first < due)
+            ++figures.early;
+        figures.latencyUs.append(double(*first - due) / 1000.0);
+    }
+    return figures;
+}

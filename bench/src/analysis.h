@@ -59,3 +59,19 @@ struct ArrivalFigures
 // For each minute start in the phase, the first arrival within its second 00.
 ArrivalFigures arrivalFigures(const QList<qint64> &dueMinutes, const QList<qint64> &arrivals,
                               Phase phase);
+
+struct LeaveFigures
+{
+    qsizetype due = 0;
+    // Minutes with no write stamped near their second 00.
+    qsizetype unstamped = 0;
+    // Written before the start of their second 00.
+    qsizetype early = 0;
+    // From the start of the minute's second 00 to the write, in microseconds; negative before it.
+    QList<double> latencyUs;
+};
+
+// For each minute start in the phase, the first write stamped from half a second before it to a
+// second after it.
+LeaveFigures leaveFigures(const QList<qint64> &dueMinutes, const QList<qint64> &leaves,
+                          Phase phase);

@@ -31,7 +31,6 @@ namespace {
 const QByteArray kHeadlessTopic = QByteArrayLiteral("brisolva-bench/headless/set");
 const QByteArray kWindowTopic = QByteArrayLiteral("brisolva-bench/window/set");
 const QByteArray kFloorTopic = QByteArrayLiteral("brisolva-bench/floor/set");
-const QByteArray kLongLivedTopic = QByteArrayLiteral("brisolva-bench/pump/set");
 const QByteArray kReferenceTopic = QByteArrayLiteral("brisolva-bench/reference");
 // Enough for the program that runs on to start and connect before its first switching.
 constexpr qint64 kFirstDueMarginSeconds = 3;
@@ -39,7 +38,7 @@ constexpr qint64 kFirstDueMarginSeconds = 3;
 // ahead: started, connected and ticking long before. It is ended half-way through its due
 // second, when its ON has long arrived, so that its OFF goes out between two seconds.
 constexpr qint64 kStartAheadSeconds = 2;
-// The program that runs on is set to its coming minute at this second of its local time, well
+// A program that runs on is set to its coming minute at this second of its local time, well
 // after its last OFF and well before its next second 00.
 constexpr int kLongLivedSetUpSecond = 20;
 // Seconds after its start at which the reference is reaped.
@@ -49,6 +48,43 @@ constexpr int kReferenceReapSeconds = 4;
 int localMinute(qint64 second, int lagSeconds)
 {
     return int((second - lagSeconds) / 60 % 60);
+}
+
+// The first second after afterSecond whose second of the minute is the lag's.
+qint64 nextSecondAtLag(int lagSeconds, qint64 afterSecond)
+{
+    qint64 second = afterSecond + 1;
+    while (second % 60 != lagSeconds)
+        ++second;
+    return second;
+}
+
+// Where the programs that run with the launch append the times they wrote their ONs.
+void stampLeaves(Launch &launch, const QString &file)
+{
+    launch.environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(BENCH_LEAVE_STAMPS));
+    launch.environment.insert(QStringLiteral("BRISOLVA_BENCH_LEAVES"), file);
+}
+
+QList<qint64> readLeaves(const QString &file)
+{
+    QList<qint64> leaves;
+    QFile stamps(file);
+    if (!stamps.open(QIODevice::ReadOnly))
+        return leaves;
+    while (!stamps.atEnd()) {
+        bool ok = false;
+        const qint64 ns = stamps.readLine().trimmed().toLongLong(&ok);
+        if (ok)
+            leaves << ns;
+    }
+    std::sort(leaves.begin(), leaves.end());
+    return leaves;
+}
+
+QString leavesFile(const QString &workDir, const QString &sender)
+{
+    return workDir + QStringLiteral("/leaves-") + sender;
 }
 
 QList<qint64> onArrivals(const MqttSubscriber &subscriber)
@@ -67,13 +103,13 @@ BrokerBench::BrokerBench(const QString &workDir, NotifyWatch &notify)
       m_headlessCommands(m_broker.port(), QByteArrayLiteral("bench-headless"), kHeadlessTopic),
       m_windowCommands(m_broker.port(), QByteArrayLiteral("bench-window"), kWindowTopic),
       m_floorCommands(m_broker.port(), QByteArrayLiteral("bench-floor-commands"), kFloorTopic),
-      m_longLivedCommands(m_broker.port(), QByteArrayLiteral("bench-commands"), kLongLivedTopic),
       m_referenceMessages(m_broker.port(), QByteArrayLiteral("bench-reference"), kReferenceTopic)
 {
     progress(QStringLiteral("broker: mosquitto on 127.0.0.1:%1; the program started for each "
-                            "switching (headless and with its window), a floor thread, the "
-                            "program headless throughout, mosquitto_pub")
-                 .arg(m_broker.port()));
+                            "switching (headless and with its window), a floor thread, %2 "
+                            "programs headless throughout, mosquitto_pub")
+                 .arg(m_broker.port())
+                 .arg(kLongLivedLagSeconds.size()));
     m_referenceProgram = QStandardPaths::findExecutable(QStringLiteral("mosquitto_pub"));
     if (m_referenceProgram.isEmpty())
         m_record.referenceFailure =
@@ -83,35 +119,45 @@ BrokerBench::BrokerBench(const QString &workDir, NotifyWatch &notify)
     m_headlessRuns = std::make_unique<SwitchingRuns>(
         QStringLiteral("broker-headless"),
         [workDir](const QString &name) {
-            return headlessLaunch(workDir, name, brokerChannels(0, 1), QString());
+            Launch launch = headlessLaunch(workDir, name, brokerChannels(0, 1), QString());
+            stampLeaves(launch, leavesFile(workDir, QStringLiteral("headless")));
+            return launch;
         },
         port, kHeadlessTopic);
     m_windowRuns = std::make_unique<SwitchingRuns>(
         QStringLiteral("broker-window"),
         [workDir](const QString &name) {
-            return programLaunch(workDir, name, QStringLiteral(BENCH_PROGRAM),
-                                 brokerChannels(0, 1));
+            Launch launch =
+                programLaunch(workDir, name, QStringLiteral(BENCH_PROGRAM), brokerChannels(0, 1));
+            stampLeaves(launch, leavesFile(workDir, QStringLiteral("window")));
+            return launch;
         },
         port, kWindowTopic);
 
-    const qint64 firstDue = nextBrokerSecond(BrokerSender::LongLived,
-                                             realtimeNs() / kNsPerSecond + kFirstDueMarginSeconds);
-    m_longLivedLaunch = headlessLaunch(
-        workDir, QStringLiteral("broker"),
-        brokerChannels(localMinute(firstDue, kLongLivedLagSeconds), kLongLivedOnSeconds),
-        notify.path());
-    m_longLivedLaunch.environment.insert(QStringLiteral("TZ"),
-                                         laggingTimeZone(kLongLivedLagSeconds));
-    writeBrokerDevicesFile(launchConfigHome(m_longLivedLaunch), port,
-                           QByteArrayLiteral("brisolva-bench"), kLongLivedTopic);
-    m_longLived = std::make_unique<BenchProcess>(m_longLivedLaunch);
-    if (!m_longLived->start(notify))
-        throw std::runtime_error(
-            qPrintable(m_longLived->failure() + QLatin1Char('\n') + m_longLived->output()));
-    m_longLivedPid = m_longLived->pid();
-    // Its first switching, the first after its start, is not counted: this row is the program
-    // that has switched before.
-    m_longLivedWarmUp = firstDue;
+    const qint64 firstAfter = realtimeNs() / kNsPerSecond + kFirstDueMarginSeconds;
+    for (const int lag : kLongLivedLagSeconds) {
+        auto program = std::make_unique<LongLived>();
+        program->lagSeconds = lag;
+        const QString name = QStringLiteral("broker-%1").arg(lag);
+        const QByteArray topic = QStringLiteral("brisolva-bench/pump-%1/set").arg(lag).toUtf8();
+        program->commands = std::make_unique<MqttSubscriber>(
+            port, QStringLiteral("bench-commands-%1").arg(lag).toUtf8(), topic);
+        program->warmUpSecond = nextSecondAtLag(lag, firstAfter);
+        program->launch = headlessLaunch(
+            workDir, name,
+            brokerChannels(localMinute(program->warmUpSecond, lag), kLongLivedOnSeconds),
+            notify.path());
+        program->launch.environment.insert(QStringLiteral("TZ"), laggingTimeZone(lag));
+        stampLeaves(program->launch, leavesFile(workDir, QStringLiteral("longlived")));
+        writeBrokerDevicesFile(launchConfigHome(program->launch), port,
+                               QStringLiteral("brisolva-bench-%1").arg(name).toUtf8(), topic);
+        program->process = std::make_unique<BenchProcess>(program->launch);
+        if (!program->process->start(notify))
+            throw std::runtime_error(qPrintable(program->process->failure() + QLatin1Char('\n') +
+                                                program->process->output()));
+        program->pid = program->process->pid();
+        m_longLived.push_back(std::move(program));
+    }
 
     m_floor = std::make_unique<FloorPublisher>(
         port, kFloorTopic, QByteArray(kBrokerOnPayload),
@@ -142,18 +188,21 @@ BrokerRecord BrokerBench::finish()
         m_thread.join();
     }
     endReference();
-    if (m_floor)
+    if (m_floor) {
         m_record.floor.due = m_floor->stop();
+        m_record.floor.leaves = m_floor->writes();
+    }
     for (const auto &runs : {m_headlessRuns.get(), m_windowRuns.get()}) {
         if (runs)
             runs->endAll();
     }
-    if (m_longLived) {
-        m_longLived->stop();
-        m_longLived.reset();
+    for (const auto &program : m_longLived) {
+        if (program->process) {
+            program->process->stop();
+            program->process.reset();
+        }
     }
-    for (MqttSubscriber *subscriber : {&m_headlessCommands, &m_windowCommands, &m_floorCommands,
-                                       &m_longLivedCommands, &m_referenceMessages})
+    for (MqttSubscriber *subscriber : subscribers())
         subscriber->readAvailable();
     if (m_headlessRuns) {
         m_record.headless.due = m_headlessRuns->due();
@@ -164,7 +213,14 @@ BrokerRecord BrokerBench::finish()
     m_record.headless.arrivals = onArrivals(m_headlessCommands);
     m_record.window.arrivals = onArrivals(m_windowCommands);
     m_record.floor.arrivals = onArrivals(m_floorCommands);
-    m_record.longLived.arrivals = onArrivals(m_longLivedCommands);
+    m_record.longLived.arrivals.clear();
+    for (const auto &program : m_longLived)
+        m_record.longLived.arrivals += onArrivals(*program->commands);
+    std::sort(m_record.longLived.due.begin(), m_record.longLived.due.end());
+    std::sort(m_record.longLived.arrivals.begin(), m_record.longLived.arrivals.end());
+    m_record.headless.leaves = readLeaves(leavesFile(m_workDir, QStringLiteral("headless")));
+    m_record.window.leaves = readLeaves(leavesFile(m_workDir, QStringLiteral("window")));
+    m_record.longLived.leaves = readLeaves(leavesFile(m_workDir, QStringLiteral("longlived")));
     m_record.reference.arrivals.clear();
     for (const MqttMessage &message : m_referenceMessages.messages())
         m_record.reference.arrivals << message.receivedNs;
@@ -186,23 +242,20 @@ void BrokerBench::run()
         expiry.it_value.tv_sec = time_t(due / kNsPerSecond);
         expiry.it_value.tv_nsec = long(due % kNsPerSecond);
         timerfd_settime(m_timer, TFD_TIMER_ABSTIME, &expiry, nullptr);
+        const QList<MqttSubscriber *> readers = subscribers();
         bool woke = false;
         while (!woke) {
-            pollfd waits[7] = {{m_timer, POLLIN, 0},
-                               {m_stop, POLLIN, 0},
-                               {m_headlessCommands.socket(), POLLIN, 0},
-                               {m_windowCommands.socket(), POLLIN, 0},
-                               {m_floorCommands.socket(), POLLIN, 0},
-                               {m_longLivedCommands.socket(), POLLIN, 0},
-                               {m_referenceMessages.socket(), POLLIN, 0}};
-            if (poll(waits, 7, -1) < 0)
+            std::vector<pollfd> waits{{m_timer, POLLIN, 0}, {m_stop, POLLIN, 0}};
+            for (const MqttSubscriber *reader : readers)
+                waits.push_back({reader->socket(), POLLIN, 0});
+            if (poll(waits.data(), nfds_t(waits.size()), -1) < 0)
                 continue;
             if (waits[1].revents)
                 return;
-            short events[5];
-            for (int i = 0; i < 5; ++i)
-                events[i] = waits[i + 2].revents;
-            readSubscribers(events);
+            for (qsizetype i = 0; i < readers.size(); ++i) {
+                if (waits[std::size_t(i) + 2].revents)
+                    readers[i]->readAvailable();
+            }
             if (waits[0].revents) {
                 quint64 expirations = 0;
                 woke = read(m_timer, &expirations, sizeof expirations) == sizeof expirations;
@@ -215,14 +268,15 @@ void BrokerBench::run()
     }
 }
 
-void BrokerBench::readSubscribers(const short *events)
+QList<MqttSubscriber *> BrokerBench::subscribers() const
 {
-    MqttSubscriber *subscribers[5] = {&m_headlessCommands, &m_windowCommands, &m_floorCommands,
-                                      &m_longLivedCommands, &m_referenceMessages};
-    for (int i = 0; i < 5; ++i) {
-        if (events[i])
-            subscribers[i]->readAvailable();
-    }
+    QList<MqttSubscriber *> all{const_cast<MqttSubscriber *>(&m_headlessCommands),
+                                const_cast<MqttSubscriber *>(&m_windowCommands),
+                                const_cast<MqttSubscriber *>(&m_floorCommands),
+                                const_cast<MqttSubscriber *>(&m_referenceMessages)};
+    for (const auto &program : m_longLived)
+        all << program->commands.get();
+    return all;
 }
 
 // Half-way through the second given.
@@ -237,22 +291,25 @@ void BrokerBench::act(qint64 second)
             run->start(second + kStartAheadSeconds);
         run->reap();
     }
-    if ((second - kLongLivedLagSeconds) % 60 == kLongLivedSetUpSecond)
-        setLongLivedFor(nextBrokerSecond(BrokerSender::LongLived, second));
+    for (const auto &program : m_longLived) {
+        if ((second - program->lagSeconds) % 60 == kLongLivedSetUpSecond)
+            setLongLivedFor(*program, nextSecondAtLag(program->lagSeconds, second));
+    }
     if (brokerSenderAt(second - kReferenceReapSeconds) == BrokerSender::Reference)
         endReference();
 }
 
-void BrokerBench::setLongLivedFor(qint64 dueSecond)
+void BrokerBench::setLongLivedFor(LongLived &program, qint64 dueSecond)
 {
-    if (dueSecond == m_longLivedWarmUp || m_record.longLived.due.contains(dueSecond * kNsPerSecond))
+    if (dueSecond == program.warmUpSecond ||
+        m_record.longLived.due.contains(dueSecond * kNsPerSecond))
         return;
     // The headless program reads its settings file again on SIGHUP; the new minute applies from
     // its next switching on, as a changed control does in the window.
     writeProgramSettings(
-        launchSettingsFile(m_longLivedLaunch),
-        brokerChannels(localMinute(dueSecond, kLongLivedLagSeconds), kLongLivedOnSeconds));
-    if (kill(pid_t(m_longLivedPid), SIGHUP) == 0)
+        launchSettingsFile(program.launch),
+        brokerChannels(localMinute(dueSecond, program.lagSeconds), kLongLivedOnSeconds));
+    if (kill(pid_t(program.pid), SIGHUP) == 0)
         m_record.longLived.due << dueSecond * kNsPerSecond;
 }
 

@@ -72,8 +72,11 @@ void FloorPublisher::run()
         if (read(m_timer, &expirations, sizeof expirations) != sizeof expirations)
             continue;
         // The same packet id each time: each PUBLISH is acknowledged long before the next.
-        if (write(m_socket, m_publish.constData(), size_t(m_publish.size())) == m_publish.size())
+        const qint64 writing = realtimeNs();
+        if (write(m_socket, m_publish.constData(), size_t(m_publish.size())) == m_publish.size()) {
             m_sent << second * kNsPerSecond;
+            m_writes << writing;
+        }
         takeAcknowledgements();
     }
 }

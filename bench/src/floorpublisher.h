@@ -26,6 +26,8 @@ public:
     // Ends the thread and gives the start of every second at which the PUBLISH was written
     // whole, as CLOCK_REALTIME nanoseconds.
     QList<qint64> stop();
+    // When each of those writes began, as the real-time clock read just before it; after stop().
+    const QList<qint64> &writes() const { return m_writes; }
 
 private:
     void run();
@@ -37,5 +39,6 @@ private:
     int m_timer = -1;
     int m_stop = -1;
     QList<qint64> m_sent;
+    QList<qint64> m_writes;
     std::thread m_thread;
 };

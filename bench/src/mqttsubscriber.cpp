@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -44,7 +45,7 @@ bool MqttSubscriber::readAvailable()
     for (;;) {
         char data[65536];
         alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
-        iovec part{data, sizeof data};
+        iovec part{data, size_t(std::min<qsizetype>(toPacketEnd(), sizeof data))};
         msghdr message{};
         message.msg_iov = &part;
         message.msg_iovlen = 1;
@@ -64,34 +65,41 @@ bool MqttSubscriber::readAvailable()
                 stamp = qint64(at.tv_sec) * kNsPerSecond + at.tv_nsec;
             }
         }
-        if (m_pending.isEmpty()) {
-            m_pendingNs = stamp.value_or(realtimeNs());
-            m_pendingStamped = stamp.has_value();
-        }
         m_pending.append(data, size);
-        takePackets(stamp.value_or(realtimeNs()), stamp.has_value());
+        // The read that completes a packet took its last segment: that is when it arrived.
+        if (firstPacket(m_pending))
+            takePacket(stamp.value_or(realtimeNs()), stamp.has_value());
     }
 }
 
-void MqttSubscriber::takePackets(qint64 chunkNs, bool stamped)
+qsizetype MqttSubscriber::toPacketEnd() const
 {
-    while (const auto whole = firstPacket(m_pending)) {
-        const auto [length, bodyStart] = *whole;
-        const auto firstByte = quint8(m_pending.at(0));
-        if (firstByte >> 4 == kPublish && length - bodyStart >= 2) {
-            const QByteArray body = m_pending.mid(bodyStart, length - bodyStart);
-            const qsizetype topicLength = quint8(body.at(0)) << 8 | quint8(body.at(1));
-            // QoS 1 and 2 carry a packet id after the topic.
-            const qsizetype payloadStart = 2 + topicLength + ((firstByte & 0x06) ? 2 : 0);
-            if (payloadStart <= body.size()) {
-                m_messages.append({body.mid(2, topicLength), body.mid(payloadStart), m_pendingNs});
-                if (!m_pendingStamped)
-                    ++m_unstamped;
-            }
-        }
-        m_pending.remove(0, length);
-        // Packets that begin in this chunk arrived with it.
-        m_pendingNs = chunkNs;
-        m_pendingStamped = stamped;
+    qsizetype length = 0;
+    int shift = 0;
+    for (qsizetype i = 1; i < m_pending.size() && i <= 4; ++i) {
+        const auto digit = quint8(m_pending.at(i));
+        length += qsizetype(digit & 0x7f) << shift;
+        shift += 7;
+        if (!(digit & 0x80))
+            return std::max<qsizetype>(i + 1 + length - m_pending.size(), 1);
     }
+    return 1;
+}
+
+void MqttSubscriber::takePacket(qint64 receivedNs, bool stamped)
+{
+    const auto [length, bodyStart] = *firstPacket(m_pending);
+    const auto firstByte = quint8(m_pending.at(0));
+    if (firstByte >> 4 == kPublish && length - bodyStart >= 2) {
+        const QByteArray body = m_pending.mid(bodyStart, length - bodyStart);
+        const qsizetype topicLength = quint8(body.at(0)) << 8 | quint8(body.at(1));
+        // QoS 1 and 2 carry a packet id after the topic.
+        const qsizetype payloadStart = 2 + topicLength + ((firstByte & 0x06) ? 2 : 0);
+        if (payloadStart <= body.size()) {
+            m_messages.append({body.mid(2, topicLength), body.mid(payloadStart), receivedNs});
+            if (!stamped)
+                ++m_unstamped;
+        }
+    }
+    m_pending.remove(0, length);
 }

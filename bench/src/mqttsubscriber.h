@@ -16,7 +16,9 @@ struct MqttMessage
 
 // A subscriber of one topic on a broker at 127.0.0.1, speaking just enough MQTT 3.1.1 over a
 // plain TCP socket to receive QoS 0 messages: the kernel's receive time is then the message's
-// and nothing in a client library stands between.
+// and nothing in a client library stands between. It reads one packet at a time, never past its
+// end: a read gives the receive time of the last segment it took, so packets read together would
+// share the later one's.
 class MqttSubscriber
 {
     Q_DISABLE_COPY_MOVE(MqttSubscriber)
@@ -36,13 +38,13 @@ public:
     int unstampedMessages() const { return m_unstamped; }
 
 private:
-    void takePackets(qint64 chunkNs, bool stamped);
+    // How many bytes to read next: the rest of the packet begun, or one of its fixed header.
+    qsizetype toPacketEnd() const;
+    void takePacket(qint64 receivedNs, bool stamped);
 
     int m_socket = -1;
-    // Bytes of a packet not yet complete, and the time of the chunk that began it.
+    // Bytes of a packet not yet complete.
     QByteArray m_pending;
-    qint64 m_pendingNs = 0;
-    bool m_pendingStamped = false;
     QList<MqttMessage> m_messages;
     int m_unstamped = 0;
 };

@@ -39,6 +39,18 @@ QString spread(const Summary &summary)
         .arg(summary.count);
 }
 
+QString microsecondSpread(const Summary &summary)
+{
+    if (summary.count == 0)
+        return QStringLiteral("none");
+    return QStringLiteral("%1 / %2 / %3 / %4 µs (n = %5)")
+        .arg(summary.min, 0, 'f', 1)
+        .arg(summary.median, 0, 'f', 1)
+        .arg(summary.p99, 0, 'f', 1)
+        .arg(summary.max, 0, 'f', 1)
+        .arg(summary.count);
+}
+
 QString mebibytes(double kib)
 {
     return QStringLiteral("%1 MiB").arg(kib / 1024, 0, 'f', 1);

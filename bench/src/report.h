@@ -22,6 +22,8 @@ private:
 
 QString milliseconds(double value);
 QString spread(const Summary &summary);
+// The same for figures in microseconds.
+QString microsecondSpread(const Summary &summary);
 QString mebibytes(double kib);
 // "median unit (min–max)".
 QString medianAndRange(const QList<double> &values, const QString &unit, int decimals);

@@ -41,6 +41,12 @@ public:
     // that tells the gap; none: the computer, the process or the clock.
     using GapCause = std::function<std::optional<QString>(qint64 fromSecond, qint64 toSecond)>;
     void setGapCause(GapCause cause) { m_gapCause = std::move(cause); }
+    // The seconds both tickers are to tick on the instant (see SecondTicker).
+    void setExactSeconds(const SecondTicker::ExactSeconds &seconds)
+    {
+        for (auto &ticker : m_tickers)
+            ticker->setExactSeconds(seconds);
+    }
 
 signals:
     // After each tick step of channel 1: the program is alive and ticking.

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <chrono>
 #include <memory>
 
 class Clock;
@@ -17,9 +18,11 @@ class SecondWaker : public QObject
 public:
     using QObject::QObject;
 
-    // Wake once at the start of this second since the epoch, at once if it has begun. Replaces
-    // any earlier aim.
-    virtual void aimAt(qint64 epochSecond) = 0;
+    // Wake once at the start of this second since the epoch, at once if it has begun; or, with a
+    // lead, that much ahead of the start, as closely as the back end can (one that counts whole
+    // milliseconds may leave it out). Replaces any earlier aim.
+    virtual void aimAt(qint64 epochSecond, std::chrono::nanoseconds lead) = 0;
+    void aimAt(qint64 epochSecond) { aimAt(epochSecond, std::chrono::nanoseconds{}); }
     // No further wakes until the next aim.
     virtual void cancel() = 0;
 

@@ -1,8 +1,11 @@
 #include "secondwaker.h"
 
 #include "clock.h"
+#include "exactwait.h"
 #include "timerwaker.h"
 
+#include <QDateTime>
+#include <QDeadlineTimer>
 #include <QWinEventNotifier>
 
 #include <windows.h>
@@ -33,11 +36,12 @@ public:
         CloseHandle(m_timer);
     }
 
-    void aimAt(qint64 epochSecond) override
+    using SecondWaker::aimAt;
+    void aimAt(qint64 epochSecond, std::chrono::nanoseconds lead) override
     {
         LARGE_INTEGER due;
         // A positive due time is absolute, in 100 ns steps of UTC.
-        due.QuadPart = (epochSecond + kEpochOffsetSeconds) * 10'000'000;
+        due.QuadPart = (epochSecond + kEpochOffsetSeconds) * 10'000'000 - lead.count() / 100;
         if (!SetWaitableTimer(m_timer, &due, 0, nullptr, nullptr, FALSE))
             return;
         m_notifier.setEnabled(true);
@@ -54,6 +58,22 @@ private:
     QWinEventNotifier m_notifier;
 };
 
+// A waitable timer's expiry keeps to the system's timer resolution (up to 15.6 ms), so a wake
+// aimed ahead comes no closer to the second: nothing wakes ahead, and a wait that is asked for
+// all the same only yields until the second has begun.
+class PlainWait final : public ExactWait
+{
+public:
+    std::chrono::nanoseconds lead() const override { return {}; }
+
+    void untilStartOf(qint64 epochSecond) override
+    {
+        const QDeadlineTimer bound(2);
+        while (QDateTime::currentMSecsSinceEpoch() < epochSecond * 1000 && !bound.hasExpired())
+            SwitchToThread();
+    }
+};
+
 } // namespace
 
 std::unique_ptr<SecondWaker> makeSecondWaker(const Clock &clock)
@@ -63,4 +83,11 @@ std::unique_ptr<SecondWaker> makeSecondWaker(const Clock &clock)
             return std::make_unique<WaitableTimerWaker>(timer);
     }
     return std::make_unique<TimerWaker>(clock);
+}
+
+std::unique_ptr<ExactWait> makeExactWait(const Clock &clock)
+{
+    if (!clock.readsSystemClock())
+        return nullptr;
+    return std::make_unique<PlainWait>();
 }

@@ -4,6 +4,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <vector>
@@ -27,16 +28,18 @@ public:
     void rearm();
     void take(Read read);
     std::optional<qint64> armedAt() const { return m_armedAt; }
+    std::chrono::nanoseconds armedLead() const { return m_armedLead; }
 
 private:
     void onReadable();
-    bool arm(qint64 epochSecond, int flags);
+    bool arm(qint64 epochSecond, std::chrono::nanoseconds lead, int flags);
 
     const int m_fd;
     QSocketNotifier m_notifier;
     bool m_cancelOnSet = true;
     // The second the timer expires at; none when it is stopped or has fired.
     std::optional<qint64> m_armedAt;
+    std::chrono::nanoseconds m_armedLead{};
     // While the wakers are told, their re-aims are gathered into one arming at the end.
     bool m_waking = false;
     std::vector<TimerFdWaker *> m_wakers;
@@ -77,33 +80,45 @@ void TimerFdWaker::Source::rearm()
     if (m_waking)
         return;
     std::optional<qint64> earliest;
+    std::chrono::nanoseconds lead{};
     for (const TimerFdWaker *waker : m_wakers) {
-        if (waker->m_aim && (!earliest || *waker->m_aim < *earliest))
+        if (!waker->m_aim)
+            continue;
+        if (!earliest || *waker->m_aim < *earliest) {
             earliest = waker->m_aim;
+            lead = waker->m_lead;
+        } else if (*waker->m_aim == *earliest) {
+            lead = std::max(lead, waker->m_lead);
+        }
     }
     // The second ticker aims at the second the first one just did: nothing to change.
-    if (earliest == m_armedAt)
+    if (earliest == m_armedAt && (!earliest || lead == m_armedLead))
         return;
     if (!earliest) {
         const itimerspec disarmed{};
         timerfd_settime(m_fd, 0, &disarmed, nullptr);
         m_armedAt.reset();
+        m_armedLead = {};
         return;
     }
-    if (!m_cancelOnSet || !arm(*earliest, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET)) {
+    if (!m_cancelOnSet || !arm(*earliest, lead, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET)) {
         // Kernels before 3.0 cannot wake on a set clock; the wake at the old second then finds
         // it.
         m_cancelOnSet = false;
-        arm(*earliest, TFD_TIMER_ABSTIME);
+        arm(*earliest, lead, TFD_TIMER_ABSTIME);
     }
     m_armedAt = earliest;
+    m_armedLead = lead;
 }
 
-bool TimerFdWaker::Source::arm(qint64 epochSecond, int flags)
+bool TimerFdWaker::Source::arm(qint64 epochSecond, std::chrono::nanoseconds lead, int flags)
 {
-    itimerspec at{};
-    at.it_value.tv_sec = time_t(epochSecond);
-    return timerfd_settime(m_fd, flags, &at, nullptr) == 0;
+    constexpr qint64 kNsPerSecond = 1'000'000'000;
+    const qint64 at = epochSecond * kNsPerSecond - lead.count();
+    itimerspec expiry{};
+    expiry.it_value.tv_sec = time_t(at / kNsPerSecond - (at % kNsPerSecond < 0 ? 1 : 0));
+    expiry.it_value.tv_nsec = long(at - qint64(expiry.it_value.tv_sec) * kNsPerSecond);
+    return timerfd_settime(m_fd, flags, &expiry, nullptr) == 0;
 }
 
 void TimerFdWaker::Source::onReadable()
@@ -122,6 +137,7 @@ void TimerFdWaker::Source::take(Read read)
     const bool clockSet = read == Read::ClockSet;
     const std::optional<qint64> expired = m_armedAt;
     m_armedAt.reset();
+    m_armedLead = {};
 
     // A waker told may re-aim, cancel or delete itself or another one.
     const std::shared_ptr<Source> keep = shared_from_this();
@@ -173,9 +189,10 @@ TimerFdWaker::~TimerFdWaker()
     m_source->remove(this);
 }
 
-void TimerFdWaker::aimAt(qint64 epochSecond)
+void TimerFdWaker::aimAt(qint64 epochSecond, std::chrono::nanoseconds lead)
 {
     m_aim = epochSecond;
+    m_lead = std::max(lead, std::chrono::nanoseconds{});
     m_source->rearm();
 }
 
@@ -193,4 +210,9 @@ void TimerFdWaker::takeRead(Read read)
 std::optional<qint64> TimerFdWaker::armedAt() const
 {
     return m_source->armedAt();
+}
+
+std::chrono::nanoseconds TimerFdWaker::armedLead() const
+{
+    return m_source->armedLead();
 }

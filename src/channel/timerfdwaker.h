@@ -12,8 +12,9 @@
 //
 // The wakers made on one thread share one kernel timer, aimed at the earliest second any of them
 // waits for: the channels' tickers, which wait for the same second, then cost one wake-up of the
-// thread between them rather than one each. Each waker still wakes only for its own aim. A waker
-// is used on the thread that made it.
+// thread between them rather than one each. Each waker still wakes only for its own aim, and the
+// timer is aimed ahead of a second by the longest lead asked for it. A waker is used on the
+// thread that made it.
 class TimerFdWaker final : public SecondWaker
 {
     Q_OBJECT
@@ -34,7 +35,8 @@ public:
     static std::unique_ptr<TimerFdWaker> create(QObject *parent = nullptr);
     ~TimerFdWaker() override;
 
-    void aimAt(qint64 epochSecond) override;
+    using SecondWaker::aimAt;
+    void aimAt(qint64 epochSecond, std::chrono::nanoseconds lead) override;
     void cancel() override;
 
     // The timer this waker shares with the others of its thread is read on each of its wakes
@@ -43,6 +45,8 @@ public:
     void takeRead(Read read);
     // The second the shared timer is aimed at; none while no waker waits or it has just fired.
     std::optional<qint64> armedAt() const;
+    // How far ahead of that second it expires.
+    std::chrono::nanoseconds armedLead() const;
 
 private:
     class Source;
@@ -51,4 +55,5 @@ private:
 
     const std::shared_ptr<Source> m_source;
     std::optional<qint64> m_aim;
+    std::chrono::nanoseconds m_lead{};
 };

@@ -11,9 +11,10 @@ TimerWaker::TimerWaker(const Clock &clock, QObject *parent) : SecondWaker(parent
     connect(&m_timer, &QTimer::timeout, this, &SecondWaker::woke);
 }
 
-void TimerWaker::aimAt(qint64 epochSecond)
+void TimerWaker::aimAt(qint64 epochSecond, std::chrono::nanoseconds lead)
 {
-    m_timer.start(msUntil(epochSecond, m_clock.msecsSinceEpoch()));
+    const auto leadMs = std::chrono::duration_cast<std::chrono::milliseconds>(lead).count();
+    m_timer.start(msUntil(epochSecond, m_clock.msecsSinceEpoch() + leadMs));
 }
 
 int TimerWaker::msUntil(qint64 epochSecond, qint64 now)

@@ -14,7 +14,9 @@ class TimerWaker final : public SecondWaker
 public:
     explicit TimerWaker(const Clock &clock, QObject *parent = nullptr);
 
-    void aimAt(qint64 epochSecond) override;
+    using SecondWaker::aimAt;
+    // A lead shorter than the timer's millisecond is left out.
+    void aimAt(qint64 epochSecond, std::chrono::nanoseconds lead) override;
     void cancel() override { m_timer.stop(); }
 
     // Milliseconds to wait at the wall-clock instant now for the start of a second: never

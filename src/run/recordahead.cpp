@@ -57,6 +57,7 @@ void RecordAhead::update(const Schedule &schedule)
     OnEntries ahead;
     for (int index = 0; index < kChannels; ++index) {
         const Channel &channel = schedule.channel(index);
+        m_comingOn.at(index).reset();
         if (const std::optional<qint32> id = channel.deviceOn()) {
             on.append({index, *id, channel.deviceOnName(), *channel.onSinceMs(),
                        *channel.offDueSecond() * 1000});
@@ -73,6 +74,7 @@ void RecordAhead::update(const Schedule &schedule)
         std::optional<qint64> &next = m_next.at(index);
         if (next && *next * 1000 < now)
             next = nextSwitchingSecond(setting.minutes, setting.keys, now, m_clock);
+        m_comingOn.at(index) = next;
         if (next && *next * 1000 - now <= kLeadMs) {
             ahead.append({index, setting.device->id, setting.device->name, *next * 1000,
                           (*next + setting.seconds + 1) * 1000, OnEntryKind::Ahead});
@@ -122,6 +124,11 @@ bool RecordAhead::aheadOfRunNow(int channel, const Schedule &schedule)
             wait = std::min(wait, *m_next.at(index) * 1000 - now - 50);
     }
     return m_writer.flush(std::chrono::milliseconds(std::max<qint64>(wait, 0)));
+}
+
+bool RecordAhead::switchesOnAt(qint64 epochSecond) const
+{
+    return std::find(m_comingOn.cbegin(), m_comingOn.cend(), epochSecond) != m_comingOn.cend();
 }
 
 void RecordAhead::ranNow(const Schedule &schedule)

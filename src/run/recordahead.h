@@ -55,6 +55,9 @@ public:
     void settle(const Schedule &schedule, std::chrono::milliseconds timeout);
     // Waits up to timeout for what was asked for to be on the disk.
     bool flush(std::chrono::milliseconds timeout) { return m_writer.flush(timeout); }
+    // Whether a channel, idle with a device, is to switch on at that second, as of the last
+    // update.
+    bool switchesOnAt(qint64 epochSecond) const;
 
 private:
     const Clock &m_clock;
@@ -68,6 +71,8 @@ private:
     std::array<ChannelSetting, kChannels> m_settings;
     // The second of each channel's next switching on; none: never.
     std::array<std::optional<qint64>, kChannels> m_next;
+    // The same, for the channels that will switch on then, as far as the last update saw.
+    std::array<std::optional<qint64>, kChannels> m_comingOn;
     std::optional<int> m_runningNow;
     bool m_finished = false;
 };

@@ -7,7 +7,25 @@
 #include "runtexts.h"
 #include "switchinglog.h"
 
+#include <cstdlib>
 #include <limits>
+
+namespace {
+// A library switches on this thread, and the first switching of a process takes a page fault in
+// what the library allocates for it (an MQTT packet): a throwaway allocation, touched page by
+// page and given back, has those pages ready in this thread's heap.
+void warmHeap()
+{
+    constexpr std::size_t kBytes = 16 * 1024;
+    constexpr std::size_t kPage = 4096;
+    auto *const bytes = static_cast<volatile char *>(std::malloc(kBytes));
+    if (!bytes)
+        return;
+    for (std::size_t at = 0; at < kBytes; at += kPage)
+        bytes[at] = 0;
+    std::free(const_cast<char *>(bytes));
+}
+} // namespace
 
 SwitchingSide::SwitchingSide(const Clock &clock, SwitchingLibrary::Load load, CallWatch &watch,
                              QString recordPath, Told told)
@@ -63,6 +81,16 @@ LibraryListing SwitchingSide::load()
                 });
         tellStatus(index);
     }
+    // A second at which a channel switches on is ticked on the instant; while the ticker waits
+    // for it, what the tick will use is brought into the caches: a question to the library goes
+    // the switching's way into it, through the call watch and the library's lock, and changes
+    // nothing.
+    m_schedule->setExactSeconds({[this](qint64 second) { return m_record->switchesOnAt(second); },
+                                 [this] {
+                                     warmHeap();
+                                     m_clock.localMinuteAndSecond();
+                                     m_library.source().deviceMayBeOn();
+                                 }});
     // After channel 1's tick step, which has made its device call. Once a second the record
     // looks for a switching coming within its lead.
     connect(&*m_schedule, &Schedule::ticked, this, [this] {

@@ -1,4 +1,5 @@
 #include "clock.h"
+#include "exactwait.h"
 #include "fakeclock.h"
 #include "secondticker.h"
 #include "testmain.h"
@@ -9,6 +10,17 @@
 #include <QTest>
 
 #include <cerrno>
+
+#include <time.h>
+
+namespace {
+qint64 realtimeNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+} // namespace
 
 // The ticker on the machine's own clock, in real time: what it does, never how fast.
 class TestRealtimeTicker : public QObject
@@ -121,6 +133,74 @@ private slots:
         // The one left waits on alone.
         first->aimAt(next + 1);
         QTRY_COMPARE_WITH_TIMEOUT(firstWoke.count(), 2, 3000);
+    }
+
+    void theWaitForASecondEndsAtItsStartNeverBefore()
+    {
+        const SystemClock clock;
+        const std::unique_ptr<ExactWait> wait = makeExactWait(clock);
+        QVERIFY(wait);
+        QVERIFY(wait->lead().count() > 0);
+        QVERIFY(!makeExactWait(FakeClock(QDateTime(QDate(2031, 1, 1), QTime(12, 0), Qt::UTC))));
+        // From a lead ahead of the next second, as the waker wakes the thread; the sleep there
+        // may end past the second, and the wait must then return at once.
+        const qint64 second = realtimeNs() / 1'000'000'000 + 1;
+        const qint64 wake = second * 1'000'000'000 - wait->lead().count();
+        const timespec until{time_t(wake / 1'000'000'000), long(wake % 1'000'000'000)};
+        while (clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+        }
+        wait->untilStartOf(second);
+        QVERIFY(realtimeNs() >= second * 1'000'000'000);
+    }
+
+    void aSecondFarAheadIsNotWaitedFor()
+    {
+        // The clock was set back after the wake: the thread goes back to its waker at once.
+        const std::unique_ptr<ExactWait> wait = makeExactWait(SystemClock());
+        const qint64 second = realtimeNs() / 1'000'000'000 + 3600;
+        wait->untilStartOf(second);
+        QVERIFY(realtimeNs() < second * 1'000'000'000);
+    }
+
+    void aWakeAimedAheadComesAheadOfTheSecond()
+    {
+        const auto early = TimerFdWaker::create();
+        const auto onTime = TimerFdWaker::create();
+        const qint64 next = realtimeNs() / 1'000'000'000 + 1;
+        const auto lead = std::chrono::milliseconds(300);
+        qint64 wokeAt = 0;
+        connect(early.get(), &SecondWaker::woke, this, [&] { wokeAt = realtimeNs(); });
+        QSignalSpy onTimeWoke(onTime.get(), &SecondWaker::woke);
+        onTime->aimAt(next);
+        early->aimAt(next, lead);
+        // The shared timer is aimed ahead by the longest lead its second was given.
+        QCOMPARE(early->armedAt(), next);
+        QCOMPARE(early->armedLead(), lead);
+
+        QTRY_VERIFY_WITH_TIMEOUT(wokeAt > 0, 3000);
+        QVERIFY(wokeAt >= next * 1'000'000'000 - std::chrono::nanoseconds(lead).count());
+        // Each waker aimed at that second is told at the one expiry.
+        QCOMPARE(onTimeWoke.count(), 1);
+    }
+
+    void aTickerTicksASecondThatSwitchesOnAtItsStart()
+    {
+        const SystemClock clock;
+        SecondTicker ticker(clock);
+        std::optional<qint64> wanted;
+        QList<qint64> tickedAt;
+        ticker.setExactSeconds({[&](qint64 second) {
+                                    if (!wanted)
+                                        wanted = second + 1;
+                                    return second == *wanted;
+                                },
+                                {}});
+        connect(&ticker, &SecondTicker::tick, this, [&] { tickedAt << realtimeNs(); });
+        ticker.start();
+        QTRY_VERIFY_WITH_TIMEOUT(tickedAt.size() >= 2, 4000);
+        ticker.stop();
+        QVERIFY(wanted);
+        QCOMPARE(tickedAt.at(1) / 1'000'000'000, *wanted);
     }
 
     void aReadTellsWhatHappened_data()

@@ -1,3 +1,4 @@
+#include "exactwait.h"
 #include "fakeclock.h"
 #include "secondticker.h"
 #include "secondwaker.h"
@@ -18,11 +19,39 @@ class HandWaker final : public SecondWaker
     Q_OBJECT
 
 public:
-    void aimAt(qint64 epochSecond) override { aim = epochSecond; }
+    using SecondWaker::aimAt;
+    void aimAt(qint64 epochSecond, std::chrono::nanoseconds leadBy) override
+    {
+        aim = epochSecond;
+        lead = leadBy;
+    }
     void cancel() override { aim.reset(); }
     void wake() { emit woke(); }
 
     std::optional<qint64> aim;
+    std::chrono::nanoseconds lead{};
+};
+
+// The platform's wait for the start of a second, on the hand-set clock: it leaves the clock where
+// the test says the wait ended, in milliseconds from the start of the second waited for, which
+// may be before it (a wait cut short).
+class HandWait final : public ExactWait
+{
+public:
+    HandWait(FakeClock &clock, qint64 endsAtMs) : m_clock(clock), m_endsAtMs(endsAtMs) {}
+
+    std::chrono::nanoseconds lead() const override { return std::chrono::microseconds(300); }
+    void untilStartOf(qint64 epochSecond) override
+    {
+        asked << epochSecond - kBase;
+        m_clock.set(QDateTime::fromMSecsSinceEpoch(epochSecond * 1000 + m_endsAtMs, Qt::UTC));
+    }
+
+    QList<qint64> asked;
+
+private:
+    FakeClock &m_clock;
+    const qint64 m_endsAtMs;
 };
 
 // What a ticker says, in seconds from second 0: "tick 3", "missed 1 3".
@@ -166,6 +195,99 @@ private slots:
             QCOMPARE(hand.aim, kBase + last.section(' ', -1).toLongLong() + 1);
         }
         QCOMPARE(events, expected);
+    }
+
+    void aSecondThatSwitchesOnIsWaitedForAndTickedAtItsStartNeverBefore_data()
+    {
+        // Second 1 switches on. When the wake aimed ahead of it came and where the wait for its
+        // start left the clock, in milliseconds from second 0; then the wake at second 1 by the
+        // waker's own aim, should the ticker still wait for it.
+        QTest::addColumn<qint64>("wokeAt");
+        QTest::addColumn<qint64>("waitEnds");
+        QTest::addColumn<QStringList>("afterTheWait");
+        QTest::addColumn<QList<qint64>>("waitedFor");
+        QTest::addColumn<int>("prepared");
+
+        QTest::newRow("on the instant") << qint64(999) << qint64(1000)
+                                        << QStringList{"tick 0", "tick 1"} << QList<qint64>{1} << 1;
+        QTest::newRow("the wait ended late")
+            << qint64(999) << qint64(1002) << QStringList{"tick 0", "tick 1"} << QList<qint64>{1}
+            << 1;
+        // The ticker must not take the end of the wait for the second.
+        QTest::newRow("the wait cut short")
+            << qint64(999) << qint64(999) << QStringList{"tick 0"} << QList<qint64>{1} << 1;
+        QTest::newRow("the wake ahead came after the start")
+            << qint64(1003) << qint64(1003) << QStringList{"tick 0", "tick 1"} << QList<qint64>()
+            << 0;
+    }
+
+    void aSecondThatSwitchesOnIsWaitedForAndTickedAtItsStartNeverBefore()
+    {
+        QFETCH(qint64, wokeAt);
+        QFETCH(qint64, waitEnds);
+        QFETCH(QStringList, afterTheWait);
+        QFETCH(QList<qint64>, waitedFor);
+        QFETCH(int, prepared);
+        FakeClock clock(kSecondZero.addMSecs(-500));
+        auto waker = std::make_unique<HandWaker>();
+        HandWaker &hand = *waker;
+        auto wait = std::make_unique<HandWait>(clock, waitEnds - 1000);
+        HandWait &handWait = *wait;
+        SecondTicker ticker(clock, std::move(waker), std::move(wait));
+        int preparations = 0;
+        ticker.setExactSeconds({[](qint64 second) { return second == kBase + 1; },
+                                [&preparations] { ++preparations; }});
+        const TickLog events(ticker, clock);
+        QList<qint64> tickedAtMs;
+        connect(&ticker, &SecondTicker::tick, this,
+                [&] { tickedAtMs << clock.msecsSinceEpoch() - kBase * 1000; });
+        ticker.start();
+        QCOMPARE(hand.lead, std::chrono::nanoseconds{});
+
+        clock.set(kSecondZero);
+        hand.wake();
+        QCOMPARE(hand.aim, kBase + 1);
+        QCOMPARE(hand.lead, std::chrono::microseconds(300));
+
+        clock.set(kSecondZero.addMSecs(wokeAt));
+        hand.wake();
+        QCOMPARE(events, afterTheWait);
+        QCOMPARE(handWait.asked, waitedFor);
+        QCOMPARE(preparations, prepared);
+        if (events.size() == 1) {
+            // Not waited for again: the waker's own aim at the second ends the wait.
+            QCOMPARE(hand.aim, kBase + 1);
+            QCOMPARE(hand.lead, std::chrono::nanoseconds{});
+            clock.set(kSecondZero.addSecs(1));
+            hand.wake();
+            QCOMPARE(events, QStringList({"tick 0", "tick 1"}));
+        }
+        QCOMPARE(hand.aim, kBase + 2);
+        QCOMPARE(hand.lead, std::chrono::nanoseconds{});
+        QCOMPARE(handWait.asked, waitedFor);
+        QCOMPARE(tickedAtMs.size(), 2);
+        QVERIFY2(tickedAtMs.at(1) >= 1000, qPrintable(QString::number(tickedAtMs.at(1))));
+    }
+
+    void withoutAWaitNoSecondIsWaitedForAhead()
+    {
+        FakeClock clock(kSecondZero.addMSecs(500));
+        auto waker = std::make_unique<HandWaker>();
+        HandWaker &hand = *waker;
+        SecondTicker ticker(clock, std::move(waker));
+        int preparations = 0;
+        ticker.setExactSeconds({[](qint64) { return true; }, [&preparations] { ++preparations; }});
+        QSignalSpy ticks(&ticker, &SecondTicker::tick);
+        ticker.start();
+        QCOMPARE(hand.lead, std::chrono::nanoseconds{});
+        clock.set(kSecondZero.addMSecs(999));
+        hand.wake();
+        QCOMPARE(ticks.count(), 1); // the second the clock reads, as ever
+        clock.set(kSecondZero.addSecs(1));
+        hand.wake();
+        QCOMPARE(ticks.count(), 2);
+        QCOMPARE(hand.lead, std::chrono::nanoseconds{});
+        QCOMPARE(preparations, 0);
     }
 
     void aSecondThatATickRanIntoIsTickedLateNotSkipped()

@@ -44,6 +44,64 @@ private slots:
                                                         "2026-12-18 14:30:00")}));
     }
 
+    void onlyTheSecondsThatSwitchOnAreTickedOnTheInstant_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("channel 1 at 05")
+            << QByteArray("[Settings1]\nDevice=Pump\nMinutes=05\nSeconds=20\n")
+            << QStringList{"14:05:00"};
+        QTest::newRow("both channels")
+            << QByteArray("[Settings1]\nDevice=Pump\nMinutes=07\nSeconds=20\n"
+                          "[Settings2]\nDevice=Fläkt\nMinutes=05\nSeconds=3\n")
+            << QStringList{"14:05:00", "14:07:00"};
+        QTest::newRow("the next hour's")
+            << QByteArray("[Settings2]\nDevice=Fläkt\nMinutes=04\nSeconds=3\n")
+            << QStringList{"15:04:00"};
+        // A channel without a device counts, but switches nothing on.
+        QTest::newRow("no device")
+            << QByteArray("[Settings1]\nDevice=\nMinutes=05\nSeconds=20\n") << QStringList();
+        QTest::newRow("a minute that never switches")
+            << QByteArray("[Settings1]\nDevice=Pump\nMinutes=5\nSeconds=20\n") << QStringList();
+    }
+
+    void onlyTheSecondsThatSwitchOnAreTickedOnTheInstant()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QStringList, expected);
+        writeIni(ini);
+        ProgramRun &run = started();
+        settle(run);
+
+        const qint64 now = m_clock.msecsSinceEpoch() / 1000;
+        for (int channel = 0; channel < 2; ++channel) {
+            QStringList seconds;
+            for (const qint64 second : RunTestAccess::exactSeconds(run, channel, now, now + 7200))
+                seconds << QDateTime::fromSecsSinceEpoch(second, Qt::UTC).toString("HH:mm:ss");
+            // Both tickers wait for the same second, whichever channel switches then.
+            QCOMPARE(seconds, expected);
+        }
+    }
+
+    void aCountingChannelsMinuteIsNotWaitedFor()
+    {
+        writeIni("[Settings1]\nDevice=Pump\nMinutes=05\nSeconds=2\n");
+        ProgramRun &run = started();
+        tickAt(run, 14, 5, 0);
+        settle(run);
+        QCOMPARE(m_devices->calls, QStringList{"on 7"});
+        const qint64 now = m_clock.msecsSinceEpoch() / 1000;
+        QCOMPARE(RunTestAccess::exactSeconds(run, 0, now, now + 7200), QList<qint64>());
+
+        // Idle again after its off: the next hour's minute.
+        tickAt(run, 14, 5, 1);
+        tickAt(run, 14, 5, 2);
+        tickAt(run, 14, 5, 3);
+        settle(run);
+        QCOMPARE(m_devices->calls, QStringList({"on 7", "off 7"}));
+        QCOMPARE(RunTestAccess::exactSeconds(run, 0, now, now + 7200), QList<qint64>{now + 3600});
+    }
+
     void takesTheStoredValuesAsTheWindowDoes()
     {
         // A name of no listed device, a minute above 59 on channel 2, seconds out of range.

@@ -44,6 +44,22 @@ public:
         switching.call([&] { emit switching.m_side->m_schedule->ticker(channel).tick(); });
     }
 
+    // The seconds from fromSecond up to toSecond that channel's ticker would tick on the instant,
+    // if it aimed at them now.
+    static QList<qint64> exactSeconds(ProgramRun &run, int channel, qint64 fromSecond,
+                                      qint64 toSecond)
+    {
+        QList<qint64> seconds;
+        onSwitchingThread(run, [&](Schedule &schedule) {
+            const auto &wanted = schedule.ticker(channel).exactSeconds().wanted;
+            for (qint64 second = fromSecond; wanted && second < toSecond; ++second) {
+                if (wanted(second))
+                    seconds << second;
+            }
+        });
+        return seconds;
+    }
+
     // Waits until what the run has handed to the switching thread so far is done.
     static void settle(ProgramRun &run)
     {
