@@ -44,6 +44,9 @@ public:
         switching.call([&] { emit switching.m_side->m_schedule->ticker(channel).tick(); });
     }
 
+    // Whether each tick is told to the run's thread, which wakes it every second.
+    static bool ticksWakeTheRun(const ProgramRun &run) { return run.m_beatWanted; }
+
     // Waits until what the run has handed to the switching thread so far is done.
     static void settle(ProgramRun &run)
     {
