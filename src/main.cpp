@@ -1,5 +1,6 @@
 #include "devicelibrary.h"
 #include "displayfailure.h"
+#include "fontwarmup.h"
 #include "headlessprogram.h"
 #include "processstart.h"
 #include "refusedcommandline.h"
@@ -29,7 +30,9 @@ int main(int argc, char *argv[])
         return runHeadlessProcess(argc, argv);
     }
     explainUnopenableDisplay();
+    FontWarmUp fonts;
     QApplication app(argc, argv);
+    fonts.wait();
     displayOpened();
     return runBrisolva(app, DeviceLibrary::defaultCandidates(app.applicationDirPath()));
 }

@@ -132,7 +132,7 @@ int Benchmark::run()
             figures.brokerFailure = QString::fromLocal8Bit(error.what()).trimmed();
             progress(QStringLiteral("broker: not measured: %1").arg(*figures.brokerFailure));
         }
-        RestBench rest(launches.floor, launches.builtIn, watch);
+        RestBench rest(work, launches.floor, launches.builtIn, watch, notify);
 
         const QString settingsFile = m_work.filePath(QStringLiteral("ticks.ini"));
         TickBench::writeSettings(settingsFile);

@@ -16,16 +16,22 @@ void addRestRows(ResultTable &table, const RestResults &rest)
         return QStringLiteral("%1 /s").arg(double(used.switches) / seconds, 0, 'f', 2);
     };
 
-    table.section(QStringLiteral("5. At rest for %1 s after start-up, built-in devices "
-                                 "(reference: minimal window with two 1-second QTimers)")
+    table.section(QStringLiteral("5. At rest for %1 s after start-up, side by side (reference: "
+                                 "minimal window with two 1-second QTimers)")
                       .arg(seconds, 0, 'f', 0));
-    table.row(QStringLiteral("CPU time, all threads"), cpu(rest.program), cpu(rest.floor),
-              QStringLiteral("≤ 1.1× floor"),
-              ratioVerdict(double(rest.program.cpuNs), double(rest.floor.cpuNs), 1.1));
-    table.row(QStringLiteral("Wake-ups (context switches, all threads)"), wakeUps(rest.program),
-              wakeUps(rest.floor), QStringLiteral("—"),
-              ratioText(double(rest.program.switches), double(rest.floor.switches)));
-    table.row(QStringLiteral("Peak RSS after the rest"), mebibytes(double(rest.programPeakKiB)),
-              mebibytes(double(rest.floorPeakKiB)), QStringLiteral("—"),
-              ratioText(double(rest.programPeakKiB), double(rest.floorPeakKiB)));
+    for (const RestedProgram &program : rest.programs) {
+        table.row(QStringLiteral("CPU time, all threads: %1").arg(program.name), cpu(program.used),
+                  cpu(rest.floor), QStringLiteral("≤ 1.1× floor"),
+                  ratioVerdict(double(program.used.cpuNs), double(rest.floor.cpuNs), 1.1));
+        table.row(QStringLiteral("Wake-ups (context switches, all threads): %1").arg(program.name),
+                  wakeUps(program.used), wakeUps(rest.floor), QStringLiteral("≤ 1.1× floor"),
+                  ratioVerdict(double(program.used.switches), double(rest.floor.switches), 1.1));
+        table.row(QStringLiteral("Peak RSS after the rest: %1").arg(program.name),
+                  mebibytes(double(program.peakKiB)), mebibytes(double(rest.floorPeakKiB)),
+                  QStringLiteral("—"),
+                  ratioText(double(program.peakKiB), double(rest.floorPeakKiB)));
+    }
+    if (rest.brokerFailure)
+        table.row(QStringLiteral("Programs with an MQTT device"),
+                  QStringLiteral("not measured: %1").arg(*rest.brokerFailure), QStringLiteral("—"));
 }

@@ -17,6 +17,10 @@ class SystemdNotifier final : public ServiceNotifier
 {
 public:
     void ready() override { systemdNotify::ready(); }
+    std::optional<std::chrono::microseconds> watchdogInterval() const override
+    {
+        return systemdNotify::watchdogInterval();
+    }
     void watchdog() override { systemdNotify::watchdog(); }
     void stopping() override { systemdNotify::stopping(); }
 };

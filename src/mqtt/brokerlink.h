@@ -45,8 +45,10 @@ struct LinkTimings
     // behind, stuck in something no one can interrupt, such as a name lookup.
     std::chrono::milliseconds endGrace{250};
     int keepAliveSeconds = 30;
-    // The longest the network thread waits for traffic before it looks at its clock again.
-    std::chrono::milliseconds longestLoopWait{1000};
+    // For a clock moved by hand (tests): the longest the network thread waits for traffic before
+    // it looks at that clock again. None: it waits for the keep-alive, the user's next due work
+    // or a change, and at rest wakes only for the keep-alive.
+    std::optional<std::chrono::milliseconds> longestLoopWait;
     // How long a lost connection may stay lost before it is a problem (see LinkOptions::problem):
     // a broker's restart takes a few seconds.
     std::chrono::milliseconds lossProblemAfter{30000};

@@ -63,17 +63,16 @@ bool BrokerLink::Session::finish()
     return finished;
 }
 
-// Until the next thing due, and no longer than the longest wait, so that a clock moved by hand
-// is seen soon and the keep-alive is kept. With m_mutex held.
-int BrokerLink::Session::loopWaitMs() const
+// Until the keep-alive or the user's next due work, whichever comes first. With m_mutex held.
+int BrokerLink::Session::trafficWaitMs(const KeepAliveDue &keepAlive) const
 {
-    auto wait = m_timings.longestLoopWait;
-    if (const auto due = m_user->nextDue()) {
-        wait = std::min(
-            wait, std::max(std::chrono::milliseconds(0),
-                           std::chrono::ceil<std::chrono::milliseconds>(*due - m_clock->now())));
-    }
-    return int(wait.count());
+    std::optional<std::chrono::steady_clock::duration> untilKeepAlive;
+    if (const auto next = keepAlive.next())
+        untilKeepAlive = *next - KeepAliveDue::Steady::now();
+    std::optional<std::chrono::steady_clock::duration> untilDue;
+    if (const auto due = m_user->nextDue())
+        untilDue = *due - m_clock->now();
+    return loopWaitMs(untilKeepAlive, untilDue, m_timings.longestLoopWait);
 }
 
 bool BrokerLink::Session::stopping()
@@ -141,6 +140,9 @@ BrokerLink::Session::LoopEnd BrokerLink::Session::serve(mosquitto *client)
 {
     std::unique_lock lock(m_mutex);
     m_client = client;
+    // The CONNECT is on its way: libmosquitto counts the keep-alive from here.
+    KeepAliveDue keepAlive(std::chrono::seconds(m_timings.keepAliveSeconds));
+    keepAlive.traffic(KeepAliveDue::Steady::now());
     while (!m_stopping) {
         // Only this thread closes the socket, so it stays the same while it is waited on.
         const int socket = mosquitto_socket(client);
@@ -148,7 +150,7 @@ BrokerLink::Session::LoopEnd BrokerLink::Session::serve(mosquitto *client)
             return {MOSQ_ERR_NO_CONN, 0};
         const bool wantWrite = mosquitto_want_write(client);
         int wait = 0;
-        guarded([&] { wait = loopWaitMs(); });
+        guarded([&] { wait = trafficWaitMs(keepAlive); });
         lock.unlock();
         writeLines();
         if (m_beforeNetworkWait)
@@ -159,9 +161,15 @@ BrokerLink::Session::LoopEnd BrokerLink::Session::serve(mosquitto *client)
             return {MOSQ_ERR_ERRNO, waited.error};
         guarded([this] { m_user->holdPublishing(); });
         errno = 0;
-        int result = waited.socketReady ? step(client) : MOSQ_ERR_SUCCESS;
-        if (result == MOSQ_ERR_SUCCESS && mosquitto_socket(client) >= 0)
+        int result = MOSQ_ERR_SUCCESS;
+        if (waited.socketReady) {
+            result = step(client);
+            keepAlive.traffic(KeepAliveDue::Steady::now());
+        }
+        if (result == MOSQ_ERR_SUCCESS && mosquitto_socket(client) >= 0) {
             result = mosquitto_loop_misc(client);
+            keepAlive.looked(KeepAliveDue::Steady::now());
+        }
         const int error = errno;
         guarded([this] { m_user->publishHeld(); });
         if (result != MOSQ_ERR_SUCCESS)

@@ -7,6 +7,7 @@
 
 #include "brokerlink.h"
 #include "linequeue.h"
+#include "loopwait.h"
 #include "networkwait.h"
 
 #include <chrono>
@@ -48,7 +49,7 @@ private:
     int step(mosquitto *client);
     void release(mosquitto *client);
     void waitBeforeRetry(std::chrono::milliseconds backOff);
-    int loopWaitMs() const;
+    int trafficWaitMs(const KeepAliveDue &keepAlive) const;
     mosquitto *newClient();
     void report(const std::string &text);
     void reportProblem(const std::string &text);

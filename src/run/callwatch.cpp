@@ -33,24 +33,19 @@ CallWatch::~CallWatch()
     {
         const std::lock_guard lock(m_mutex);
         m_ending = true;
+        m_alarm.ringNow();
     }
-    m_wake.notify_one();
     m_thread.join();
 }
 
 void CallWatch::enter(Call call)
 {
-    bool wake = false;
-    {
-        const std::lock_guard lock(m_mutex);
-        m_call = std::move(call);
-        m_enteredAt = Steady::now();
-        ++m_serial;
-        // A watcher waiting for the bound of an earlier call finds this one when it wakes.
-        wake = m_watcherIdle;
-    }
-    if (wake)
-        m_wake.notify_one();
+    const std::lock_guard lock(m_mutex);
+    m_call = std::move(call);
+    m_enteredAt = Steady::now();
+    ++m_serial;
+    if (!m_ending)
+        m_alarm.set(m_bound);
 }
 
 std::chrono::milliseconds CallWatch::leave()
@@ -59,6 +54,8 @@ std::chrono::milliseconds CallWatch::leave()
     const auto took = Steady::now() - m_enteredAt;
     const Call call = std::move(*m_call);
     m_call.reset();
+    if (!m_ending)
+        m_alarm.clear();
     const bool told = m_toldSerial == m_serial;
     lock.unlock();
     if (told && m_told.answered)
@@ -79,25 +76,23 @@ void CallWatch::watch()
 {
     std::unique_lock lock(m_mutex);
     while (!m_ending) {
-        const bool pending = m_call && m_toldSerial != m_serial;
-        if (!pending) {
-            // At rest: asleep until a call comes.
-            m_watcherIdle = true;
-            m_wake.wait(lock);
-            m_watcherIdle = false;
-            continue;
+        if (m_call && m_toldSerial != m_serial) {
+            const auto waited = Steady::now() - m_enteredAt;
+            if (waited >= m_bound) {
+                m_toldSerial = m_serial;
+                const Call call = *m_call;
+                lock.unlock();
+                if (m_told.overdue)
+                    m_told.overdue(call, wholeSeconds(waited));
+                lock.lock();
+                continue;
+            }
+            // Woken before the bound (an alarm that went off for a call that has just returned,
+            // or a platform's coarser timer): the rest of this call's wait.
+            m_alarm.set(std::chrono::ceil<std::chrono::milliseconds>(m_bound - waited));
         }
-        const Steady::time_point due = m_enteredAt + m_bound;
-        if (Steady::now() < due) {
-            m_wake.wait_until(lock, due);
-            continue;
-        }
-        m_toldSerial = m_serial;
-        const Call call = *m_call;
-        const qint64 seconds = wholeSeconds(Steady::now() - m_enteredAt);
         lock.unlock();
-        if (m_told.overdue)
-            m_told.overdue(call, seconds);
+        m_alarm.wait();
         lock.lock();
     }
 }

@@ -1,19 +1,20 @@
 #pragma once
 
+#include "callwatchalarm.h"
 #include "deviceentry.h"
 
 #include <QString>
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
 
 // A light watchdog over the device library's calls: the switching thread stamps each call it
-// enters, and a thread of the watch's own, asleep while no call runs, wakes at the bound of the
-// call under way. The library's contract forbids blocking, but a library that blocks anyway
+// enters and sets an alarm at its bound, which it clears when the call returns; a thread of the
+// watch's own sleeps on that alarm, so it wakes only for a call that outlasts its bound, never
+// for one that does not. The library's contract forbids blocking, but a library that blocks anyway
 // holds both channels and the stop; a call past the bound is named, with its device, as soon as
 // it is past it, not when (or whether) it returns.
 class CallWatch
@@ -66,13 +67,13 @@ private:
 
     const Told m_told;
     const std::chrono::milliseconds m_bound;
+    CallWatchAlarm m_alarm;
+    // Also keeps the alarm's settings in the order of the calls they are for.
     mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
     std::optional<Call> m_call; // under way
     Steady::time_point m_enteredAt;
     quint64 m_serial = 0;
     quint64 m_toldSerial = 0;
-    bool m_watcherIdle = false;
     bool m_ending = false;
     std::thread m_thread;
 };

@@ -22,9 +22,20 @@
 #include <optional>
 
 namespace {
-void reportStartupError(const QString &message)
+// Reading the icon makes Qt load every image format plugin it has, a millisecond or more that the
+// window's first frame does not need: the window gets its icon while the display maps it.
+void setWindowIcon(QApplication &app)
+{
+    QIcon icon;
+    for (const int size : {16, 32})
+        icon.addFile(QStringLiteral(":/icons/brisolva-%1.png").arg(size), QSize(size, size));
+    app.setWindowIcon(icon);
+}
+
+void reportStartupError(QApplication &app, const QString &message)
 {
     printStartupMessage(message);
+    setWindowIcon(app);
     QMessageBox::critical(nullptr, UiTexts::programName(), UiTexts::couldNotStart(message));
 }
 } // namespace
@@ -34,10 +45,6 @@ int runBrisolva(QApplication &app, const QStringList &libraryCandidates)
     app.setApplicationName(kApplicationName);
     installQtSwedish(app);
     app.setApplicationVersion(QStringLiteral(BRISOLVA_VERSION));
-    QIcon icon;
-    for (const int size : {16, 32})
-        icon.addFile(QStringLiteral(":/icons/brisolva-%1.png").arg(size), QSize(size, size));
-    app.setWindowIcon(icon);
     app.setDesktopFileName(QStringLiteral("brisolva"));
 
     // Before anything slow or modal. A message box runs a loop of its own that would hold a
@@ -66,7 +73,7 @@ int runBrisolva(QApplication &app, const QStringList &libraryCandidates)
         clock, [&] { return std::make_unique<DeviceLibrary>(libraryCandidates); },
         [] { return std::make_unique<SettingsStore>(); });
     if (const std::optional<ProgramRun::StartFailure> failure = run.start()) {
-        reportStartupError(failure->message);
+        reportStartupError(app, failure->message);
         return failure->exitStatus;
     }
     const auto homeAssistant = startHomeAssistant(run, RunMode::Window, app.applicationDirPath(),
@@ -77,6 +84,7 @@ int runBrisolva(QApplication &app, const QStringList &libraryCandidates)
     // Made after the device library has set itself up, so this runs before its own end.
     const UnloadAtUnexpectedExit unloadAtExit(form);
     form.show();
+    setWindowIcon(app);
     // Once the window is up, so that the message stands beside it.
     QTimer::singleShot(0, &form, [&form, &run] { form.showProblems(run.startProblems()); });
     return app.exec();

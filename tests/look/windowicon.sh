@@ -19,6 +19,8 @@ env -u WAYLAND_DISPLAY -u LD_LIBRARY_PATH DISPLAY="$display" QT_QPA_PLATFORM=xcb
 program_pid=$!
 
 wait_for "xprop -display '$display' -name Brisolva WM_NAME" 20 || fail "no window named Brisolva"
+# The icon is set while the display maps the window, a moment after its name.
+wait_for "xprop -display '$display' -name Brisolva _NET_WM_ICON | grep -q '^_NET_WM_ICON(CARDINAL) = '" 5 || true
 icon=$(xprop -display "$display" -name Brisolva _NET_WM_ICON | head -c 200)
 case $icon in
 "_NET_WM_ICON(CARDINAL) = "*) ;;

@@ -60,6 +60,9 @@ public:
         return seconds;
     }
 
+    // Whether each tick is told to the run's thread, which wakes it every second.
+    static bool ticksWakeTheRun(const ProgramRun &run) { return run.m_beatWanted; }
+
     // Waits until what the run has handed to the switching thread so far is done.
     static void settle(ProgramRun &run)
     {
