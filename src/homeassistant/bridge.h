@@ -5,6 +5,7 @@
 #include "inboundqueue.h"
 #include "link.h"
 #include "refusallines.h"
+#include "schedulekeys.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -70,6 +71,9 @@ private:
     void receive(Received message);
     void handleQueued();
     void carryOut(const Command &command);
+    void changeKey(int channel, ScheduleKey key, const QString &text, const char *entity);
+    QString pauseText(int hours) const;
+    static ScheduleKeys pausedUntilResumed();
     void tellOutcome(const SwitchingOutcome &outcome);
     static void tell(const QStringList &lines);
 
