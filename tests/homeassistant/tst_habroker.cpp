@@ -67,7 +67,7 @@ private slots:
                  QStringList());
 
         const QStringList topics = m_standIn->stateTopics();
-        QCOMPARE(topics.size(), 2 * 6 + 2 + 1);
+        QCOMPARE(topics.size(), 2 * 11 + 2 + 1);
         for (const QString &topic : topics) {
             QTRY_VERIFY2(m_standIn->latest(topic), qPrintable(topic));
             QVERIFY2(m_standIn->latest(topic)->retain, qPrintable(topic));
@@ -523,8 +523,8 @@ private slots:
                 found << component.toObject().value("unique_id").toString();
             return found;
         };
-        QTRY_COMPARE(ids("kitchen").size(), 24);
-        QTRY_COMPARE(ids("garden").size(), 24);
+        QTRY_COMPARE(ids("kitchen").size(), 36);
+        QTRY_COMPARE(ids("garden").size(), 36);
         QVERIFY(!ids("kitchen").intersects(ids("garden")));
         // Each has a client of its own: neither knocked the other off the broker.
         m_standIn->send(base("garden") + "/set/channel2/minute", "44");

@@ -196,7 +196,7 @@ private slots:
 
         program.start({"--withdraw-homeassistant"});
         QCOMPARE(program.waitForExit(), 0);
-        QVERIFY2(!program.waitForLine(told(T::withdrawn(16))).isEmpty(), qPrintable(program.log()));
+        QVERIFY2(!program.waitForLine(told(T::withdrawn(26))).isEmpty(), qPrintable(program.log()));
         QTRY_COMPARE(m_standIn->latest(discovery)->payload, QByteArray());
         QTRY_COMPARE(m_standIn->latest(base + "/availability")->payload, QByteArray());
         QTRY_COMPARE(m_standIn->latest(base + "/channel2/minute")->payload, QByteArray());
