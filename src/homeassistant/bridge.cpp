@@ -85,10 +85,11 @@ Snapshot Bridge::snapshot()
         channel.ends = m_run.countEnds(index);
         std::optional<QDateTime> &next = m_next.at(index);
         // At the switching itself, not a tick later: a count that starts moves the next one on.
-        if (m_nextFor.at(index) != values.minutes || m_nextCounting.at(index) != channel.counting ||
+        const NextFor nextFor{values.minutes, m_run.scheduleKeys(index)};
+        if (m_nextFor.at(index) != nextFor || m_nextCounting.at(index) != channel.counting ||
             (next && next->toMSecsSinceEpoch() <= now)) {
             next = m_run.nextSwitching(index);
-            m_nextFor.at(index) = values.minutes;
+            m_nextFor.at(index) = nextFor;
             m_nextCounting.at(index) = channel.counting;
         }
         channel.next = next;
