@@ -2,7 +2,9 @@
 
 #include "clock.h"
 #include "homeassistanttexts.h"
+#include "pauseend.h"
 #include "programrun.h"
+#include "settingskeys.h"
 #include "switchinglog.h"
 
 #include <QRandomGenerator>
@@ -83,15 +85,28 @@ Snapshot Bridge::snapshot()
         channel.ends = m_run.countEnds(index);
         std::optional<QDateTime> &next = m_next.at(index);
         // At the switching itself, not a tick later: a count that starts moves the next one on.
-        if (m_nextFor.at(index) != values.minutes || m_nextCounting.at(index) != channel.counting ||
+        const NextFor nextFor{values.minutes, m_run.scheduleKeys(index)};
+        if (m_nextFor.at(index) != nextFor || m_nextCounting.at(index) != channel.counting ||
             (next && next->toMSecsSinceEpoch() <= now)) {
             next = m_run.nextSwitching(index);
-            m_nextFor.at(index) = values.minutes;
+            m_nextFor.at(index) = nextFor;
             m_nextCounting.at(index) = channel.counting;
         }
         channel.next = next;
         channel.lastOn = m_lastOn.at(index);
         channel.outcome = m_outcome.at(index);
+
+        // Worked out from the clock at each refresh: a pause that ends by itself shows as
+        // resumed at the tick it ends, though nothing changed.
+        const ScheduleKeys &keys = m_run.scheduleKeys(index);
+        channel.onSchedule = !pausedAt(m_run.clock(), keys.paused, now / 1000);
+        if (!channel.onSchedule && keys.paused.kind == SchedulePause::Kind::Until) {
+            if (const std::optional<qint64> resumes = resumesAt(m_run.clock(), keys.paused))
+                channel.pausedUntil = m_run.clock().localAt(*resumes * 1000);
+        }
+        channel.hours = scheduleKeyText(keys, ScheduleKey::Hours);
+        channel.days = scheduleKeyText(keys, ScheduleKey::Days);
+        channel.every = keys.every;
     }
     return shown;
 }
@@ -181,6 +196,24 @@ void Bridge::carryOut(const Command &command)
     case Command::Kind::SwitchOff:
         m_run.endNow(command.channel, HomeAssistantTexts::origin());
         break;
+    case Command::Kind::OnSchedule:
+        changeKey(command.channel, ScheduleKey::Paused,
+                  command.value ? QString()
+                                : scheduleKeyText(pausedUntilResumed(), ScheduleKey::Paused),
+                  "schedule");
+        break;
+    case Command::Kind::PauseHours:
+        changeKey(command.channel, ScheduleKey::Paused, pauseText(command.value), "schedule");
+        break;
+    case Command::Kind::Hours:
+        changeKey(command.channel, ScheduleKey::Hours, command.text, "hours");
+        break;
+    case Command::Kind::Days:
+        changeKey(command.channel, ScheduleKey::Days, command.text, "days");
+        break;
+    case Command::Kind::Every:
+        changeKey(command.channel, ScheduleKey::Every, command.text, "every");
+        break;
     case Command::Kind::Birth:
         if (!m_birthDelay.isActive()) {
             m_birthDelay.start(int(QRandomGenerator::global()->bounded(
@@ -190,6 +223,35 @@ void Bridge::carryOut(const Command &command)
         return;
     }
     refresh();
+}
+
+ScheduleKeys Bridge::pausedUntilResumed()
+{
+    ScheduleKeys keys;
+    keys.paused.kind = SchedulePause::Kind::UntilResumed;
+    return keys;
+}
+
+// Hours from now on the run's clock, as the local time the file holds: to the second, so that
+// the pause lasts the whole of them.
+QString Bridge::pauseText(int hours) const
+{
+    const qint64 until = m_run.clock().msecsSinceEpoch() / 1000 + qint64(hours) * 3600;
+    const QDateTime local = m_run.clock().localAt(until * 1000);
+    ScheduleKeys keys;
+    keys.paused = {SchedulePause::Kind::Until, QDateTime(local.date(), local.time(), Qt::UTC)};
+    return scheduleKeyText(keys, ScheduleKey::Paused);
+}
+
+// A value the run refuses is sent back as it stands, so that the dashboard, which shows what it
+// sent until told otherwise, snaps back to it.
+void Bridge::changeKey(int channel, ScheduleKey key, const QString &text, const char *entity)
+{
+    if (m_run.changeScheduleKey(channel, scheduleKeyName(key), text, HomeAssistantTexts::origin()))
+        return;
+    const QString topic = m_topics.channelState(channel, QLatin1String(entity));
+    if (const auto published = m_published.constFind(topic); published != m_published.constEnd())
+        m_link->publish(topic.toStdString(), published->toStdString());
 }
 
 // The event first, then what the sensors show of it.

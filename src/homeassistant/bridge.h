@@ -5,6 +5,7 @@
 #include "inboundqueue.h"
 #include "link.h"
 #include "refusallines.h"
+#include "schedulekeys.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -70,6 +71,9 @@ private:
     void receive(Received message);
     void handleQueued();
     void carryOut(const Command &command);
+    void changeKey(int channel, ScheduleKey key, const QString &text, const char *entity);
+    QString pauseText(int hours) const;
+    static ScheduleKeys pausedUntilResumed();
     void tellOutcome(const SwitchingOutcome &outcome);
     static void tell(const QStringList &lines);
 
@@ -79,10 +83,16 @@ private:
     QHash<QString, QByteArray> m_published;
     std::optional<Snapshot> m_shown;
     QTimer m_birthDelay;
-    // When the next switching of each channel was last worked out, and for what minute text:
-    // it is worked out again when that moment has passed or the text changed.
+    // When the next switching of each channel was last worked out, and for what minute text
+    // and keys: it is worked out again when that moment has passed or either changed.
+    struct NextFor
+    {
+        QString minutes;
+        ScheduleKeys keys;
+        friend bool operator==(const NextFor &, const NextFor &) = default;
+    };
     std::array<std::optional<QDateTime>, kChannels> m_next;
-    std::array<std::optional<QString>, kChannels> m_nextFor;
+    std::array<std::optional<NextFor>, kChannels> m_nextFor;
     std::array<bool, kChannels> m_nextCounting{}; // and whether a count was under way
     std::array<std::optional<QDateTime>, kChannels> m_lastOn;
     std::array<std::optional<SwitchingOutcome::Kind>, kChannels> m_outcome;

@@ -7,6 +7,7 @@
 #include "runtexts.h"
 
 #include <charconv>
+#include <utility>
 
 namespace homeassistant {
 namespace {
@@ -82,6 +83,27 @@ Reading channelCommand(const Topics &topics, const Received &message, int channe
             return {Command{Command::Kind::RunNow, channel, *seconds}, {}};
         return refused(
             HomeAssistantTexts::runRefused(caption, shownPayload(payload), kLongestRunNow));
+    }
+    if (is("schedule")) {
+        if (payload == "ON")
+            return {Command{Command::Kind::OnSchedule, channel, 1}, {}};
+        if (payload == "OFF")
+            return {Command{Command::Kind::OnSchedule, channel, 0}, {}};
+        return refused(HomeAssistantTexts::switchRefused(caption, shownPayload(payload)));
+    }
+    if (is("pause_hours")) {
+        if (const std::optional<int> hours = wholeNumber(payload);
+            hours && *hours >= 1 && *hours <= kLongestPauseHours)
+            return {Command{Command::Kind::PauseHours, channel, *hours}, {}};
+        return refused(HomeAssistantTexts::pauseHoursRefused(caption, shownPayload(payload),
+                                                             kLongestPauseHours));
+    }
+    // The run checks these as it checks the file, and says why when it refuses one.
+    for (const auto &[name, kind] :
+         {std::pair{"hours", Command::Kind::Hours}, std::pair{"days", Command::Kind::Days},
+          std::pair{"every", Command::Kind::Every}}) {
+        if (is(name))
+            return {Command{kind, channel, 0, QString::fromStdString(payload)}, {}};
     }
     return {};
 }

@@ -156,6 +156,26 @@ QStringList eventTypes()
     return types;
 }
 
+QString allHoursText()
+{
+    return QStringLiteral("0-23");
+}
+
+QString allDaysText()
+{
+    return QStringLiteral("1-7");
+}
+
+QStringList everyOptions()
+{
+    QStringList options;
+    for (int minutes = 1; minutes <= 60; ++minutes) {
+        if (60 % minutes == 0)
+            options << QString::number(minutes);
+    }
+    return options;
+}
+
 QString defaultBaseTopic(const QString &instanceId)
 {
     return QStringLiteral("brisolva/") + instanceId;
@@ -254,6 +274,55 @@ QByteArray discoveryPayload(const Topics &topics, const QString &instanceId, con
         outcome.insert(QStringLiteral("options"), QJsonArray::fromStringList(eventTypes()));
         outcome.insert(QStringLiteral("state_topic"), topics.channelState(channel, "outcome"));
         components.insert(channelKey(channel, "outcome"), outcome);
+
+        QJsonObject onSchedule =
+            component("switch", instanceId, channelKey(channel, "schedule"),
+                      HomeAssistantTexts::onScheduleEntity(caption), "mdi:calendar-check");
+        onSchedule.insert(QStringLiteral("state_topic"), topics.channelState(channel, "schedule"));
+        onSchedule.insert(QStringLiteral("command_topic"),
+                          topics.channelCommand(channel, "schedule"));
+        onSchedule.insert(QStringLiteral("payload_on"), kOn);
+        onSchedule.insert(QStringLiteral("payload_off"), kOff);
+        components.insert(channelKey(channel, "schedule"), onSchedule);
+
+        // No state, as the run's seconds: what it set shows as the time the pause ends.
+        QJsonObject pause =
+            component("number", instanceId, channelKey(channel, "pause_hours"),
+                      HomeAssistantTexts::pauseHoursEntity(caption), "mdi:pause-circle-outline");
+        pause.insert(QStringLiteral("command_topic"),
+                     topics.channelCommand(channel, "pause_hours"));
+        pause.insert(QStringLiteral("min"), 1);
+        pause.insert(QStringLiteral("max"), kLongestPauseHours);
+        pause.insert(QStringLiteral("step"), 1);
+        pause.insert(QStringLiteral("mode"), QStringLiteral("box"));
+        pause.insert(QStringLiteral("device_class"), QStringLiteral("duration"));
+        pause.insert(QStringLiteral("unit_of_measurement"), QStringLiteral("h"));
+        components.insert(channelKey(channel, "pause_hours"), pause);
+
+        timestamp("paused_until", HomeAssistantTexts::pausedUntilEntity(caption),
+                  "mdi:calendar-clock");
+
+        const auto keyText = [&](const char *name, const QString &label, const char *icon) {
+            QJsonObject text =
+                component("text", instanceId, channelKey(channel, name), label, icon);
+            asConfig(text);
+            text.insert(QStringLiteral("state_topic"), topics.channelState(channel, name));
+            text.insert(QStringLiteral("command_topic"), topics.channelCommand(channel, name));
+            text.insert(QStringLiteral("min"), 0);
+            text.insert(QStringLiteral("max"), int(kLongestPayload));
+            text.insert(QStringLiteral("mode"), QStringLiteral("text"));
+            components.insert(channelKey(channel, name), text);
+        };
+        keyText("hours", HomeAssistantTexts::hoursEntity(caption), "mdi:clock-time-eight-outline");
+        keyText("days", HomeAssistantTexts::daysEntity(caption), "mdi:calendar-week");
+
+        QJsonObject every = component("select", instanceId, channelKey(channel, "every"),
+                                      HomeAssistantTexts::everyEntity(caption), "mdi:repeat");
+        asConfig(every);
+        every.insert(QStringLiteral("state_topic"), topics.channelState(channel, "every"));
+        every.insert(QStringLiteral("command_topic"), topics.channelCommand(channel, "every"));
+        every.insert(QStringLiteral("options"), QJsonArray::fromStringList(everyOptions()));
+        components.insert(channelKey(channel, "every"), every);
     }
 
     QJsonObject mode =
@@ -310,6 +379,14 @@ QList<StateMessage> stateMessages(const Topics &topics, const Snapshot &snapshot
         messages.append({topics.channelState(channel, "minute"), minutePayload(shown.minutes)});
         messages.append(
             {topics.channelState(channel, "duration"), QByteArray::number(shown.seconds)});
+        messages.append({topics.channelState(channel, "schedule"), shown.onSchedule ? kOn : kOff});
+        messages.append(
+            {topics.channelState(channel, "paused_until"), timestampPayload(shown.pausedUntil)});
+        messages.append({topics.channelState(channel, "hours"),
+                         textPayload(shown.hours.isEmpty() ? allHoursText() : shown.hours)});
+        messages.append({topics.channelState(channel, "days"),
+                         textPayload(shown.days.isEmpty() ? allDaysText() : shown.days)});
+        messages.append({topics.channelState(channel, "every"), QByteArray::number(shown.every)});
         if (shown.lastOn)
             messages.append(
                 {topics.channelState(channel, "last_on"), timestampPayload(shown.lastOn)});

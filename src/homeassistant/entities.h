@@ -2,7 +2,8 @@
  * What Home Assistant is told about Brisolva: one device, in device-based discovery, with both
  * channels' entities and two of the program as a whole, and the retained state of each. The
  * topics, keys and payloads are those of Home Assistant's MQTT documentation (the MQTT
- * integration's discovery, and the switch, sensor, number, button and binary sensor pages).
+ * integration's discovery, and the switch, sensor, number, button, binary sensor, event,
+ * text and select pages).
  */
 #pragma once
 
@@ -55,6 +56,13 @@ QString defaultBaseTopic(const QString &instanceId);
 QByteArray discoveryPayload(const Topics &topics, const QString &instanceId, const QString &version,
                             const QString &name = QStringLiteral("Brisolva"));
 
+// What the text entities show for a key that is absent, in the file's own form: every hour,
+// every day.
+QString allHoursText();
+QString allDaysText();
+// The select's options for Every: the divisors of 60.
+QStringList everyOptions();
+
 // The event entity's types, by outcome, as Home Assistant's automations see them; and the last
 // outcome sensor's states.
 QString eventType(SwitchingOutcome::Kind kind);
@@ -72,6 +80,14 @@ struct ChannelSnapshot
     // Known once a switching of this run told them; until then the broker keeps the last ones.
     std::optional<QDateTime> lastOn;
     std::optional<SwitchingOutcome::Kind> outcome;
+    // The schedule's keys: whether it is not paused now, until when a pause that ends by
+    // itself lasts, and the hours, days and minutes between switchings, as the file has them
+    // (empty: every hour, every day).
+    bool onSchedule = true;
+    std::optional<QDateTime> pausedUntil{};
+    QString hours{};
+    QString days{};
+    int every = 60;
 
     friend bool operator==(const ChannelSnapshot &, const ChannelSnapshot &) = default;
 };

@@ -62,6 +62,36 @@ QString HomeAssistantTexts::outcomeEntity(const QString &channel)
     return tr("%1 senaste utfall").arg(channel);
 }
 
+QString HomeAssistantTexts::onScheduleEntity(const QString &channel)
+{
+    return tr("%1 på schema").arg(channel);
+}
+
+QString HomeAssistantTexts::pauseHoursEntity(const QString &channel)
+{
+    return tr("%1 pausa, timmar").arg(channel);
+}
+
+QString HomeAssistantTexts::pausedUntilEntity(const QString &channel)
+{
+    return tr("%1 pausat till").arg(channel);
+}
+
+QString HomeAssistantTexts::hoursEntity(const QString &channel)
+{
+    return tr("%1 timmar").arg(channel);
+}
+
+QString HomeAssistantTexts::daysEntity(const QString &channel)
+{
+    return tr("%1 dagar").arg(channel);
+}
+
+QString HomeAssistantTexts::everyEntity(const QString &channel)
+{
+    return tr("%1 minuter mellan tillslag").arg(channel);
+}
+
 QString HomeAssistantTexts::modeEntity()
 {
     return tr("Körs som");
@@ -105,6 +135,14 @@ QString HomeAssistantTexts::runRefused(const QString &channel, const QString &pa
 {
     return tr("%1: %2 från Home Assistant togs inte emot: ska vara PRESS eller ett heltal 1 till "
               "%3 (sekunder)")
+        .arg(channel, payload, QString::number(highest));
+}
+
+QString HomeAssistantTexts::pauseHoursRefused(const QString &channel, const QString &payload,
+                                              int highest)
+{
+    return tr("%1: pausen %2 från Home Assistant togs inte emot: ska vara ett heltal 1 till %3 "
+              "(timmar)")
         .arg(channel, payload, QString::number(highest));
 }
 

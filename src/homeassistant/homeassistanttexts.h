@@ -28,6 +28,12 @@ public:
     static QString eventEntity(const QString &channel);
     static QString lastOnEntity(const QString &channel);
     static QString outcomeEntity(const QString &channel);
+    static QString onScheduleEntity(const QString &channel);
+    static QString pauseHoursEntity(const QString &channel);
+    static QString pausedUntilEntity(const QString &channel);
+    static QString hoursEntity(const QString &channel);
+    static QString daysEntity(const QString &channel);
+    static QString everyEntity(const QString &channel);
     static QString modeEntity();
     static QString problemEntity();
     // The state of the mode entity.
@@ -40,6 +46,7 @@ public:
                                    int highest);
     static QString switchRefused(const QString &channel, const QString &payload);
     static QString runRefused(const QString &channel, const QString &payload, int highest);
+    static QString pauseHoursRefused(const QString &channel, const QString &payload, int highest);
     static QString birthRefused(const QString &payload, const QString &topic);
     static QString commandRetained(const QString &topic);
     static QString commandTooLong(const QString &topic, qint64 length, qint64 most);

@@ -276,7 +276,7 @@ QString RunTexts::keyChange(const QString &key, const QString &before, const QSt
 
 QString RunTexts::keyAbsent()
 {
-    return tr("inget");
+    return tr("tomt");
 }
 
 QString RunTexts::planWithKeys(const QString &plan, const QStringList &keys)

@@ -62,7 +62,12 @@ const QList<PlatformRule> kRules = {
     {"button", {"command_topic"}, {"identify", "restart", "update"}},
     {"binary_sensor", {"state_topic"}, {"problem"}},
     {"event", {"state_topic"}, {"button", "doorbell", "motion"}},
+    {"text", {"command_topic"}, {}},
+    {"select", {"command_topic"}, {}},
 };
+
+// The units a duration may have, by the sensor and number pages' list of device classes.
+const QStringList kDurationUnits = {"d", "h", "min", "s", "ms"};
 
 // Those whose state Home Assistant reads from the topic alone; a config category is refused
 // for them, as it is for every entity that only shows.
@@ -174,6 +179,22 @@ QStringList discoveryProblems(const QJsonObject &payload)
             if (mode != "auto" && mode != "box" && mode != "slider")
                 problems << key + ": mode " + mode;
         }
+        if (component.value("device_class").toString() == "duration" &&
+            !kDurationUnits.contains(component.value("unit_of_measurement").toString()))
+            problems << key + ": duration unit";
+        if (platform == "text") {
+            // min 0 and max 255, the longest state Home Assistant keeps.
+            const int min = component.value("min").toInt(0);
+            const int max = component.value("max").toInt(255);
+            if (min < 0 || max > 255 || min > max)
+                problems << key + ": length";
+            const QString mode = component.value("mode").toString("text");
+            if (mode != "text" && mode != "password")
+                problems << key + ": mode " + mode;
+        }
+        // A select lists its options, and shows no state outside them.
+        if (platform == "select" && !nonEmptyStrings(component.value("options")))
+            problems << key + ": no options";
     }
     return problems;
 }

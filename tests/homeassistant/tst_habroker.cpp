@@ -11,6 +11,8 @@
 #include "mosquittolink.h"
 #include "runfixture.h"
 #include "runtexts.h"
+#include "schedulekeys.h"
+#include "settingskeys.h"
 #include "testmain.h"
 #include "withdrawal.h"
 
@@ -67,7 +69,7 @@ private slots:
                  QStringList());
 
         const QStringList topics = m_standIn->stateTopics();
-        QCOMPARE(topics.size(), 2 * 6 + 2 + 1);
+        QCOMPARE(topics.size(), 2 * 11 + 2 + 1);
         for (const QString &topic : topics) {
             QTRY_VERIFY2(m_standIn->latest(topic), qPrintable(topic));
             QVERIFY2(m_standIn->latest(topic)->retain, qPrintable(topic));
@@ -207,7 +209,7 @@ private slots:
         QTRY_VERIFY(run.status(channel).state != ChannelState::Idle);
         QCOMPARE(m_devices->calls, QStringList{"on " + device});
         QTRY_COMPARE(m_standIn->payload(state), "ON");
-        QVERIFY(m_standIn->payload(state.section('/', 0, -2) + "/ends") != "None");
+        QTRY_VERIFY(m_standIn->payload(state.section('/', 0, -2) + "/ends") != "None");
 
         m_standIn->send(
             m_standIn->option(QStringLiteral("channel%1").arg(channel + 1), "command_topic"),
@@ -215,6 +217,182 @@ private slots:
         QTRY_COMPARE(run.status(channel).state, ChannelState::Idle);
         QCOMPARE(m_devices->calls, QStringList({"on " + device, "off " + device}));
         QTRY_COMPARE(m_standIn->payload(state), "OFF");
+    }
+
+    // Off pauses until resumed, on resumes; the file has it at once and the window's problems
+    // message says where the pause came from.
+    void theScheduleSwitchPausesAndResumes()
+    {
+        const LogCapture log;
+        ProgramRun &run = started();
+        QSignalSpy problems(&run, &ProgramRun::problemsFound);
+        const auto bridge = makeBridge(run);
+        QTRY_VERIFY(m_standIn->discovery());
+        const QString command = m_standIn->option("channel1_schedule", "command_topic");
+        const QString state = m_standIn->option("channel1_schedule", "state_topic");
+        QTRY_COMPARE(m_standIn->payload(state), "ON");
+
+        m_standIn->send(command, "OFF");
+        QTRY_COMPARE(run.scheduleKeys(0).paused.kind, SchedulePause::Kind::UntilResumed);
+        QVERIFY(
+            iniBytes().contains("[Settings1]\nDevice=Pump\nMinutes=05\nSeconds=2\nPaused=yes\n"));
+        QTRY_COMPARE(m_standIn->payload(state), "OFF");
+        QTRY_COMPARE(m_standIn->payload(base() + "/channel1/next"), "None");
+        QCOMPARE(m_standIn->payload(base() + "/channel1/paused_until"), "None");
+        const QString caption = ChannelTexts::caption(0);
+        const QString notice =
+            RunTexts::pausedNotice(caption, RunTexts::pausedUntilResumed(), T::origin());
+        QTRY_VERIFY(told(problems, notice));
+        QCOMPARE(log.matching(RunTexts::changeFrom(
+                                  RunTexts::planChanged(
+                                      caption, {RunTexts::keyChange("Paused", RunTexts::keyAbsent(),
+                                                                    RunTexts::quoted("yes"))}),
+                                  T::origin()))
+                     .size(),
+                 1);
+        tickAt(run, 14, 5, 0);
+        tickAt(run, 14, 5, 1);
+        settle(run);
+        QCOMPARE(m_devices->calls, QStringList());
+
+        m_standIn->send(command, "ON");
+        QTRY_COMPARE(run.scheduleKeys(0).paused.kind, SchedulePause::Kind::None);
+        QTRY_VERIFY(iniBytes().contains("Seconds=2\nPaused=\n"));
+        QTRY_COMPARE(m_standIn->payload(state), "ON");
+        QTRY_COMPARE(m_standIn->payload(base() + "/channel1/next"), "2026-12-18T15:05:00+00:00");
+        tickAt(run, 15, 5, 0);
+        QCOMPARE(m_devices->calls, QStringList{"on 7"});
+        QCOMPARE(warnings(log), QStringList());
+    }
+
+    // The number sets the pause to end that many hours from now, to the second; at its end the
+    // dashboard shows the channel back on its schedule, though nothing else changed.
+    void aPauseForHoursEndsByItselfOnTheDashboard()
+    {
+        ProgramRun &run = started();
+        QSignalSpy problems(&run, &ProgramRun::problemsFound);
+        const auto bridge = makeBridge(run);
+        QTRY_VERIFY(m_standIn->discovery());
+        const QString state = base() + "/channel1/schedule";
+        const QString until = base() + "/channel1/paused_until";
+        QTRY_COMPARE(m_standIn->payload(until), "None");
+
+        m_standIn->send(m_standIn->option("channel1_pause_hours", "command_topic"), "2");
+        QTRY_COMPARE(run.scheduleKeys(0).paused.kind, SchedulePause::Kind::Until);
+        QTRY_VERIFY(iniBytes().contains("Paused=2026-12-18T16:04:58\n"));
+        QTRY_COMPARE(m_standIn->payload(until), "2026-12-18T16:04:58+00:00");
+        QTRY_COMPARE(m_standIn->payload(state), "OFF");
+        QTRY_COMPARE(m_standIn->payload(base() + "/channel1/next"), "2026-12-18T16:05:00+00:00");
+        QTRY_VERIFY(told(problems, RunTexts::pausedNotice(ChannelTexts::caption(0),
+                                                          RunTexts::pausedUntil("2026-12-18 16:04"),
+                                                          T::origin())));
+
+        tickAt(run, 15, 5, 0);
+        tickAt(run, 16, 4, 57);
+        settle(run);
+        QCOMPARE(m_devices->calls, QStringList());
+        QCoreApplication::processEvents();
+        QCOMPARE(m_standIn->payload(state), "OFF");
+        tickAt(run, 16, 4, 58);
+        QTRY_COMPARE(m_standIn->payload(state), "ON");
+        QTRY_COMPARE(m_standIn->payload(until), "None");
+        tickAt(run, 16, 5, 0);
+        QCOMPARE(m_devices->calls, QStringList{"on 7"});
+        // Off while paused until a time: paused until resumed.
+        m_standIn->send(m_standIn->option("channel1_pause_hours", "command_topic"), "1");
+        QTRY_COMPARE(m_standIn->payload(until), "2026-12-18T17:05:00+00:00");
+        m_standIn->send(m_standIn->option("channel1_schedule", "command_topic"), "OFF");
+        QTRY_COMPARE(m_standIn->payload(until), "None");
+        QCOMPARE(run.scheduleKeys(0).paused.kind, SchedulePause::Kind::UntilResumed);
+    }
+
+    // Taken as the file takes them, saved at once and shown; refused, the value in force is
+    // sent again, so that the dashboard goes back to it.
+    void theKeysFromHomeAssistantAreTakenOrSentBack_data()
+    {
+        QTest::addColumn<QString>("entity");
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QByteArray>("saved"); // the key's line after; empty: as before
+        QTest::addColumn<QByteArray>("shown"); // the entity's state after
+        QTest::newRow("hours") << "hours" << QByteArray("8-20") << true << QByteArray("Hours=8-20")
+                               << QByteArray("8-20");
+        QTest::newRow("hours past midnight") << "hours" << QByteArray("22-2") << true
+                                             << QByteArray("Hours=22-2") << QByteArray("22-2");
+        QTest::newRow("hours with blanks")
+            << "hours" << QByteArray("6, 12, 18") << true << QByteArray("Hours=\"6,12,18\"")
+            << QByteArray("6,12,18");
+        QTest::newRow("hours emptied")
+            << "hours" << QByteArray("") << true << QByteArray("Hours=\n") << QByteArray("0-23");
+        QTest::newRow("hours, all") << "hours" << QByteArray("0-23") << true
+                                    << QByteArray("Hours=\n") << QByteArray("0-23");
+        QTest::newRow("hour 24") << "hours" << QByteArray("24") << false << QByteArray()
+                                 << QByteArray("6-9");
+        QTest::newRow("hours in words")
+            << "hours" << QByteArray("morgon") << false << QByteArray() << QByteArray("6-9");
+        QTest::newRow("days") << "days" << QByteArray("6,7") << true << QByteArray("Days=6-7")
+                              << QByteArray("6-7");
+        QTest::newRow("day 8") << "days" << QByteArray("1-8") << false << QByteArray()
+                               << QByteArray("1-5");
+        QTest::newRow("day 0") << "days" << QByteArray("0") << false << QByteArray()
+                               << QByteArray("1-5");
+        QTest::newRow("every 15") << "every" << QByteArray("15") << true << QByteArray("Every=15")
+                                  << QByteArray("15");
+        QTest::newRow("every 60") << "every" << QByteArray("60") << true << QByteArray("Every=\n")
+                                  << QByteArray("60");
+        QTest::newRow("every 7") << "every" << QByteArray("7") << false << QByteArray()
+                                 << QByteArray("20");
+        QTest::newRow("every 0") << "every" << QByteArray("0") << false << QByteArray()
+                                 << QByteArray("20");
+        QTest::newRow("every 120")
+            << "every" << QByteArray("120") << false << QByteArray() << QByteArray("20");
+    }
+
+    void theKeysFromHomeAssistantAreTakenOrSentBack()
+    {
+        QFETCH(QString, entity);
+        QFETCH(QByteArray, payload);
+        QFETCH(bool, taken);
+        QFETCH(QByteArray, saved);
+        QFETCH(QByteArray, shown);
+        const QByteArray settings = kSettings + "Hours=6-9\nDays=1-5\nEvery=20\n";
+        writeIni(settings);
+        const LogCapture log;
+        ProgramRun &run = started();
+        const auto bridge = makeBridge(run);
+        QTRY_VERIFY(m_standIn->discovery());
+        const QString state = m_standIn->option("channel2_" + entity, "state_topic");
+        QTRY_VERIFY(m_standIn->latest(state));
+        const int before = m_standIn->count(state);
+        const QByteArray was = m_standIn->payload(state);
+
+        m_standIn->send(m_standIn->option("channel2_" + entity, "command_topic"), payload);
+        const QLatin1String key =
+            entity == "hours" ? QLatin1String("Hours")
+                              : (entity == "days" ? QLatin1String("Days") : QLatin1String("Every"));
+        if (taken) {
+            QTRY_VERIFY2(iniBytes().mid(iniBytes().indexOf("[Settings2]")).contains(saved),
+                         iniBytes());
+            QTRY_COMPARE(m_standIn->payload(state), shown);
+            QCOMPARE(warnings(log), QStringList());
+        } else {
+            ScheduleKeys keys;
+            const std::optional<QString> reason =
+                readScheduleKey(keys, *scheduleKeyNamed(key), QString::fromUtf8(payload));
+            QVERIFY(reason);
+            QTRY_COMPARE(warnings(log),
+                         QStringList{RunTexts::keyRefusedFrom(
+                             ChannelTexts::caption(1), key,
+                             RunTexts::quoted(QString::fromUtf8(payload)), T::origin(), *reason)});
+            // Sent again as it stands.
+            QTRY_COMPARE(m_standIn->count(state), before + 1);
+            QCOMPARE(m_standIn->payload(state), was);
+            QCOMPARE(m_standIn->payload(state), shown);
+            QVERIFY(m_standIn->latest(state)->retain);
+            QCOMPARE(iniBytes(), settings);
+        }
+        // Channel 1 has none of it.
+        QCOMPARE(run.scheduleKeys(0), ScheduleKeys());
     }
 
     void aBadCommandChangesNothing_data()
@@ -523,8 +701,8 @@ private slots:
                 found << component.toObject().value("unique_id").toString();
             return found;
         };
-        QTRY_COMPARE(ids("kitchen").size(), 24);
-        QTRY_COMPARE(ids("garden").size(), 24);
+        QTRY_COMPARE(ids("kitchen").size(), 36);
+        QTRY_COMPARE(ids("garden").size(), 36);
         QVERIFY(!ids("kitchen").intersects(ids("garden")));
         // Each has a client of its own: neither knocked the other off the broker.
         m_standIn->send(base("garden") + "/set/channel2/minute", "44");
@@ -809,6 +987,16 @@ private:
     }
 
     QList<QByteArray> payloads(const QString &topic) const { return m_standIn->payloads(topic); }
+
+    // Whether the window's problems message was given the line.
+    static bool told(const QSignalSpy &problems, const QString &line)
+    {
+        for (const QList<QVariant> &emitted : problems) {
+            if (emitted.at(0).toStringList().contains(line))
+                return true;
+        }
+        return false;
+    }
 
     // The warnings told, without their "warning: ".
     static QStringList warnings(const LogCapture &log)

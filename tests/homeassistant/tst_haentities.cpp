@@ -8,6 +8,7 @@
 #include "homeassistanttexts.h"
 #include "refusallines.h"
 #include "runtexts.h"
+#include "schedulekeys.h"
 #include "testmain.h"
 
 #include <QJsonArray>
@@ -64,7 +65,7 @@ private slots:
         QCOMPARE(root.value("availability_topic").toString(), kBase + "/availability");
         QCOMPARE(root.value("qos").toInt(), 1);
         QCOMPARE(topics().discovery, "homeassistant/device/brisolva_" + kInstance + "/config");
-        QCOMPARE(components(payload).size(), 2 * 11 + 2);
+        QCOMPARE(components(payload).size(), 2 * 17 + 2);
     }
 
     // The check of the stand-in fails where a required key is missing.
@@ -84,6 +85,12 @@ private slots:
                                         << "command_topic";
         QTest::newRow("binary sensor state") << "problem"
                                              << "state_topic";
+        QTest::newRow("text command") << "channel1_hours"
+                                      << "command_topic";
+        QTest::newRow("select command") << "channel2_every"
+                                        << "command_topic";
+        QTest::newRow("select options") << "channel1_every"
+                                        << "options";
         QTest::newRow("platform") << "mode"
                                   << "p";
         QTest::newRow("unique id") << "channel1_device"
@@ -180,6 +187,30 @@ private slots:
                                           << "enum"
                                           << "channel2/outcome"
                                           << "" << -1 << -1;
+        QTest::newRow("channel1_schedule") << "switch"
+                                           << ""
+                                           << "channel1/schedule"
+                                           << "set/channel1/schedule" << -1 << -1;
+        QTest::newRow("channel2_pause_hours") << "number"
+                                              << "duration"
+                                              << ""
+                                              << "set/channel2/pause_hours" << 1 << 168;
+        QTest::newRow("channel1_paused_until") << "sensor"
+                                               << "timestamp"
+                                               << "channel1/paused_until"
+                                               << "" << -1 << -1;
+        QTest::newRow("channel1_hours") << "text"
+                                        << ""
+                                        << "channel1/hours"
+                                        << "set/channel1/hours" << -1 << -1;
+        QTest::newRow("channel2_days") << "text"
+                                       << ""
+                                       << "channel2/days"
+                                       << "set/channel2/days" << -1 << -1;
+        QTest::newRow("channel1_every") << "select"
+                                        << ""
+                                        << "channel1/every"
+                                        << "set/channel1/every" << -1 << -1;
         QTest::newRow("mode") << "sensor"
                               << ""
                               << "mode"
@@ -231,6 +262,12 @@ private slots:
             QTest::newRow(key + "_event") << T::eventEntity(caption);
             QTest::newRow(key + "_last_on") << T::lastOnEntity(caption);
             QTest::newRow(key + "_outcome") << T::outcomeEntity(caption);
+            QTest::newRow(key + "_schedule") << T::onScheduleEntity(caption);
+            QTest::newRow(key + "_pause_hours") << T::pauseHoursEntity(caption);
+            QTest::newRow(key + "_paused_until") << T::pausedUntilEntity(caption);
+            QTest::newRow(key + "_hours") << T::hoursEntity(caption);
+            QTest::newRow(key + "_days") << T::daysEntity(caption);
+            QTest::newRow(key + "_every") << T::everyEntity(caption);
         }
         QTest::newRow("mode") << T::modeEntity();
         QTest::newRow("problem") << T::problemEntity();
@@ -271,7 +308,9 @@ private slots:
                 QVERIFY2(entity.value("icon").toString().startsWith("mdi:"), qPrintable(it.key()));
         }
         config.sort();
-        QCOMPARE(config, QStringList({"channel1_duration", "channel1_minute", "channel2_duration",
+        QCOMPARE(config, QStringList({"channel1_days", "channel1_duration", "channel1_every",
+                                      "channel1_hours", "channel1_minute", "channel2_days",
+                                      "channel2_duration", "channel2_every", "channel2_hours",
                                       "channel2_minute"}));
         QCOMPARE(all.value("mode").toObject().value("entity_category").toString(), "diagnostic");
     }
@@ -384,7 +423,7 @@ private slots:
             StateMessage{kBase + "/channel1/last_on", "2026-12-18T14:05:00+00:00"}));
         QVERIFY(messages.contains(StateMessage{kBase + "/channel1/outcome", "off_confirmed"}));
         // Not known in this run: the broker keeps what an earlier one told.
-        QCOMPARE(messages.size(), 2 * 6 + 2 + 2);
+        QCOMPARE(messages.size(), 2 * 11 + 2 + 2);
     }
 
     // Made from the instance alone: the same at every start, whatever the devices or the host
@@ -496,7 +535,86 @@ private slots:
         QCOMPARE(payload("channel2/next"), QByteArray("None"));
         QCOMPARE(payload("mode"), T::modeWindow().toUtf8());
         QCOMPARE(payload("problem"), QByteArray("OFF"));
-        QCOMPARE(messages.size(), 2 * 6 + 2);
+        QCOMPARE(messages.size(), 2 * 11 + 2);
+    }
+
+    void theScheduleKeysStates_data()
+    {
+        QTest::addColumn<bool>("onSchedule");
+        QTest::addColumn<QDateTime>("pausedUntil"); // invalid: none
+        QTest::addColumn<QString>("hours");
+        QTest::addColumn<QString>("days");
+        QTest::addColumn<int>("every");
+        QTest::addColumn<QList<QByteArray>>(
+            "payloads"); // schedule, paused_until, hours, days, every
+        QTest::newRow("none of the keys")
+            << true << QDateTime() << ""
+            << "" << 60 << QList<QByteArray>{"ON", "None", "0-23", "1-7", "60"};
+        QTest::newRow("paused until resumed")
+            << false << QDateTime() << "8-20"
+            << "1-5" << 15 << QList<QByteArray>{"OFF", "None", "8-20", "1-5", "15"};
+        QTest::newRow("paused until a time")
+            << false << QDateTime(QDate(2027, 1, 5), QTime(6, 0), QTimeZone("Europe/Stockholm"))
+            << "22-2"
+            << "6,7" << 1
+            << QList<QByteArray>{"OFF", "2027-01-05T06:00:00+01:00", "22-2", "6,7", "1"};
+    }
+
+    void theScheduleKeysStates()
+    {
+        QFETCH(bool, onSchedule);
+        QFETCH(QDateTime, pausedUntil);
+        QFETCH(QString, hours);
+        QFETCH(QString, days);
+        QFETCH(int, every);
+        QFETCH(QList<QByteArray>, payloads);
+        Snapshot snapshot;
+        ChannelSnapshot &channel = snapshot.channels[1];
+        channel.onSchedule = onSchedule;
+        if (pausedUntil.isValid())
+            channel.pausedUntil = pausedUntil;
+        channel.hours = hours;
+        channel.days = days;
+        channel.every = every;
+        const QList<StateMessage> messages = stateMessages(topics(), snapshot);
+        QList<QByteArray> shown;
+        for (const char *name : {"schedule", "paused_until", "hours", "days", "every"}) {
+            const QString topic = kBase + "/channel2/" + name;
+            const auto found =
+                std::find_if(messages.begin(), messages.end(),
+                             [&](const StateMessage &m) { return m.topic == topic; });
+            QVERIFY2(found != messages.end(), qPrintable(topic));
+            shown << found->payload;
+        }
+        QCOMPARE(shown, payloads);
+        // The other channel shows none of them.
+        QVERIFY(messages.contains(StateMessage{kBase + "/channel1/schedule", "ON"}));
+        QVERIFY(messages.contains(StateMessage{kBase + "/channel1/hours", "0-23"}));
+        // A select shows nothing outside its options.
+        const QJsonArray options =
+            components(discovery()).value("channel2_every").toObject().value("options").toArray();
+        QVERIFY(options.contains(QString::fromUtf8(shown.last())));
+    }
+
+    // What the entities show for an absent key reads back as its absence, and the select offers
+    // exactly the values the file takes, so nothing shown is refused when sent back.
+    void theShownTextsAreWhatTheFileTakes()
+    {
+        ScheduleKeys keys;
+        keys.hours = 0b1;
+        keys.days = 0b1;
+        QCOMPARE(readScheduleKey(keys, ScheduleKey::Hours, allHoursText()), std::nullopt);
+        QCOMPARE(readScheduleKey(keys, ScheduleKey::Days, allDaysText()), std::nullopt);
+        QVERIFY(keys.isDefault());
+        QStringList taken;
+        for (int minutes = 0; minutes <= 61; ++minutes) {
+            ScheduleKeys read;
+            if (!readScheduleKey(read, ScheduleKey::Every, QString::number(minutes)))
+                taken << QString::number(minutes);
+        }
+        QCOMPARE(everyOptions(), taken);
+        QCOMPARE(components(discovery()).value("channel1_every").toObject().value("options"),
+                 QJsonArray::fromStringList(taken));
     }
 
     void commands_data()
@@ -582,6 +700,40 @@ private slots:
         QTest::newRow("press in small letters")
             << "set/channel2/run" << QByteArray("press") << false << none
             << T::runRefused(ChannelTexts::caption(1), q("press"), 3600);
+        const auto keyText = [](Kind kind, int channel, const QString &text) {
+            return std::optional(Command{kind, channel, 0, text});
+        };
+        QTest::newRow("on schedule") << "set/channel1/schedule" << QByteArray("ON") << false
+                                     << taken(Kind::OnSchedule, 0, 1) << "";
+        QTest::newRow("off schedule") << "set/channel2/schedule" << QByteArray("OFF") << false
+                                      << taken(Kind::OnSchedule, 1, 0) << "";
+        QTest::newRow("on schedule in small letters")
+            << "set/channel1/schedule" << QByteArray("on") << false << none
+            << T::switchRefused(ChannelTexts::caption(0), q("on"));
+        const auto pause = [&](const QString &payload) {
+            return T::pauseHoursRefused(ChannelTexts::caption(1), q(payload), kLongestPauseHours);
+        };
+        QTest::newRow("pause 1 h") << "set/channel2/pause_hours" << QByteArray("1") << false
+                                   << taken(Kind::PauseHours, 1, 1) << "";
+        QTest::newRow("pause 168 h") << "set/channel2/pause_hours" << QByteArray("168") << false
+                                     << taken(Kind::PauseHours, 1, 168) << "";
+        QTest::newRow("pause 0 h")
+            << "set/channel2/pause_hours" << QByteArray("0") << false << none << pause("0");
+        QTest::newRow("pause 169 h")
+            << "set/channel2/pause_hours" << QByteArray("169") << false << none << pause("169");
+        QTest::newRow("pause 1.5 h")
+            << "set/channel2/pause_hours" << QByteArray("1.5") << false << none << pause("1.5");
+        QTest::newRow("pause -1 h")
+            << "set/channel2/pause_hours" << QByteArray("-1") << false << none << pause("-1");
+        // The run checks a key's text as the file's; here it is only carried.
+        QTest::newRow("hours") << "set/channel1/hours" << QByteArray("22-2") << false
+                               << keyText(Kind::Hours, 0, "22-2") << "";
+        QTest::newRow("hours emptied")
+            << "set/channel2/hours" << QByteArray() << false << keyText(Kind::Hours, 1, "") << "";
+        QTest::newRow("days, not read yet") << "set/channel2/days" << QByteArray("må-fr") << false
+                                            << keyText(Kind::Days, 1, "må-fr") << "";
+        QTest::newRow("every") << "set/channel1/every" << QByteArray("15") << false
+                               << keyText(Kind::Every, 0, "15") << "";
         QTest::newRow("a third channel") << "set/channel3/minute" << QByteArray("5") << false
                                          << none << T::unknownTopic(on("set/channel3/minute"));
         QTest::newRow("another command") << "set/reboot" << QByteArray("PRESS") << false << none

@@ -180,6 +180,61 @@ private slots:
         QCOMPARE(program.waitForExit(), 0);
     }
 
+    // The schedule's keys from the dashboard: a pause, the hours, and a resume, each told in the
+    // log, saved at once and followed by the next switching shown.
+    void pausedHoursAndResumedFromHomeAssistant()
+    {
+        BuiltProgram program;
+        prepare(program, "[Settings1]\nDevice=Pump\nMinutes=05\nSeconds=2\n");
+        program.startClockAt("2026-12-18 14:04:50");
+        program.startFront(false);
+        QTRY_VERIFY_WITH_TIMEOUT(m_standIn->discovery(), kWaitMs);
+        const QString base = m_standIn->option("channel1", "state_topic").section('/', 0, -3);
+        const QString next = base + "/channel1/next";
+        const QString schedule = m_standIn->option("channel1_schedule", "command_topic");
+        QTRY_COMPARE(m_standIn->payload(base + "/channel1/schedule"), "ON");
+        QTRY_COMPARE(m_standIn->payload(base + "/channel1/hours"), "0-23");
+        const QString caption = ChannelTexts::caption(0);
+        const auto changed = [&](const char *key, const QString &was, const QString &is) {
+            return told(RunTexts::changeFrom(
+                RunTexts::planChanged(caption, {RunTexts::keyChange(QLatin1String(key), was, is)}),
+                T::origin()));
+        };
+
+        m_standIn->send(schedule, "OFF");
+        QVERIFY2(
+            !program.waitForLine(changed("Paused", RunTexts::keyAbsent(), RunTexts::quoted("yes")))
+                 .isEmpty(),
+            qPrintable(program.log()));
+        QTRY_COMPARE(m_standIn->payload(base + "/channel1/schedule"), "OFF");
+        QTRY_COMPARE(m_standIn->payload(next), "None");
+        QTRY_VERIFY2(program.settingsBytes().contains("Paused=yes\n"),
+                     program.settingsBytes().constData());
+
+        m_standIn->send(m_standIn->option("channel1_hours", "command_topic"), "15");
+        QVERIFY2(
+            !program.waitForLine(changed("Hours", RunTexts::keyAbsent(), RunTexts::quoted("15")))
+                 .isEmpty(),
+            qPrintable(program.log()));
+        QTRY_COMPARE(m_standIn->payload(base + "/channel1/hours"), "15");
+        QTRY_VERIFY2(program.settingsBytes().contains("Hours=15\n"),
+                     program.settingsBytes().constData());
+
+        m_standIn->send(schedule, "ON");
+        QVERIFY2(
+            !program.waitForLine(changed("Paused", RunTexts::quoted("yes"), RunTexts::keyAbsent()))
+                 .isEmpty(),
+            qPrintable(program.log()));
+        QTRY_COMPARE(m_standIn->payload(base + "/channel1/schedule"), "ON");
+        QTRY_COMPARE(m_standIn->payload(next), "2026-12-18T15:05:00+00:00");
+
+        program.signal(SIGTERM);
+        QCOMPARE(program.waitForExit(), 0);
+        const QByteArray saved = program.settingsBytes();
+        QVERIFY2(saved.contains("Hours=15\n"), saved.constData());
+        QVERIFY2(saved.contains("Paused=\n"), saved.constData());
+    }
+
     // The command-line option takes away what a run left on the broker, and runs no channel.
     void theWithdrawOptionClearsTheBroker()
     {
@@ -196,7 +251,7 @@ private slots:
 
         program.start({"--withdraw-homeassistant"});
         QCOMPARE(program.waitForExit(), 0);
-        QVERIFY2(!program.waitForLine(told(T::withdrawn(16))).isEmpty(), qPrintable(program.log()));
+        QVERIFY2(!program.waitForLine(told(T::withdrawn(26))).isEmpty(), qPrintable(program.log()));
         QTRY_COMPARE(m_standIn->latest(discovery)->payload, QByteArray());
         QTRY_COMPARE(m_standIn->latest(base + "/availability")->payload, QByteArray());
         QTRY_COMPARE(m_standIn->latest(base + "/channel2/minute")->payload, QByteArray());

@@ -36,6 +36,16 @@ private slots:
         QTest::newRow("last on entity") << T::lastOnEntity(channel) << "Tillslag 1 senast på";
         QTest::newRow("outcome entity")
             << T::outcomeEntity("Tillslag 2") << "Tillslag 2 senaste utfall";
+        QTest::newRow("on schedule entity")
+            << T::onScheduleEntity(channel) << "Tillslag 1 på schema";
+        QTest::newRow("pause hours entity")
+            << T::pauseHoursEntity(channel) << "Tillslag 1 pausa, timmar";
+        QTest::newRow("paused until entity")
+            << T::pausedUntilEntity(channel) << "Tillslag 1 pausat till";
+        QTest::newRow("hours entity") << T::hoursEntity(channel) << "Tillslag 1 timmar";
+        QTest::newRow("days entity") << T::daysEntity("Tillslag 2") << "Tillslag 2 dagar";
+        QTest::newRow("every entity")
+            << T::everyEntity(channel) << "Tillslag 1 minuter mellan tillslag";
         QTest::newRow("mode entity") << T::modeEntity() << "Körs som";
         QTest::newRow("problem entity") << T::problemEntity() << "Enhet kan vara på";
         QTest::newRow("mode window") << T::modeWindow() << "fönster";
@@ -56,6 +66,10 @@ private slots:
             << T::runRefused(channel, "\"\"", 3600)
             << "Tillslag 1: \"\" från Home Assistant togs inte emot: ska vara PRESS eller ett "
                "heltal 1 till 3600 (sekunder)";
+        QTest::newRow("pause hours refused")
+            << T::pauseHoursRefused(channel, "\"0\"", 168)
+            << "Tillslag 1: pausen \"0\" från Home Assistant togs inte emot: ska vara ett heltal "
+               "1 till 168 (timmar)";
         QTest::newRow("birth refused")
             << T::birthRefused("\"up\"", "\"homeassistant/status\"")
             << "Home Assistant: \"up\" på \"homeassistant/status\" togs inte emot: ska vara "

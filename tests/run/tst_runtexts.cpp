@@ -66,6 +66,11 @@ private slots:
                                       RunTexts::minuteChange("\"05\"", "\"06\""),
                                       RunTexts::durationChange(20, 5)})
             << "Tillslag 1: enhet Pump (id 7) → ingen enhet, minut \"05\" → \"06\", 20 s → 5 s";
+        QTest::newRow("key change")
+            << RunTexts::planChanged(
+                   "Tillslag 1", {RunTexts::keyChange("Paused", RunTexts::keyAbsent(), "\"yes\""),
+                                  RunTexts::keyChange("Hours", "\"8-20\"", RunTexts::keyAbsent())})
+            << "Tillslag 1: Paused tomt → \"yes\", Hours \"8-20\" → tomt";
         QTest::newRow("change from")
             << RunTexts::changeFrom("Tillslag 1: 20 s → 5 s", "Home Assistant")
             << "Tillslag 1: 20 s → 5 s, från Home Assistant";
