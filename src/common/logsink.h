@@ -42,11 +42,6 @@ private:
 // its own characters.
 void writeUnstampedLine(std::string_view utf8Line);
 
-// Runs finish as the process ends normally (std::atexit). On Windows only in a program, not in a
-// library: there it would run at the library's detach, under the loader's lock, once the
-// process's other threads are gone, and a wait for them would never end.
-void whenProcessEnds(void (*finish)());
-
 // Makes a thread that takes none of the program's signals, so that they go to its other
 // threads, and on which a write to a reader that went away fails rather than ends the process.
 std::thread startQuietThread(std::function<void()> run);

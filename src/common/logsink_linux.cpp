@@ -106,11 +106,6 @@ void writeUnstampedLine(std::string_view utf8Line)
     std::fflush(stderr);
 }
 
-void whenProcessEnds(void (*finish)())
-{
-    std::atexit(finish);
-}
-
 // With every signal blocked, so that the program's signals go to its other threads, and a
 // write to a reader that went away gives EPIPE here rather than killing the process.
 std::thread startQuietThread(std::function<void()> run)

@@ -189,16 +189,6 @@ void writeUnstampedLine(std::string_view utf8Line)
     sink.writeBefore(utf8Line, std::chrono::steady_clock::now() + std::chrono::seconds(1));
 }
 
-void whenProcessEnds(void (*finish)())
-{
-    HMODULE self = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                           GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&whenProcessEnds), &self);
-    if (self == GetModuleHandleW(nullptr))
-        std::atexit(finish);
-}
-
 std::thread startQuietThread(std::function<void()> run)
 {
     return std::thread(std::move(run));

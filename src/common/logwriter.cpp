@@ -2,6 +2,7 @@
 
 #include "commontexts.h"
 #include "logsink.h"
+#include "processend.h"
 
 #include <condition_variable>
 #include <cstdlib>

@@ -1,6 +1,7 @@
 #include "trustedcode.h"
 
 #include "commontexts.h"
+#include "everyaccount_win.h"
 
 #include <windows.h>
 
@@ -43,20 +44,6 @@ std::string systemMessage(DWORD error)
     return message.empty() ? texts::systemError(error) : utf8(message);
 }
 
-// The accounts that every user of the computer is in.
-std::string everyoneName(PSID sid)
-{
-    if (IsWellKnownSid(sid, WinWorldSid))
-        return texts::windowsEveryone();
-    if (IsWellKnownSid(sid, WinAuthenticatedUserSid))
-        return texts::windowsAuthenticatedUsers();
-    if (IsWellKnownSid(sid, WinBuiltinUsersSid))
-        return texts::windowsUsers();
-    if (IsWellKnownSid(sid, WinInteractiveSid))
-        return texts::windowsInteractive();
-    return {};
-}
-
 // Rights by which someone changes the file, or puts or swaps an entry in the folder.
 constexpr ACCESS_MASK kFileWrites = FILE_WRITE_DATA | FILE_APPEND_DATA | DELETE | WRITE_DAC |
                                     WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
@@ -76,17 +63,10 @@ std::string problemOf(const std::wstring &path, bool folder)
     std::string problem;
     if (!dacl) {
         problem = texts::withoutAccessList(shown);
-    } else {
-        for (DWORD i = 0; i < dacl->AceCount && problem.empty(); ++i) {
-            ACE_HEADER *header = nullptr;
-            if (!GetAce(dacl, i, reinterpret_cast<void **>(&header)) ||
-                header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE))
-                continue;
-            const auto *ace = reinterpret_cast<const ACCESS_ALLOWED_ACE *>(header);
-            const std::string who = everyoneName(PSID(&ace->SidStart));
-            if (!who.empty() && (ace->Mask & (folder ? kFolderWrites : kFileWrites)))
-                problem = texts::writableByEveryAccount(shown, who);
-        }
+    } else if (const std::string who =
+                   everyAccountAllowed(*dacl, folder ? kFolderWrites : kFileWrites);
+               !who.empty()) {
+        problem = texts::writableByEveryAccount(shown, who);
     }
     LocalFree(descriptor);
     return problem;

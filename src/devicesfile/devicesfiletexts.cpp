@@ -78,6 +78,12 @@ std::string readableByOthers(const std::string &permissions, const std::string &
            ") och används därför inte. Gör den privat: chmod 600 " + path;
 }
 
+std::string readableByEveryAccount()
+{
+    return "kan läsas av alla användare på datorn och används därför inte. Gör den privat: ta "
+           "bort deras läsrätt under Egenskaper, Säkerhet";
+}
+
 std::string isEmpty()
 {
     return "är tom";

@@ -32,8 +32,10 @@ std::string cannotRead(const std::string &reason);
 std::string notARegularFile();
 // permissions in octal ("0644"); path as the shell takes it.
 std::string readableByOthers(const std::string &permissions, const std::string &path);
+// On Windows, where an access list gives every user of the computer the right to read.
+std::string readableByEveryAccount();
 std::string isEmpty();
-// problem is one of the three above.
+// problem is one of those above.
 std::string passwordFile(const std::string &path, const std::string &problem);
 std::string cafile(const std::string &path, const std::string &problem);
 

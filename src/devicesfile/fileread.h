@@ -19,8 +19,16 @@ int openForReading(const std::string &path);
 // end or on an error.
 ssize_t readLine(char **text, std::size_t *capacity, std::FILE *file);
 
-// Whether the group or other users may read a file of this mode. On Windows, where the access
-// lists decide and the mode tells nothing, no.
+// The mode by which the privacy of a file open on descriptor is judged: its own on Linux. On
+// Windows, where the mode tells nothing of who else may read, the owner's bits, and the group's
+// and others' read bits when its access list lets an account that every user is in read it (or
+// the file system keeps no access lists, or the list cannot be read).
+mode_t privacyMode(int descriptor, mode_t mode);
+
+// Whether the group or other users may read a file of such a mode.
 bool othersMayRead(mode_t mode);
+
+// Why a file of such a mode is not used, and how the platform's user makes it private.
+std::string othersMayReadText(const std::string &path, mode_t mode);
 
 } // namespace devicesfile

@@ -1,12 +1,18 @@
 #include "fileread.h"
 
+#include "devicesfiletexts.h"
+#include "everyaccount_win.h"
+
 #include <cerrno>
 #include <cstdlib>
 
 #include <windows.h>
 
+#include <aclapi.h>
+
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 
 namespace devicesfile {
 
@@ -50,9 +56,31 @@ ssize_t readLine(char **text, std::size_t *capacity, std::FILE *file)
     return ssize_t(length);
 }
 
-bool othersMayRead(mode_t)
+// Checked on the handle it is read from, which was opened with the right to read its access list.
+mode_t privacyMode(int descriptor, mode_t mode)
 {
-    return false;
+    constexpr ACCESS_MASK kReads = FILE_READ_DATA | GENERIC_READ | GENERIC_ALL;
+    constexpr mode_t kOthersRead = S_IRUSR >> 3 | S_IRUSR >> 6;
+    const mode_t own = mode & ~mode_t(077);
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptorOfFile = nullptr;
+    const HANDLE handle = HANDLE(_get_osfhandle(descriptor));
+    if (GetSecurityInfo(handle, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                        nullptr, &descriptorOfFile) != ERROR_SUCCESS)
+        return own | kOthersRead;
+    const bool everyoneReads = !dacl || !common::everyAccountAllowed(*dacl, kReads).empty();
+    LocalFree(descriptorOfFile);
+    return everyoneReads ? own | kOthersRead : own;
+}
+
+bool othersMayRead(mode_t mode)
+{
+    return mode & (S_IRUSR >> 3 | S_IRUSR >> 6);
+}
+
+std::string othersMayReadText(const std::string &, mode_t)
+{
+    return texts::readableByEveryAccount();
 }
 
 } // namespace devicesfile

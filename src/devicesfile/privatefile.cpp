@@ -6,31 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 namespace devicesfile {
-namespace {
-
-// A path as it can be pasted into a shell.
-std::string shellWord(const std::string &path)
-{
-    const bool plain = std::ranges::all_of(path, [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("/._-+,:@%", c);
-    });
-    if (plain)
-        return path;
-    std::string word = "'";
-    for (const char c : path)
-        word += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return word + "'";
-}
-
-} // namespace
-
 std::string OpenedFile::failure() const
 {
     return error ? texts::cannotRead(std::strerror(error)) : texts::notARegularFile();
@@ -56,7 +36,7 @@ OpenedFile openRegularFile(const std::string &path)
         opened.stream.reset();
         return opened;
     }
-    opened.mode = info.st_mode;
+    opened.mode = privacyMode(descriptor, info.st_mode);
     return opened;
 }
 
@@ -67,9 +47,7 @@ bool readableByOthers(mode_t mode)
 
 std::string readableByOthersText(const std::string &path, mode_t mode)
 {
-    char permissions[8];
-    std::snprintf(permissions, sizeof permissions, "%04o", unsigned(mode & 07777));
-    return texts::readableByOthers(permissions, shellWord(path));
+    return othersMayReadText(path, mode);
 }
 
 std::optional<std::string> readPasswordFile(const std::string &path, int line, Problems &problems)

@@ -1,5 +1,7 @@
 #include "processsignals.h"
 
+#include "processend.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 
@@ -28,8 +30,11 @@ BOOL WINAPI onConsoleEvent(DWORD event)
             target, [target] { emit target->stop(); }, Qt::QueuedConnection);
     }
     if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
-        // Windows allows a console program about 5 s (20 s at shut-down) before it ends it.
+        // Windows allows a console program about 5 s (20 s at shut-down) before it ends it,
+        // and ends it as soon as this returns, with no exit handlers: the logs' last lines, the
+        // device library's among them, go out first.
         WaitForSingleObject(g_stopped, 20'000);
+        common::runProcessEndsNow();
     }
     return TRUE;
 }
@@ -49,6 +54,7 @@ public:
         if (msg->message == WM_ENDSESSION && msg->wParam) {
             m_told = true;
             emit m_target->stop();
+            common::runProcessEndsNow();
         }
         return false;
     }

@@ -1,6 +1,7 @@
 #include "probe.h"
 
 #include "childprocess.h"
+#include "testplatform.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -127,7 +128,7 @@ bool writeFile(const QString &path, const QByteArray &text, int mode)
         return false;
     }
     file.close();
-    return chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0;
+    return setFileMode(path.toStdString(), unsigned(mode));
 }
 
 QString writeDevicesFile(const QString &configHome, const QByteArray &text, int mode)

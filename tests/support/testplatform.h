@@ -9,6 +9,11 @@
 // where the access lists decide and a folder's read-only mark stops nothing, always.
 bool permissionsMayNotStopWrites();
 
+// Gives path the rights of a Linux mode: its mode bits on Linux; on Windows an access list for
+// the owner alone, and reading for Everyone when the mode lets the group or others read (and
+// the owner's alone for the folder it is in).
+bool setFileMode(const std::string &path, unsigned mode);
+
 // The errno of an exceeded disk quota; 0 where the platform has none.
 int quotaExceededErrno();
 

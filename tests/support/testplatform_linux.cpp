@@ -3,10 +3,16 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string_view>
+
+bool setFileMode(const std::string &path, unsigned mode)
+{
+    return chmod(path.c_str(), mode_t(mode)) == 0;
+}
 
 bool permissionsMayNotStopWrites()
 {

@@ -2,11 +2,53 @@
 
 #include <windows.h>
 
+#include <aclapi.h>
+#include <sddl.h>
+
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
+
+namespace {
+
+bool setAccessList(const std::wstring &path, const wchar_t *sddl)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor,
+                                                              nullptr))
+        return false;
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
+    const DWORD error =
+        SetNamedSecurityInfoW(const_cast<wchar_t *>(path.c_str()), SE_FILE_OBJECT,
+                              DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                              nullptr, nullptr, dacl, nullptr);
+    LocalFree(descriptor);
+    return error == ERROR_SUCCESS;
+}
+
+} // namespace
+
+bool setFileMode(const std::string &path, unsigned mode)
+{
+    const int length = MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, nullptr, 0);
+    std::wstring file(std::size_t(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, file.data(), length);
+    file.resize(std::size_t(length > 0 ? length - 1 : 0));
+    std::replace(file.begin(), file.end(), L'/', L'\\');
+    const std::wstring folder = file.substr(0, file.find_last_of(L'\\'));
+    // Wine 8 keeps only the owner's and Everyone's rights, in the Linux mode bits, and was seen to
+    // keep a file's list only in a folder with a list of its own: the test's folder gets one.
+    constexpr const wchar_t *kOwner = L"D:P(A;OICI;FA;;;OW)(A;OICI;FA;;;SY)";
+    constexpr const wchar_t *kOwnerAndEveryoneReads =
+        L"D:P(A;OICI;FA;;;OW)(A;OICI;FA;;;SY)(A;OICI;FR;;;WD)";
+    return setAccessList(folder, kOwner) &&
+           setAccessList(file, (mode & 044) ? kOwnerAndEveryoneReads : kOwner);
+}
 
 bool permissionsMayNotStopWrites()
 {

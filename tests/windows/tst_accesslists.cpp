@@ -1,5 +1,6 @@
 // The check of a library on Windows: refused when the access lists let every user write the
 // file or a folder on its way, whatever the folder; taken when only its owner may.
+#include "accesslist.h"
 #include "commontexts.h"
 #include "testmain.h"
 #include "trustedcode.h"
@@ -8,37 +9,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <windows.h>
-
-#include <aclapi.h>
-#include <sddl.h>
-
-namespace {
-
-// Sets the access list of path from its SDDL text, inheriting nothing from the folder above.
-bool setAccessList(const QString &path, const wchar_t *sddl)
-{
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor,
-                                                              nullptr))
-        return false;
-    BOOL present = FALSE, defaulted = FALSE;
-    PACL dacl = nullptr;
-    GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
-    const std::wstring native = QDir::toNativeSeparators(path).toStdWString();
-    const DWORD error =
-        SetNamedSecurityInfoW(const_cast<wchar_t *>(native.c_str()), SE_FILE_OBJECT,
-                              DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-                              nullptr, nullptr, dacl, nullptr);
-    LocalFree(descriptor);
-    return error == ERROR_SUCCESS;
-}
-
-// Full rights for the owner and the system alone.
-constexpr const wchar_t *kOwnerOnly = L"D:P(A;OICI;FA;;;OW)(A;OICI;FA;;;SY)";
-
-} // namespace
 
 class TestAccessLists : public QObject
 {
