@@ -9,6 +9,8 @@
 
 #include <QRandomGenerator>
 
+#include <utility>
+
 namespace homeassistant {
 namespace {
 
@@ -54,11 +56,37 @@ Bridge::Bridge(ProgramRun &run, BridgeSettings settings, const MakeLink &makeLin
     refresh();
     connect(&m_run, &ProgramRun::channelChanged, this, &Bridge::refresh);
     connect(&m_run, &ProgramRun::valuesChanged, this, &Bridge::refresh);
-    // A library call that hangs holds the ticks that refresh it otherwise.
+    connect(&m_run, &ProgramRun::edited, this, &Bridge::refresh);
+    connect(&m_run, &ProgramRun::mayBeOnChanged, this, &Bridge::refresh);
     connect(&m_run, &ProgramRun::problemsFound, this, &Bridge::refresh);
-    // Each second: the window's own changes tell the run nothing, and the next switching moves
-    // on once it has passed. Queued, so that it comes after both channels' tick steps.
-    connect(&m_run, &ProgramRun::ticked, this, &Bridge::refresh, Qt::QueuedConnection);
+    // The next switching moves on with the count that starts at it; this catches a clock that
+    // was set while nothing else changed, at a cost of one wake-up a minute.
+    m_safetyRefresh.setInterval(60'000);
+    connect(&m_safetyRefresh, &QTimer::timeout, this, &Bridge::refresh);
+    m_safetyRefresh.start();
+    followTicks();
+}
+
+// What changes with time alone is looked at each second while it may change: a device that may
+// be on past its confirm window, a pause that ends by itself, a count of refused messages. At
+// rest the run's ticks do not wake this thread. Queued, so that a refresh comes after both
+// channels' tick steps.
+void Bridge::followTicks()
+{
+    bool timed = m_mayBeOnSince.has_value() || m_refusals.counts();
+    const qint64 nowSecond = m_run.clock().msecsSinceEpoch() / 1000;
+    for (int index = 0; index < kChannels; ++index) {
+        const SchedulePause &paused = m_run.scheduleKeys(index).paused;
+        timed = timed || (paused.kind == SchedulePause::Kind::Until &&
+                          pausedAt(m_run.clock(), paused, nowSecond));
+    }
+    if (timed == bool(m_ticks))
+        return;
+    if (timed)
+        m_ticks =
+            connect(&m_run, &ProgramRun::ticked, this, &Bridge::refresh, Qt::QueuedConnection);
+    else
+        disconnect(std::exchange(m_ticks, {}));
 }
 
 Bridge::~Bridge()
@@ -132,6 +160,12 @@ bool Bridge::deviceMayBeOn()
 
 void Bridge::refresh()
 {
+    publishChanges();
+    followTicks();
+}
+
+void Bridge::publishChanges()
+{
     if (const std::optional<QString> counted = m_refusals.due(m_run.clock().monotonicMs()))
         tell({*counted});
     Snapshot shown = snapshot();
@@ -167,6 +201,7 @@ void Bridge::handleQueued()
     }
     if (batch.dropped > 0)
         tell(m_refusals.dropped(batch.dropped, now));
+    followTicks();
 }
 
 void Bridge::tell(const QStringList &lines)

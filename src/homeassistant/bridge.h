@@ -66,6 +66,8 @@ public:
 
 private:
     void refresh();
+    void publishChanges();
+    void followTicks();
     Snapshot snapshot();
     bool deviceMayBeOn();
     void receive(Received message);
@@ -83,6 +85,8 @@ private:
     QHash<QString, QByteArray> m_published;
     std::optional<Snapshot> m_shown;
     QTimer m_birthDelay;
+    QTimer m_safetyRefresh;
+    QMetaObject::Connection m_ticks; // to the run's ticks, while followTicks() wants them
     // When the next switching of each channel was last worked out, and for what minute text
     // and keys: it is worked out again when that moment has passed or either changed.
     struct NextFor

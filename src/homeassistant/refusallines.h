@@ -27,6 +27,8 @@ public:
     std::optional<QString> due(qint64 nowMs);
     // The count's line now, its minute over or not: at the stop.
     std::optional<QString> owed();
+    // Whether a minute of counting is under way, whose line due() tells once it is over.
+    bool counts() const { return m_countUntil.has_value(); }
 
 private:
     // Whether this one is counted rather than told.

@@ -111,15 +111,19 @@ void ProgramRun::startSwitching()
     connect(m_switching.get(), &SwitchingThread::libraryMayBeOnChanged, this, [this](bool mayBeOn) {
         m_libraryMayBeOn = mayBeOn;
         tellMayBeOn();
+        emit mayBeOnChanged();
     });
     // What a call that hangs switches is not known: its device, and any other, may be on.
     connect(m_switching.get(), &SwitchingThread::libraryCallOverdue, this,
             [this](const QString &line) {
                 m_callOverdue = true;
                 emit problemsFound({line});
+                emit mayBeOnChanged();
             });
-    connect(m_switching.get(), &SwitchingThread::libraryCallAnswered, this,
-            [this] { m_callOverdue = false; });
+    connect(m_switching.get(), &SwitchingThread::libraryCallAnswered, this, [this] {
+        m_callOverdue = false;
+        emit mayBeOnChanged();
+    });
 }
 
 void ProgramRun::tellMayBeOn()
@@ -226,9 +230,21 @@ void ProgramRun::connectNotify(const QMetaMethod &signal)
 {
     if (signal != QMetaMethod::fromSignal(&ProgramRun::ticked))
         return;
+    ++m_tickListeners;
     m_beatWanted = true;
     if (m_switching)
         m_switching->setBeatWanted(true);
+}
+
+// The last to let go of ticked() lets this thread sleep through the seconds again. Counted, as
+// Qt calls this with its connection lock held, where isSignalConnected() would wait for ever.
+void ProgramRun::disconnectNotify(const QMetaMethod &signal)
+{
+    if (signal != QMetaMethod::fromSignal(&ProgramRun::ticked) || --m_tickListeners > 0)
+        return;
+    m_beatWanted = false;
+    if (m_switching)
+        m_switching->setBeatWanted(false);
 }
 
 bool ProgramRun::deviceMayBeOn() const

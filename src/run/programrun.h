@@ -74,9 +74,21 @@ public:
     const ChannelValues &values(int channel) const { return m_channels.values(channel); }
 
     // The user's changes, applied from the next switching on (see ChannelChanges).
-    void selectDevice(int channel, qsizetype entry) { m_changes.selectDevice(channel, entry); }
-    void setMinuteText(int channel, const QString &text) { m_changes.setMinuteText(channel, text); }
-    void setDuration(int channel, int seconds) { m_changes.setDuration(channel, seconds); }
+    void selectDevice(int channel, qsizetype entry)
+    {
+        m_changes.selectDevice(channel, entry);
+        emit edited(channel);
+    }
+    void setMinuteText(int channel, const QString &text)
+    {
+        m_changes.setMinuteText(channel, text);
+        emit edited(channel);
+    }
+    void setDuration(int channel, int seconds)
+    {
+        m_changes.setDuration(channel, seconds);
+        emit edited(channel);
+    }
 
     // Once started.
     // Changes from outside the window, such as a home dashboard (see ChannelChanges); false when
@@ -119,6 +131,10 @@ signals:
     void channelChanged(int channel);
     // A channel's values changed other than through the calls above (a reload).
     void valuesChanged(int channel);
+    // The window changed a channel's values (selectDevice, setMinuteText, setDuration).
+    void edited(int channel);
+    // What deviceMayBeOn() answers may have changed.
+    void mayBeOnChanged();
     // After each tick step of channel 1: the run is alive and ticking.
     void ticked();
     // Problems the device library found later in the run (see DeviceSource::takeProblems), and a
@@ -133,6 +149,7 @@ signals:
 protected:
     // ticked() wakes this thread every second only once something listens to it.
     void connectNotify(const QMetaMethod &signal) override;
+    void disconnectNotify(const QMetaMethod &signal) override;
 
 private:
     friend class RunTestAccess; // tests tick by hand
@@ -157,6 +174,7 @@ private:
     bool m_callOverdue = false;
     MayBeOnNotice m_mayBeOnNotice;
     bool m_beatWanted = false;
+    int m_tickListeners = 0; // connected to ticked()
     std::optional<std::chrono::milliseconds> m_confirmWindow;
     std::array<ChannelStatus, kChannels> m_status;
     bool m_started = false;

@@ -273,6 +273,8 @@ private slots:
         QSignalSpy problems(&run, &ProgramRun::problemsFound);
         const auto bridge = makeBridge(run);
         QTRY_VERIFY(m_standIn->discovery());
+        // At rest the run's ticks do not wake the thread the bridge runs on.
+        QVERIFY(!RunTestAccess::ticksWakeTheRun(run));
         const QString state = base() + "/channel1/schedule";
         const QString until = base() + "/channel1/paused_until";
         QTRY_COMPARE(m_standIn->payload(until), "None");
@@ -293,9 +295,11 @@ private slots:
         QCOMPARE(m_devices->calls, QStringList());
         QCoreApplication::processEvents();
         QCOMPARE(m_standIn->payload(state), "OFF");
+        QVERIFY(RunTestAccess::ticksWakeTheRun(run));
         tickAt(run, 16, 4, 58);
         QTRY_COMPARE(m_standIn->payload(state), "ON");
         QTRY_COMPARE(m_standIn->payload(until), "None");
+        QVERIFY(!RunTestAccess::ticksWakeTheRun(run));
         tickAt(run, 16, 5, 0);
         QCOMPARE(m_devices->calls, QStringList{"on 7"});
         // Off while paused until a time: paused until resumed.
@@ -552,13 +556,16 @@ private slots:
         ProgramRun &run = started();
         const auto bridge = makeBridge(run, kInstance, [&mayBeOn] { return mayBeOn; });
         QTRY_COMPARE(m_standIn->payload(base() + "/problem"), "OFF");
+        // Told as the run tells a new answer of the library's.
         mayBeOn = true;
+        emit run.mayBeOnChanged();
         tickAt(run, 14, 4, 59);
         QCoreApplication::processEvents();
         m_clock.advance(kConfirmWithin.count() + Bridge::kAskingSlack.count());
         tickAt(run, 14, 4, 59);
         QTRY_COMPARE(m_standIn->payload(base() + "/problem"), "ON");
         mayBeOn = false;
+        emit run.mayBeOnChanged();
         tickAt(run, 14, 5, 0);
         QTRY_COMPARE(m_standIn->payload(base() + "/problem"), "OFF");
     }
@@ -572,6 +579,7 @@ private slots:
         for (int second = 0; second <= 6; ++second) {
             // The off unconfirmed for most of the window, as seen at each tick.
             mayBeOn = second < 5;
+            emit run.mayBeOnChanged();
             m_clock.advance(kConfirmWithin.count() / 5);
             tickAt(run, 14, 5, second);
             QCoreApplication::processEvents();
