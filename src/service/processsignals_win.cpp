@@ -86,17 +86,22 @@ ProcessSignals::ProcessSignals(QObject *parent) : QObject(parent)
 
 ProcessSignals::~ProcessSignals()
 {
-    const std::lock_guard lock(g_mutex);
-    if (g_target != this)
-        return;
-    g_target = nullptr;
-    if (g_sessionEnd) {
-        if (QCoreApplication *app = QCoreApplication::instance())
-            app->removeNativeEventFilter(g_sessionEnd.get());
-        g_sessionEnd.reset();
+    {
+        const std::lock_guard lock(g_mutex);
+        if (g_target != this)
+            return;
+        g_target = nullptr;
+        if (g_sessionEnd) {
+            if (QCoreApplication *app = QCoreApplication::instance())
+                app->removeNativeEventFilter(g_sessionEnd.get());
+            g_sessionEnd.reset();
+        }
     }
-    SetConsoleCtrlHandler(onConsoleEvent, FALSE);
+    // Windows holds its console lock while a handler runs, and a handler may be waiting for
+    // g_mutex or for the stop: the stop is told first, and the handler taken away with no lock
+    // of ours held, or a second Ctrl+C left the program hanging at its end.
     SetEvent(g_stopped);
+    SetConsoleCtrlHandler(onConsoleEvent, FALSE);
 }
 
 void ProcessSignals::readPending() {}
