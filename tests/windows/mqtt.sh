@@ -37,7 +37,7 @@ subscriber_pid=$!
 # prefix's own drive C: (the folders above the work folder may be any, as Z:\tmp).
 mkdir -p "$WINEPREFIX/drive_c/Brisolva"
 cp "$@" "$WINEPREFIX/drive_c/Brisolva/"
-user=$(wine cmd /c 'echo %USERNAME%' 2>/dev/null | tr -d '\r')
+user=$(wine_user)
 appdata="$WINEPREFIX/drive_c/users/$user/AppData/Roaming/Brisolva"
 mkdir -p "$appdata"
 printf '[broker]\nhost = 127.0.0.1\nport = %s\n[device Fläkt]\ncommand_topic = hem/flakt\npayload_on = 1\npayload_off = 0\n[homeassistant]\n' \

@@ -46,7 +46,7 @@ esac
 mkdir -p "$WINEPREFIX/drive_c/Brisolva"
 cp "$program" "$library" "$sessionend" "$WINEPREFIX/drive_c/Brisolva/"
 name=$(basename "$program")
-user=$(wine cmd /c 'echo %USERNAME%' 2>/dev/null | tr -d '\r')
+user=$(wine_user)
 log="$WINEPREFIX/drive_c/users/$user/AppData/Local/Brisolva/brisolva.log"
 
 # Late in a minute the switching would fall into the next one: start at its beginning. On for

@@ -8,6 +8,11 @@ export HOME="$work/home"
 mkdir -p "$HOME"
 trap finish EXIT
 trap 'exit 143' TERM INT
+# The user's profile folder in the prefix. Not asked of `wine cmd`, whose answer now and then was
+# not that folder's name, so that a log written in its place was looked for elsewhere.
+wine_user() {
+    ls "$WINEPREFIX/drive_c/users" | grep -vx Public | head -n 1
+}
 fail() {
     echo "FAIL: $*" >&2
     for log in "$work"/*.log; do
