@@ -26,14 +26,7 @@ test_name=stop-$mode
 case $mode in
 ctrlc) ;;
 close | endsession)
-    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-    display_pid=$!
-    for _ in $(seq 50); do
-        [ -s "$work/display" ] && break
-        sleep 0.1
-    done
-    DISPLAY=:$(cat "$work/display")
-    export DISPLAY
+    start_display
     ;;
 *)
     echo "usage: stop.sh ctrlc|close|endsession PROGRAM LIBRARY SESSIONEND" >&2

@@ -18,14 +18,7 @@ finish() {
 test_name=window
 . "$here/winetest.sh"
 
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-display_pid=$!
-for _ in $(seq 50); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
+start_display
 
 # The program beside the vendor's library, as a user installs it: on the prefix's own drive C:,
 # since the folders above the work folder may be any (Z:\tmp, which every user may write to,

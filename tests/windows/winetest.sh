@@ -13,6 +13,17 @@ trap 'exit 143' TERM INT
 wine_user() {
     ls "$WINEPREFIX/drive_c/users" | grep -vx Public | head -n 1
 }
+# An X display of the test's own, for a window; its server's PID in display_pid, for finish.
+start_display() {
+    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+    display_pid=$!
+    for _ in $(seq 50); do
+        [ -s "$work/display" ] && break
+        sleep 0.1
+    done
+    DISPLAY=:$(cat "$work/display")
+    export DISPLAY
+}
 fail() {
     echo "FAIL: $*" >&2
     for log in "$work"/*.log; do
